@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running the client
+# needs. Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # Qt: core, network, widgets, SQLite driver, multimedia with GStreamer
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-multimedia-dev gstreamer1.0-plugins-good
+  # JSON reader of the wire format
+  rapidjson-dev
+  # tests, benchmarks, fuzzing and sanitizers
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  python3 libc-bin
+  # Chinese glyphs for the windows; a display for running without a desktop
+  fonts-wqy-zenhei xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}" >&2
+# Refresh the package lists only when they are missing or older than a day.
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n 1)" ]; then
+  $SUDO apt-get update
+fi
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

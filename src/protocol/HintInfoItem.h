@@ -1,0 +1,6 @@
+#pragma once
+
+#include "BaseInfoItem.h"
+
+// A hint shown in a popup.
+struct THintInfoItem : TBaseInfoItem {};

@@ -1,0 +1,636 @@
+#include "ZelAppClient.h"
+
+#include "JsonWriter.h"
+#include "ProtocolData.h"
+#include "ProtocolLog.h"
+#include "ProtocolNumbers.h"
+#include "ZelClient.h"
+
+#include <LMOption.h>
+
+#include <QMutexLocker>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+} // namespace
+
+TZelAppClient::TZelAppClient(QObject* parent)
+    : QObject(parent), FZelClient(std::make_unique<TZelClient>()),
+      FClock([] { return QDateTime::currentDateTime(); }) {
+    FZelClient->OnConnectEvent = [this](TZelClient* s, bool c) { DoTransportConnect(s, c); };
+    FZelClient->OnDisConnectEvent = [this](TZelClient* s) { DoDisConnect(s); };
+    FZelClient->OnReceiveDataSuccessEvent = [this](TZelClient* s, const QString& frame) {
+        DoReceiveData(s, frame);
+    };
+    FHeartbeatTimer.setInterval(HeartbeatIntervalMs);
+    connect(&FHeartbeatTimer, &QTimer::timeout, this, &TZelAppClient::HeartbeatTimerTimer);
+}
+
+TZelAppClient::~TZelAppClient() {
+    FHeartbeatTimer.stop();
+    ClearFriendList();
+    FZelClient->DisConnect();
+}
+
+void TZelAppClient::SetClock(std::function<QDateTime()> clock) {
+    FClock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
+QString TZelAppClient::Host() const {
+    return TLMOption().Host();
+}
+
+int TZelAppClient::Port() const {
+    return TLMOption().Port();
+}
+
+// --- connection -------------------------------------------------------------
+
+void TZelAppClient::Login() {
+    if (!FZelClient->Connected()) {
+        const TLMOption option;
+        FZelClient->SetHost(option.Host());
+        FZelClient->SetPort(option.Port());
+        FZelClient->SetCodePage(option.CodePageName());
+        FZelClient->SetMaxFrameBytes(option.MaxFrameBytes());
+        FZelClient->Connect();
+    }
+    FZelClient->ClearAllData();
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("userpwd"), MeInfo.UserPwd);
+    SendProtocol(PN_Login, m);
+}
+
+void TZelAppClient::DisConnect() {
+    FZelClient->DisConnect();
+}
+
+void TZelAppClient::Connect() {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddInt(K("sex"), MeInfo.Sex);
+    m.AddString(K("userpwd"), MeInfo.UserPwd);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    SendProtocol(PN_Connect, m);
+}
+
+void TZelAppClient::SendData(const QString& AData) {
+    FZelClient->SendData(AData);
+}
+
+void TZelAppClient::SendProtocol(int protocol, const TJsonWriter& message) {
+    FZelClient->SendData(MakeProtocolData(protocol, message.Text()));
+}
+
+void TZelAppClient::SendHeartbeat() {
+    TJsonWriter m;
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("datetime"), Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    SendProtocol(PN_Heartbeat, m);
+}
+
+void TZelAppClient::RequestFriendList() {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    SendProtocol(PN_FriendList, m);
+}
+
+void TZelAppClient::HeartbeatTimerTimer() {
+    FHeartbeatTimer.stop();
+    SendHeartbeat();
+    const QDateTime last = MeInfo.HeartbeatDate;
+    const qint64 seconds = last.isValid() ? qAbs(last.msecsTo(Now())) / 1000 : HeartbeatTimeoutSeconds + 1;
+    OnHeartbeat(this, seconds <= HeartbeatTimeoutSeconds ? FZelClient->Connected() : false);
+    FHeartbeatTimer.start();
+}
+
+void TZelAppClient::DoTransportConnect(TZelClient*, bool Connected) {
+    if (!Connected)
+        FZelClient->DisConnect();
+    OnConnect(this, Connected);
+}
+
+void TZelAppClient::DoDisConnect(TZelClient*) {
+    OnDisConnect(this);
+}
+
+// --- room commands ----------------------------------------------------------
+
+void TZelAppClient::CreateRoom(const QString& vRoomName, const QString& vRoomPwd,
+                               const QString& vRoomMark, const QString& vRoomNotice,
+                               const QString& vUserID, const QString& vDeptID) {
+    TJsonWriter m;
+    m.AddString(K("roomname"), vRoomName);
+    m.AddString(K("roompwd"), vRoomPwd);
+    m.AddString(K("userid"), vUserID);
+    m.AddString(K("deptid"), vDeptID);
+    m.AddString(K("roommark"), vRoomMark);
+    m.AddString(K("roomnotice"), vRoomNotice);
+    m.AddString(K("workuser"), MeInfo.UserId);
+    SendProtocol(PN_CreateRoom, m);
+}
+
+void TZelAppClient::EditRoom(int vRoomID, const QString& vRoomName, const QString& vRoomPwd,
+                             const QString& vRoomMark, const QString& vDeptID,
+                             const QString& vCreateUser) {
+    TJsonWriter m;
+    m.AddInt(K("roomid"), vRoomID);
+    m.AddString(K("roomname"), vRoomName);
+    m.AddString(K("roompwd"), vRoomPwd);
+    m.AddString(K("roommark"), vRoomMark);
+    m.AddString(K("deptid"), vDeptID);
+    m.AddString(K("createuser"), vCreateUser);
+    SendProtocol(PN_EditRoom, m);
+}
+
+void TZelAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
+    TJsonWriter m;
+    m.AddInt(K("roomid"), vRoomID);
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("createuser"), vCreateUser);
+    SendProtocol(PN_DeleteRoom, m);
+}
+
+void TZelAppClient::EnterRoom(const QString& vDeptID, int vRoomID, const QString& vRoomCreateUser,
+                              const QString& vRoomPwd) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("username"), MeInfo.NickName);
+    m.AddString(K("userpwd"), MeInfo.UserPwd);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddString(K("deptid"), vDeptID);
+    m.AddInt(K("sex"), MeInfo.Sex);
+    m.AddInt(K("roomid"), vRoomID);
+    m.AddString(K("roompwd"), vRoomPwd);
+    m.AddString(K("createuser"), vRoomCreateUser);
+    SendProtocol(PN_EnterRoom, m);
+}
+
+void TZelAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const QString& vDeptID) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("nickname"), MeInfo.NickName);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddInt(K("roomid"), vRoomID);
+    m.AddString(K("deptid"), vDeptID);
+    m.AddString(K("createuser"), vRoomCreateUser);
+    SendProtocol(PN_ExitRoom, m);
+}
+
+void TZelAppClient::SendMes(const TMessageItem& MessageItem) {
+    // The sender is always the logged-in user, whatever the item says.
+    TJsonWriter m;
+    m.AddString(K("deptid"), MessageItem.Deptid);
+    m.AddInt(K("roomid"), MessageItem.RoomID);
+    m.AddInt(K("fromusertype"), MeInfo.UserType);
+    m.AddBool(K("fromuseribteach"), MeInfo.IBTeach);
+    m.AddString(K("fromuser"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddInt(K("tousertype"), MessageItem.TouserType);
+    m.AddString(K("touser"), MessageItem.ToUser);
+    m.AddString(K("content"), MessageItem.Content);
+    m.AddString(K("font"), MessageItem.FontString);
+    m.AddBool(K("isalone"), MessageItem.IsAlone);
+    m.AddString(K("imgdata"), MessageItem.ImgData);
+    SendProtocol(PN_RoomMessage, m);
+}
+
+void TZelAppClient::SendCmd(const TOrderItem& OrderItem) {
+    TJsonWriter m;
+    m.AddInt(K("roomid"), OrderItem.RoomID);
+    m.AddString(K("deptid"), OrderItem.Deptid);
+    m.AddInt(K("usertype"), 2); // instructions always come from an expert
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddString(K("content"), OrderItem.Content);
+    m.AddString(K("font"), OrderItem.FontString);
+    m.AddString(K("hidestr"), OrderItem.HideString);
+    SendProtocol(PN_Instruction, m);
+}
+
+void TZelAppClient::SendNotice(int RoomID, int NoticeType, const QString& Content) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddInt(K("roomid"), RoomID);
+    m.AddInt(K("noticetype"), NoticeType);
+    m.AddString(K("content"), Content);
+    SendProtocol(PN_Notice, m);
+}
+
+void TZelAppClient::KickUser(int RoomID, const QString& UserID, const QString& DeptId) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), DeptId);
+    m.AddString(K("userid"), UserID + QLatin1Char('|'));
+    m.AddInt(K("roomid"), RoomID);
+    SendProtocol(PN_KickUser, m);
+}
+
+void TZelAppClient::SetAssistant(int RoomID, const QString& UserID, const QString& DeptId) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), DeptId);
+    m.AddString(K("userid"), UserID + QLatin1Char('|'));
+    m.AddInt(K("roomid"), RoomID);
+    SendProtocol(PN_SetAssistant, m);
+}
+
+void TZelAppClient::ChageBackList(int RoomID, const QString& BackList, const QString& DeptId) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), DeptId);
+    m.AddString(K("backlist"), BackList);
+    m.AddInt(K("roomid"), RoomID);
+    SendProtocol(PN_BackList, m);
+}
+
+void TZelAppClient::ChageAssistant(int RoomID, const QString& AssistantList, const QString& DeptId) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), DeptId);
+    m.AddString(K("assistant"), AssistantList);
+    m.AddInt(K("roomid"), RoomID);
+    SendProtocol(PN_AssistantList, m);
+}
+
+void TZelAppClient::DisConnectUser(const QString& UserID, const QString& reason) {
+    TJsonWriter m;
+    m.AddString(K("userid"), UserID);
+    m.AddString(K("reason"), reason);
+    SendProtocol(PN_DisConnectUser, m);
+}
+
+// --- contact list -----------------------------------------------------------
+
+void TZelAppClient::AddFriendInfo(std::unique_ptr<TMeInfo> UserInfo) {
+    if (!UserInfo)
+        return;
+    QMutexLocker lock(&FFriendListLock);
+    FFriendList.push_back(std::move(UserInfo));
+}
+
+void TZelAppClient::ClearFriendList() {
+    QMutexLocker lock(&FFriendListLock);
+    FFriendList.clear();
+}
+
+TMeInfo* TZelAppClient::FindFriendInfoByID(const QString& UserID) const {
+    QMutexLocker lock(&FFriendListLock);
+    // From the last record back: a user added again wins over the older copy.
+    for (auto it = FFriendList.rbegin(); it != FFriendList.rend(); ++it) {
+        if ((*it)->UserId.compare(UserID, Qt::CaseInsensitive) == 0)
+            return it->get();
+    }
+    return nullptr;
+}
+
+TMeInfo* TZelAppClient::FindFriendInfoByNum(const QString& PhoneNum) const {
+    QMutexLocker lock(&FFriendListLock);
+    for (auto it = FFriendList.rbegin(); it != FFriendList.rend(); ++it) {
+        if ((*it)->PhoneNum.compare(PhoneNum, Qt::CaseInsensitive) == 0)
+            return it->get();
+    }
+    return nullptr;
+}
+
+int TZelAppClient::FriendCount() const {
+    QMutexLocker lock(&FFriendListLock);
+    return static_cast<int>(FFriendList.size());
+}
+
+TMeInfo* TZelAppClient::GetFriendInfo(int Index) const {
+    QMutexLocker lock(&FFriendListLock);
+    if (Index < 0 || Index >= static_cast<int>(FFriendList.size()))
+        return nullptr;
+    return FFriendList[static_cast<size_t>(Index)].get();
+}
+
+int TZelAppClient::GetOnlieUserCountByType(int UserType) const {
+    QMutexLocker lock(&FFriendListLock);
+    int count = 0;
+    for (const auto& info : FFriendList) {
+        if (info->IsOnline && info->UserType == UserType)
+            ++count;
+    }
+    return count;
+}
+
+// --- dispatcher -------------------------------------------------------------
+
+void TZelAppClient::DoReceiveData(TZelClient*, const QString& Frame) {
+    // Every frame, whatever it holds, is a sign of life.
+    MeInfo.HeartbeatDate = Now();
+    int protocol = 0;
+    int version = 0;
+    QString data;
+    if (!ResolveProtocolData(Frame, protocol, data, version))
+        return;
+    if (lcProtocol().isDebugEnabled()) {
+        // The login answer carries the FTP password and token secrets.
+        if (protocol == PN_Login)
+            qCDebug(lcProtocol).noquote() << QStringLiteral("收到数据：") << protocol;
+        else
+            qCDebug(lcProtocol).noquote() << QStringLiteral("收到数据：") + Frame;
+    }
+    Dispatch(protocol, data);
+}
+
+bool TZelAppClient::ParseData(const QString& data) {
+    return FData.Parse(data) && FData.IsObject();
+}
+
+void TZelAppClient::Dispatch(int protocol, const QString& data) {
+    // Parses the message only when someone listens; a message object that is
+    // not JSON drops the message.
+    auto parsed = [&](bool assigned) { return assigned && ParseData(data); };
+    switch (protocol) {
+    case PN_Heartbeat:
+        // HeartbeatDate was refreshed above; nothing else to read.
+        return;
+    case PN_Login:
+        ReceiveLoginAnswer(data);
+        return;
+    case PN_Connect:
+        if (parsed(OnConnect.Assigned()))
+            ReceiveConnect(FData.Root());
+        return;
+    case PN_CreateRoom:
+        if (parsed(OnCreateRoom.Assigned()))
+            ReceiveCreateRoom(FData.Root());
+        return;
+    case PN_DeleteRoom:
+        if (parsed(OnDeleteRoom.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnDeleteRoom(this, r.S(K("userid")), r.B(K("ok")), r.I32(K("roomid")));
+        }
+        return;
+    case PN_EnterRoom:
+        if (parsed(OnEnterRoom.Assigned()))
+            ReceiveEnterRoom(FData.Root());
+        return;
+    case PN_RoomMessage:
+        if (parsed(OnRecMes.Assigned()))
+            ReceiveRoomMessage(FData.Root());
+        return;
+    case PN_Instruction:
+        if (parsed(OnRecCmd.Assigned()))
+            ReceiveInstruction(FData.Root());
+        return;
+    case PN_Notice:
+        if (parsed(OnRecNotice.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnRecNotice(this, r.I32(K("roomid")), r.I32(K("noticetype")), r.S(K("content")));
+        }
+        return;
+    case PN_RoomList:
+        if (parsed(OnAddRoomItem.Assigned()))
+            ReceiveRoomList(FData.Root());
+        return;
+    case PN_SetAssistant:
+        if (parsed(OnSetAssistant.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnSetAssistant(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
+        }
+        return;
+    case PN_RoomUsers:
+        if (parsed(OnAddRoomUserItem.Assigned())) {
+            const TJsonObject r = FData.Root();
+            const bool ok = r.B(K("ok"));
+            OnAddRoomUserItem(this, r.I32(K("roomid")), ok, ok ? r.S(K("data")) : QString());
+        }
+        return;
+    case PN_ExitRoom:
+        if (parsed(OnExitRoom.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnExitRoom(this, r.I32(K("roomid")), r.I32(K("usertype")), r.I32(K("usercount")),
+                       r.S(K("userid")), r.S(K("nickname")));
+        }
+        return;
+    case PN_EditRoom:
+        if (parsed(OnEditRoom.Assigned()))
+            ReceiveEditRoom(FData.Root());
+        return;
+    case PN_KickUser:
+        if (parsed(OnKickUser.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnKickUser(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
+        }
+        return;
+    case PN_BackList:
+        if (parsed(OnChageBackList.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnChageBackList(this, r.I32(K("roomid")), r.S(K("backlist")), r.S(K("deptid")));
+        }
+        return;
+    case PN_AssistantList:
+        if (parsed(OnChageAssistant.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnChageAssistant(this, r.I32(K("roomid")), r.S(K("assistant")), r.S(K("deptid")));
+        }
+        return;
+    case PN_FriendList:
+        if (parsed(OnImFriendList.Assigned())) {
+            MeInfo.UserList = FData.Root().S(K("friendlist"));
+            OnImFriendList(this, MeInfo.UserList);
+        }
+        return;
+    case PN_UserState:
+        if (parsed(OnUserState.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnUserState(this, r.S(K("userid")), r.B(K("isonline")));
+        }
+        return;
+    case PN_DisConnectUser:
+        if (parsed(OnDisConnectUser.Assigned()))
+            OnDisConnectUser(this, FData.Root().S(K("reason")));
+        return;
+    case PN_AddUserToImUserList:
+        if (parsed(OnAddUserToImUserList.Assigned()))
+            ReceiveAddUserToImUserList(FData.Root());
+        return;
+    default:
+        // 10004, 10036 and numbers outside the protocol: nothing to do.
+        // The messaging, SMS, file-share and music numbers follow.
+        return;
+    }
+}
+
+void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
+    // Bookkeeping first, whether anyone listens or not.
+    MeInfo.HeartbeatDate = Now();
+    FHeartbeatTimer.start();
+    if (OnLogin.Assigned() && ParseData(data)) {
+        const TJsonObject r = FData.Root();
+        for (const char* page : {"Quotation", "Research", "Knowledge", "Activities"})
+            MeInfo.ServiceList.append(r.S(K(page)));
+        MeInfo.Deptid = r.S(K("deptid"));
+        MeInfo.UserType = r.I32(K("usertype"));
+        MeInfo.IBTeach = r.B(K("fromuseribteach"));
+        MeInfo.Sex = r.I32(K("sex"));
+        MeInfo.NickName = r.S(K("nickname"));
+        MeInfo.DeptName = r.S(K("deptname"));
+        MeInfo.EnumModule = r.S(K("enummodule"));
+        MeInfo.PhoneNum = r.S(K("phonenum"));
+        MeInfo.UserList = r.S(K("userlist"));
+        MeInfo.PhoneMesCount = r.I32(K("phonemescount"));
+        MeInfo.oauth_token = r.S(K("oauth_token"));
+        MeInfo.oauth_token_secret = r.S(K("oauth_token_secret"));
+        systemappkey = r.S(K("systemappkey"));
+        systemappsecret = r.S(K("systemappsecret"));
+        systemoauth_token = r.S(K("systemoauth_token"));
+        systemoauth_token_secret = r.S(K("systemoauth_token_secret"));
+        Fsystemnotice = r.S(K("systemnotice"));
+        Fdeptnotice = r.S(K("deptnotice"));
+        FFtpHost = r.S(K("ftphost"));
+        FFtpPort = r.I32(K("ftpport"));
+        FFtpUser = r.S(K("ftpuser"));
+        FFtpPwd = r.S(K("ftppwd"));
+        FFtpRootDir = r.S(K("ftprootdir"));
+        FImageWebRoot = r.S(K("imagewebroot"));
+        FFileWebRoot = r.S(K("filewebroot"));
+        Ffriendlistwebroot = r.S(K("friendlistwebroot"));
+        OnLogin(this, r.I32(K("errorid")));
+    }
+    // The contact list is asked for after every login answer, whatever it said.
+    RequestFriendList();
+}
+
+void TZelAppClient::ReceiveConnect(const TJsonObject& d) {
+    const bool ok = d.B(K("ok"));
+    if (!ok)
+        FZelClient->DisConnect();
+    OnConnect(this, ok);
+}
+
+void TZelAppClient::ReceiveRoomList(const TJsonObject& d) {
+    bool present = false;
+    const std::vector<TJsonObject> rooms = d.Objects(K("roomlist"), &present);
+    if (!present) {
+        qCInfo(lcProtocol) << "room list without its array dropped";
+        return;
+    }
+    for (const TJsonObject& r : rooms) {
+        auto room = std::make_unique<TRoomItem>();
+        room->RoomID = r.I32(K("roomid"));
+        room->RoomName = r.S(K("roomname"));
+        room->UserCount = r.I32(K("usercount"));
+        room->CreateTime = r.S(K("createtime"));
+        room->CreateUser = r.S(K("createuser"));
+        room->NickName = r.S(K("nickname"));
+        room->NeedPwd = r.B(K("needpwd"));
+        room->RoomPwd = r.S(K("roompwd"));
+        room->Mark = r.S(K("roommark"));
+        room->Deptid = r.S(K("roomdeptid"));
+        room->BackList = r.S(K("backlist"));
+        room->AssistantList = r.S(K("assistantlist"));
+        room->IsCreateUserOnline = r.B(K("isonline"));
+        room->SVBeginTime = static_cast<quint32>(r.I(K("svbegintime")));
+        room->SVEndTime = static_cast<quint32>(r.I(K("svendtime")));
+        OnAddRoomItem(this, std::move(room));
+    }
+}
+
+void TZelAppClient::ReceiveCreateRoom(const TJsonObject& d) {
+    if (!d.B(K("ok"))) {
+        OnCreateRoom(this, nullptr, d.S(K("errorinfo")));
+        return;
+    }
+    auto room = std::make_unique<TRoomItem>();
+    room->RoomID = d.I32(K("roomid"));
+    room->RoomName = d.S(K("roomname"));
+    room->UserCount = 0;
+    room->CreateTime = d.S(K("createtime"));
+    room->CreateUser = d.S(K("userid"));
+    room->NickName = d.S(K("nickname"));
+    room->NeedPwd = d.B(K("needpwd"));
+    room->Mark = d.S(K("roommark"));
+    room->Notice = d.S(K("roomnotice"));
+    room->Deptid = d.S(K("roomdeptid"));
+    room->WorkUser = d.S(K("workuser"));
+    OnCreateRoom(this, std::move(room), QString());
+}
+
+void TZelAppClient::ReceiveEditRoom(const TJsonObject& d) {
+    if (!d.B(K("ok"))) {
+        OnEditRoom(this, nullptr, d.S(K("errorinfo")));
+        return;
+    }
+    TRoomItem room;
+    room.RoomID = d.I32(K("roomid"));
+    room.RoomName = d.S(K("roomname"));
+    room.NeedPwd = d.B(K("needpwd"));
+    room.RoomPwd = d.S(K("roompwd"));
+    room.Mark = d.S(K("roommark"));
+    OnEditRoom(this, &room, QString());
+}
+
+void TZelAppClient::ReceiveEnterRoom(const TJsonObject& d) {
+    TRoomItem room;
+    room.RoomID = d.I32(K("roomid"));
+    if (!d.B(K("ok"))) {
+        OnEnterRoom(this, nullptr, room, false, d.S(K("info")));
+        return;
+    }
+    auto member = std::make_unique<TMeInfo>();
+    member->UserId = d.S(K("userid"));
+    member->NickName = d.S(K("username"));
+    member->UserType = d.I32(K("usertype"));
+    member->Sex = d.I32(K("sex"));
+    room.Deptid = d.S(K("roomdeptid"));
+    room.CreateUser = d.S(K("createuser"));
+    room.AssistantList = d.S(K("assistantlist"));
+    room.BackList = d.S(K("backlist"));
+    room.Notice = d.S(K("notice"));
+    room.IsCreateUserOnline = d.B(K("isonline"));
+    room.UserCount = d.I32(K("usercount"));
+    OnEnterRoom(this, std::move(member), room, true, d.S(K("info")));
+}
+
+void TZelAppClient::ReceiveRoomMessage(const TJsonObject& d) {
+    TMessageItem item;
+    item.RoomID = d.I32(K("roomid"));
+    item.Deptid = d.S(K("deptid"));
+    item.FromUser = d.S(K("fromuser"));
+    item.ToUser = d.S(K("touser"));
+    item.FromUserType = d.I32(K("fromusertype"));
+    item.FromUserIBTeach = d.B(K("fromuseribteach"));
+    item.FromNickName = d.S(K("fromnickname"));
+    item.CreateDate = d.S(K("createdate"));
+    item.Content = d.S(K("content"));
+    item.FontString = d.S(K("font"));
+    item.ImgData = d.S(K("imgdata"));
+    item.IsAlone = d.B(K("isalone"));
+    item.IsHistory = d.B(K("Ishistory"));
+    OnRecMes(this, item);
+}
+
+void TZelAppClient::ReceiveInstruction(const TJsonObject& d) {
+    TOrderItem item;
+    item.RoomID = d.I32(K("roomid"));
+    item.Deptid = d.S(K("deptid"));
+    item.FromUser = d.S(K("fromuser")); // the sender's ID comes under this key, not "userid"
+    item.CreateDate = d.S(K("createdate"));
+    item.Content = d.S(K("content"));
+    item.FontString = d.S(K("font"));
+    item.HideString = d.S(K("hidestr"));
+    item.IsHistory = d.B(K("Ishistory"));
+    OnRecCmd(this, item);
+}
+
+void TZelAppClient::ReceiveAddUserToImUserList(const TJsonObject& d) {
+    auto info = std::make_unique<TMeInfo>();
+    info->UserId = d.S(K("userid"));
+    info->Deptid = d.S(K("deptid"));
+    info->NickName = d.S(K("nickname"));
+    info->Sex = d.I32(K("sex"));
+    info->UserType = d.I32(K("usertype"));
+    info->PhoneNum = d.S(K("phonenum"));
+    info->IsOnline = d.B(K("isonline"));
+    TMeInfo* added = info.get();
+    AddFriendInfo(std::move(info));
+    OnAddUserToImUserList(this, added);
+}

@@ -1,0 +1,191 @@
+#include "ZelClient.h"
+
+#include "ProtocolLog.h"
+
+#include <QTcpSocket>
+
+TZelClient::TZelClient(QObject* parent) : QObject(parent) {
+    FSendTimer.setSingleShot(true);
+    FSendTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FSendTimer, &QTimer::timeout, this, &TZelClient::SendPendingData);
+    FSplitter.SetFrameHandler([this](QByteArrayView frame) { QueueFrame(frame); });
+    FSplitter.SetOversizeHandler([this](qint64 dropped) {
+        qCWarning(lcProtocol) << "dropped an incoming frame of" << dropped
+                              << "bytes: longer than the limit of" << FSplitter.MaxFrameBytes();
+    });
+    CreateSocket();
+}
+
+TZelClient::~TZelClient() {
+    DisConnect();
+    ClearAllData();
+}
+
+void TZelClient::SetCodePage(const QString& name) {
+    FCodePage = TCodePage(name);
+}
+
+void TZelClient::CreateSocket() {
+    if (FSocketClient)
+        return;
+    auto* socket = new QTcpSocket(this);
+    // Bytes are taken out at every notification; keep Qt's own buffer small
+    // so a flood cannot pile up there either.
+    socket->setReadBufferSize(1024 * 1024);
+    connect(socket, &QTcpSocket::connected, this, &TZelClient::SocketConnect);
+    connect(socket, &QTcpSocket::disconnected, this, &TZelClient::SocketDisconnect);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TZelClient::SocketError);
+    connect(socket, &QTcpSocket::readyRead, this, &TZelClient::SocketRead);
+    FSocketClient = socket;
+}
+
+void TZelClient::FreeSocket() {
+    if (QTcpSocket* socket = FSocketClient.data()) {
+        FSocketClient = nullptr;
+        // The socket may be inside one of its own signals: cut it off now and
+        // let the event loop destroy it.
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    FSendDataList.clear();
+}
+
+void TZelClient::Connect() {
+    CreateSocket();
+    // A new connection is a new byte stream: a partial frame of the old one
+    // must not prefix the first frame of the new one.
+    FSplitter.Reset();
+    if (FSocketClient->state() != QAbstractSocket::UnconnectedState)
+        FSocketClient->abort();
+    if (FHost.isEmpty() || FPort <= 0 || FPort > 65535) {
+        qCWarning(lcProtocol) << "[TZelClient.Connect]" << "no valid server address" << FHost << FPort;
+        return;
+    }
+    FSocketClient->connectToHost(FHost, static_cast<quint16>(FPort));
+}
+
+void TZelClient::DisConnect() {
+    FConnected = false;
+    FSendTimer.stop();
+    FreeSocket();
+}
+
+void TZelClient::ClearAllData() {
+    FSendDataList.clear();
+    FReceiveDataList.clear();
+}
+
+void TZelClient::SendData(const QString& Str) {
+    FSendDataList.push_back(TDataObject{Str});
+    ScheduleSend();
+}
+
+void TZelClient::ScheduleSend() {
+    if (!FConnected || FSendDataList.empty() || FSendTimer.isActive())
+        return;
+    const qint64 since = FLastSend.isValid() ? FLastSend.elapsed() : SendIntervalMs;
+    if (since >= SendIntervalMs)
+        SendPendingData();
+    else
+        FSendTimer.start(static_cast<int>(SendIntervalMs - since));
+}
+
+void TZelClient::SendPendingData() {
+    if (!FConnected || !FSocketClient || FSendDataList.empty())
+        return;
+    TDataObject record = std::move(FSendDataList.front());
+    FSendDataList.pop_front();
+    QByteArray bytes = FCodePage.Encode(record.Data);
+    bytes.append('\0');
+    // QTcpSocket keeps what the kernel does not take at once and sends it in
+    // order, so the bytes of two frames never interleave.
+    if (FSocketClient->write(bytes) != bytes.size())
+        qCWarning(lcProtocol) << "a frame could not be queued on the socket:"
+                              << FSocketClient->errorString();
+    FLastSend.start();
+    if (!FSendDataList.empty())
+        FSendTimer.start(SendIntervalMs);
+}
+
+void TZelClient::SocketConnect() {
+    FConnected = true;
+    FLastSend.invalidate();
+    ScheduleSend();
+}
+
+void TZelClient::SocketDisconnect() {
+    FConnected = false;
+    FSendTimer.stop();
+    FreeSocket();
+    OnDisConnectEvent(this);
+}
+
+void TZelClient::SocketError() {
+    QTcpSocket* socket = FSocketClient.data();
+    // Qt reports the peer's orderly close as an error and then as a
+    // disconnect; only the disconnect counts.
+    if (socket && socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    qCInfo(lcProtocol) << "socket error:" << (socket ? socket->errorString() : QString());
+    FConnected = false;
+    FSendTimer.stop();
+    OnConnectEvent(this, false);
+}
+
+void TZelClient::SocketRead() {
+    QTcpSocket* socket = FSocketClient.data();
+    if (!socket)
+        return;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = socket->read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        FSplitter.Feed(QByteArrayView(chunk, n));
+        if (FSocketClient.data() != socket)
+            break;
+    }
+    if (!FReceiveDataList.empty() && !FDrainPosted) {
+        FDrainPosted = true;
+        QMetaObject::invokeMethod(this, &TZelClient::DrainReceiveList, Qt::QueuedConnection);
+    }
+}
+
+void TZelClient::QueueFrame(QByteArrayView bytes) {
+    FReceiveDataList.push_back(TDataObject{FCodePage.Decode(bytes)});
+}
+
+void TZelClient::DrainReceiveList() {
+    FDrainPosted = false;
+    // A handler that runs a nested event loop must not start a second drain
+    // that would deliver later frames before this one's handler returns.
+    if (FDraining)
+        return;
+    FDraining = true;
+    bool failed = false;
+    while (!FReceiveDataList.empty()) {
+        const TDataObject record = std::move(FReceiveDataList.front());
+        FReceiveDataList.pop_front();
+        try {
+            OnReceiveDataSuccessEvent(this, record.Data);
+        } catch (const std::exception& e) {
+            qCWarning(lcProtocol) << "handling a frame failed:" << e.what();
+            failed = true;
+        } catch (...) {
+            qCWarning(lcProtocol) << "handling a frame failed";
+            failed = true;
+        }
+        if (failed)
+            break;
+    }
+    FDraining = false;
+    if (failed)
+        OnReceiveDataErrorEvent(this);
+    // Frames that are left (after a failure, or queued by a nested event loop)
+    // go out with the next posted drain.
+    if (!FReceiveDataList.empty() && !FDrainPosted) {
+        FDrainPosted = true;
+        QMetaObject::invokeMethod(this, &TZelClient::DrainReceiveList, Qt::QueuedConnection);
+    }
+}

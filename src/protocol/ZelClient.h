@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Event.h"
+#include "FrameSplitter.h"
+
+#include <CodePage.h>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+
+class QTcpSocket;
+
+// One queued frame: the text of a message without its 0 terminator.
+struct TDataObject {
+    QString Data;
+};
+
+// The client's only TCP connection to the central server. A frame is the
+// message text in the code page followed by one 0 byte, both ways. Outgoing
+// frames wait in a queue that a paced pump empties (at most one frame every
+// 100 ms); frames queued while disconnected wait for the connection and are
+// dropped by a disconnect or ClearAllData. Incoming bytes are cut at every 0
+// byte; complete frames reach OnReceiveDataSuccessEvent on this object's
+// thread, in order. The transport knows nothing of JSON.
+class TZelClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int SendIntervalMs = 100;
+
+    explicit TZelClient(QObject* parent = nullptr);
+    ~TZelClient() override;
+
+    void Connect();
+    void DisConnect();
+    void ClearAllData();
+    void SendData(const QString& Str);
+
+    QString Host() const { return FHost; }
+    void SetHost(const QString& host) { FHost = host; }
+    int Port() const { return FPort; }
+    void SetPort(int port) { FPort = port; }
+    bool Connected() const { return FConnected; }
+
+    void SetCodePage(const QString& name);
+    QString CodePageName() const { return FCodePage.Name(); }
+    void SetMaxFrameBytes(qint64 bytes) { FSplitter.SetMaxFrameBytes(bytes); }
+
+    // For diagnostics and tests.
+    int PendingSendCount() const { return static_cast<int>(FSendDataList.size()); }
+    const TFrameSplitter& Splitter() const { return FSplitter; }
+
+    // Raised with false on a socket error (refused, unreachable, timed out...).
+    TEvent<TZelClient*, bool> OnConnectEvent;
+    // One complete frame.
+    TEvent<TZelClient*, const QString&> OnReceiveDataSuccessEvent;
+    // The peer closed the connection.
+    TEvent<TZelClient*> OnDisConnectEvent;
+    // A delivery handler failed; the frames left are delivered later.
+    TEvent<TZelClient*> OnReceiveDataErrorEvent;
+
+private:
+    void CreateSocket();
+    void FreeSocket();
+    void SocketConnect();
+    void SocketDisconnect();
+    void SocketError();
+    void SocketRead();
+    void SendPendingData();
+    void ScheduleSend();
+    void DrainReceiveList();
+    void QueueFrame(QByteArrayView bytes);
+
+    QString FHost;
+    int FPort = 0;
+    bool FConnected = false;
+    QPointer<QTcpSocket> FSocketClient;
+    std::deque<TDataObject> FSendDataList;
+    std::deque<TDataObject> FReceiveDataList;
+    TFrameSplitter FSplitter;
+    TCodePage FCodePage;
+    QTimer FSendTimer;        // the pump: fires when the next frame may leave
+    QElapsedTimer FLastSend;  // when the last frame left
+    bool FDrainPosted = false;
+    bool FDraining = false;
+};

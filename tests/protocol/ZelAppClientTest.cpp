@@ -1,0 +1,290 @@
+#include "LoopbackPeer.h"
+
+#include <CodePage.h>
+#include <JsonObject.h>
+#include <JsonWriter.h>
+#include <PathInfo.h>
+#include <ProtocolData.h>
+#include <TestSupport.h>
+#include <ZelAppClient.h>
+#include <ZelClient.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+namespace {
+
+QLatin1StringView K(const char* k) {
+    return QLatin1StringView(k);
+}
+
+// The message object of a frame the client sent.
+struct TSent {
+    int protocol = 0;
+    QString data;
+};
+
+TSent Decode(const QByteArray& frame) {
+    TSent sent;
+    int version = 0;
+    ResolveProtocolData(QString::fromLatin1(frame), sent.protocol, sent.data, version);
+    return sent;
+}
+
+QString Frame(int protocol, const TJsonWriter& w) {
+    return MakeProtocolData(protocol, w.Text());
+}
+
+struct TAppClientFixture : ::testing::Test {
+    QTemporaryDir dir;
+    TLoopbackPeer peer;
+    std::unique_ptr<TZelAppClient> client;
+    QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        PathInfo().SetDataDir(dir.path());
+        PathInfo().SetProgramDir(dir.path());
+        QFile ini(PathInfo().ConfigFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(peer.Port()).toLatin1());
+        ini.close();
+        client = std::make_unique<TZelAppClient>();
+        client->SetClock([this] { return now; });
+        client->MeInfo.UserId = QStringLiteral("zhang");
+        client->MeInfo.UserPwd = QStringLiteral("pw\"/");
+    }
+    void TearDown() override {
+        client.reset();
+        PathInfo().SetDataDir(QString());
+        PathInfo().SetProgramDir(QString());
+    }
+
+    // Feeds one frame to the dispatcher as if it came from the server.
+    void Receive(const QString& frame) { client->DoReceiveData(client->Transport(), frame); }
+
+    QList<TSent> SentFrames() {
+        QList<TSent> out;
+        for (const QByteArray& f : peer.Frames())
+            out.append(Decode(f));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TAppClientFixture, HostAndPortComeFromTheOptionFile) {
+    EXPECT_EQ(client->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client->Port(), peer.Port());
+    QFile::remove(PathInfo().ConfigFile());
+    EXPECT_EQ(client->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client->Port(), 8821);
+}
+
+TEST_F(TAppClientFixture, LoginConnectsAndSendsUserAndPassword) {
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
+    const TSent login = Decode(peer.Frames()[0]);
+    EXPECT_EQ(login.protocol, 10018);
+    TJsonDocument doc(login.data);
+    EXPECT_EQ(doc.Root().S(K("userid")), QStringLiteral("zhang"));
+    EXPECT_EQ(doc.Root().S(K("userpwd")), QStringLiteral("pw\"/"));
+    EXPECT_TRUE(client->Transport()->Connected());
+}
+
+TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
+    int errorid = -1;
+    client->OnLogin = [&](TZelAppClient*, int e) { errorid = e; };
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
+    TJsonWriter w;
+    w.AddString(K("Quotation"), QStringLiteral("http://q")).AddString(K("Research"), QStringLiteral("http://r"))
+        .AddString(K("Knowledge"), QStringLiteral("http://k")).AddString(K("Activities"), QStringLiteral("http://a"))
+        .AddString(K("deptid"), QStringLiteral("0001")).AddInt(K("usertype"), 2).AddBool(K("fromuseribteach"), true)
+        .AddInt(K("sex"), 1).AddString(K("nickname"), QStringLiteral("张老师")).AddString(K("deptname"), QStringLiteral("总部"))
+        .AddString(K("enummodule"), QStringLiteral("1,2,3")).AddString(K("phonenum"), QStringLiteral("13800000000"))
+        .AddString(K("userlist"), QStringLiteral("{\"userlist\":[]}")).AddInt(K("phonemescount"), 42)
+        .AddString(K("ftphost"), QStringLiteral("10.0.0.1")).AddInt(K("ftpport"), 2121).AddString(K("ftppwd"), QStringLiteral("SECRET-FTP"))
+        .AddString(K("imagewebroot"), QStringLiteral("http://img/")).AddString(K("systemnotice"), QStringLiteral("维护通知"))
+        .AddInt(K("errorid"), 5);
+    peer.Clear();
+    // Delivered through the socket so the whole path is exercised.
+    QByteArray bytes;
+    {
+        TCodePage gbk(QStringLiteral("GBK"));
+        bytes = gbk.Encode(Frame(10018, w));
+    }
+    peer.SendFrame(bytes);
+    ASSERT_TRUE(WaitUntil([&] { return errorid == 5; }));
+    EXPECT_EQ(client->MeInfo.NickName, QStringLiteral("张老师"));
+    EXPECT_EQ(client->MeInfo.UserType, 2);
+    EXPECT_TRUE(client->MeInfo.IBTeach);
+    EXPECT_EQ(client->MeInfo.PhoneMesCount, 42);
+    EXPECT_EQ(client->MeInfo.ServiceList, (QStringList{"http://q", "http://r", "http://k", "http://a"}));
+    EXPECT_EQ(client->FtpPort(), 2121);
+    EXPECT_EQ(client->FtpPwd(), QStringLiteral("SECRET-FTP"));
+    EXPECT_EQ(client->ImageWebRoot(), QStringLiteral("http://img/"));
+    EXPECT_EQ(client->systemnotice(), QStringLiteral("维护通知"));
+    EXPECT_TRUE(client->HeartbeatActive());
+    ASSERT_TRUE(WaitUntil([&] { return !peer.Frames().isEmpty(); }));
+    const TSent request = Decode(peer.Frames().last());
+    EXPECT_EQ(request.protocol, 10021);
+    EXPECT_EQ(TJsonDocument(request.data).Root().S(K("userid")), QStringLiteral("zhang"));
+}
+
+TEST_F(TAppClientFixture, SecondLoginAnswerAppendsFourMoreServicePages) {
+    client->OnLogin = [](TZelAppClient*, int) {};
+    TJsonWriter first;
+    first.AddString(K("Quotation"), QStringLiteral("q1"));
+    TJsonWriter second;
+    second.AddString(K("Quotation"), QStringLiteral("q2"));
+    Receive(Frame(10018, first));
+    Receive(Frame(10018, second));
+    ASSERT_EQ(client->MeInfo.ServiceList.size(), 8);
+    EXPECT_EQ(client->MeInfo.ServiceList[0], QStringLiteral("q1"));
+    EXPECT_EQ(client->MeInfo.ServiceList[4], QStringLiteral("q2"));
+}
+
+TEST_F(TAppClientFixture, UnassignedLoginStillStartsHeartbeatAndAsksForContacts) {
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
+    Receive(MakeProtocolData(10018, QStringLiteral("{\"nickname\":\"x\"}")));
+    EXPECT_TRUE(client->HeartbeatActive());
+    EXPECT_TRUE(client->MeInfo.NickName.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 2; }));
+    EXPECT_EQ(Decode(peer.Frames()[1]).protocol, 10021);
+}
+
+TEST_F(TAppClientFixture, DebugOutputNeverCarriesTheLoginAnswer) {
+    static QStringList messages;
+    messages.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages.append(m); });
+    client->OnLogin = [](TZelAppClient*, int) {};
+    client->OnImFriendList = [](TZelAppClient*, const QString&) {};
+    Receive(MakeProtocolData(10018, QStringLiteral("{\"ftppwd\":\"SECRET-FTP\",\"oauth_token_secret\":\"SECRET-TOKEN\"}")));
+    Receive(MakeProtocolData(10021, QStringLiteral("{\"friendlist\":\"visible\"}")));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    const QString all = messages.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QLatin1String("SECRET")));
+    EXPECT_TRUE(all.contains(QLatin1String("10018")));
+    EXPECT_TRUE(all.contains(QLatin1String("visible"))) << "other frames are logged";
+}
+
+TEST_F(TAppClientFixture, HeartbeatIsAliveAt40SecondsAndDeadAt41) {
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return client->Transport()->Connected(); }));
+    QList<bool> beats;
+    client->OnHeartbeat = [&](TZelAppClient*, bool alive) { beats.append(alive); };
+    Receive(MakeProtocolData(10000, QString())); // a frame arrives at `now`
+    now = now.addSecs(40);
+    client->HeartbeatTimerTimer();
+    now = now.addSecs(1);
+    client->HeartbeatTimerTimer();
+    EXPECT_EQ(beats, (QList<bool>{true, false}));
+    // Each step sends a heartbeat with the user, department and time.
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 3; }));
+    const TSent beat = Decode(peer.Frames()[2]);
+    EXPECT_EQ(beat.protocol, 10000);
+    const TJsonDocument doc(beat.data);
+    EXPECT_EQ(doc.Root().S(K("datetime")), QStringLiteral("2026-12-15 10:00:41"));
+    EXPECT_EQ(doc.Root().S(K("userid")), QStringLiteral("zhang"));
+}
+
+TEST_F(TAppClientFixture, HeartbeatReportsFalseWhileDisconnected) {
+    QList<bool> beats;
+    client->OnHeartbeat = [&](TZelAppClient*, bool alive) { beats.append(alive); };
+    Receive(MakeProtocolData(10000, QString()));
+    client->HeartbeatTimerTimer();
+    EXPECT_EQ(beats, QList<bool>{false});
+}
+
+TEST_F(TAppClientFixture, AnyFrameRefreshesHeartbeatDateEvenWithoutProtocol) {
+    Receive(QStringLiteral("{\"data\":\"{}\"}"));
+    EXPECT_EQ(client->MeInfo.HeartbeatDate, now);
+    now = now.addSecs(5);
+    Receive(QStringLiteral("not json at all"));
+    EXPECT_EQ(client->MeInfo.HeartbeatDate, now);
+}
+
+TEST_F(TAppClientFixture, SignOnRefusedDisconnectsBeforeTheEvent) {
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return client->Transport()->Connected(); }));
+    QList<std::pair<bool, bool>> seen; // (ok, connected at the time)
+    client->OnConnect = [&](TZelAppClient* c, bool ok) { seen.append({ok, c->Transport()->Connected()}); };
+    Receive(MakeProtocolData(10001, QStringLiteral("{\"ok\":false}")));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen[0].first);
+    EXPECT_FALSE(seen[0].second);
+}
+
+TEST_F(TAppClientFixture, SocketErrorRaisesConnectFalse) {
+    QList<bool> seen;
+    client->OnConnect = [&](TZelAppClient*, bool ok) { seen.append(ok); };
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QFile ini(PathInfo().ConfigFile());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Server]\r\nPort=%1\r\n").arg(port).toLatin1());
+    ini.close();
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QList<bool>{false});
+}
+
+TEST_F(TAppClientFixture, UnassignedEventsLeaveMessagesUnread) {
+    // No handler: no event and no side effect (10034 would add a contact).
+    Receive(MakeProtocolData(10034, QStringLiteral("{\"userid\":\"li\"}")));
+    EXPECT_EQ(client->FriendCount(), 0);
+    int added = 0;
+    client->OnAddUserToImUserList = [&](TZelAppClient* c, TMeInfo* info) {
+        ++added;
+        EXPECT_EQ(c->FindFriendInfoByID(QStringLiteral("LI")), info);
+    };
+    Receive(MakeProtocolData(10034, QStringLiteral("{\"userid\":\"li\",\"isonline\":true,\"usertype\":2}")));
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(client->GetOnlieUserCountByType(2), 1);
+}
+
+TEST_F(TAppClientFixture, RoomListWithoutItsArrayIsDropped) {
+    int rooms = 0;
+    client->OnAddRoomItem = [&](TZelAppClient*, std::unique_ptr<TRoomItem>) { ++rooms; };
+    Receive(MakeProtocolData(10009, QStringLiteral("{\"roomlist\":\"[]\"}")));
+    Receive(MakeProtocolData(10009, QStringLiteral("{}")));
+    EXPECT_EQ(rooms, 0);
+    Receive(MakeProtocolData(10009, QStringLiteral("{\"roomlist\":[{\"roomid\":7,\"roomname\":\"黄金\",\"svbegintime\":4294967295},{\"roomid\":8}]}")));
+    EXPECT_EQ(rooms, 2);
+}
+
+TEST_F(TAppClientFixture, NumbersWithoutACaseAreIgnored) {
+    for (int protocol : {0, 10004, 10036, 9999, 10038, -1})
+        Receive(MakeProtocolData(protocol, QStringLiteral("{}")));
+    SUCCEED();
+}
+
+TEST_F(TAppClientFixture, FindFriendInfoByIDReturnsTheLastMatch) {
+    auto a = std::make_unique<TMeInfo>();
+    a->UserId = QStringLiteral("Wang");
+    a->NickName = QStringLiteral("first");
+    auto b = std::make_unique<TMeInfo>();
+    b->UserId = QStringLiteral("wang");
+    b->NickName = QStringLiteral("second");
+    b->PhoneNum = QStringLiteral("139");
+    client->AddFriendInfo(std::move(a));
+    client->AddFriendInfo(std::move(b));
+    ASSERT_NE(client->FindFriendInfoByID(QStringLiteral("WANG")), nullptr);
+    EXPECT_EQ(client->FindFriendInfoByID(QStringLiteral("WANG"))->NickName, QStringLiteral("second"));
+    EXPECT_EQ(client->FindFriendInfoByNum(QStringLiteral("139"))->NickName, QStringLiteral("second"));
+    EXPECT_EQ(client->FindFriendInfoByID(QStringLiteral("nobody")), nullptr);
+    EXPECT_EQ(client->FriendCount(), 2);
+    EXPECT_EQ(client->GetFriendInfo(0)->NickName, QStringLiteral("first"));
+    EXPECT_EQ(client->GetFriendInfo(2), nullptr);
+    client->ClearFriendList();
+    EXPECT_EQ(client->FriendCount(), 0);
+}
