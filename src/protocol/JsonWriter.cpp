@@ -1,7 +1,9 @@
 #include "JsonWriter.h"
 
+#include <cstring>
+
 TJsonWriter::TJsonWriter() {
-    FText.reserve(256);
+    FText.reserve(1024);
     FText.append(QLatin1Char('{'));
 }
 
@@ -37,41 +39,37 @@ QString TJsonWriter::Text() const {
 }
 
 void TJsonWriter::AppendQuoted(QString& out, QStringView value) {
-    // Worst case every character becomes six ("\u0000"); reserve for the
-    // common case and let QString grow for the rest.
+    // Write through a pointer into room for the worst case (every character
+    // escaped to six), copying runs of plain characters in bulk, then cut the
+    // string to what was written; its capacity stays for the next member.
+    const char16_t* p = value.utf16();
+    const char16_t* const end = p + value.size();
     const qsizetype start = out.size();
-    out.resize(start + value.size() * 2 + 2);
-    QChar* dst = out.data() + start;
-    QChar* end = out.data() + out.size();
-    *dst++ = QLatin1Char('"');
-    for (const QChar c : value) {
-        if (end - dst < 8) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2 + 16);
-            dst = out.data() + used;
-            end = out.data() + out.size();
-        }
-        switch (c.unicode()) {
-        case u'"':
-            *dst++ = QLatin1Char('\\');
-            *dst++ = QLatin1Char('"');
-            break;
-        case u'\\':
-            *dst++ = QLatin1Char('\\');
-            *dst++ = QLatin1Char('\\');
-            break;
-        case u'/':
-            *dst++ = QLatin1Char('\\');
-            *dst++ = QLatin1Char('/');
-            break;
-        case 0:
-            for (const char ch : {'\\', 'u', '0', '0', '0', '0'})
-                *dst++ = QLatin1Char(ch);
-            break;
-        default:
+    out.resize(start + value.size() * 6 + 2);
+    char16_t* const base = reinterpret_cast<char16_t*>(out.data());
+    char16_t* dst = base + start;
+    *dst++ = u'"';
+    const char16_t* run = p;
+    auto flush = [&](const char16_t* upto) {
+        const size_t n = static_cast<size_t>(upto - run);
+        std::memcpy(dst, run, n * sizeof(char16_t));
+        dst += n;
+    };
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c > u'\\' || (c != u'"' && c != u'\\' && c != u'/' && c != 0))
+            continue;
+        flush(p);
+        *dst++ = u'\\';
+        if (c == 0) {
+            for (char16_t ch : {u'u', u'0', u'0', u'0', u'0'})
+                *dst++ = ch;
+        } else {
             *dst++ = c;
         }
+        run = p + 1;
     }
-    *dst++ = QLatin1Char('"');
-    out.truncate(dst - out.data());
+    flush(p);
+    *dst++ = u'"';
+    out.truncate(dst - base);
 }

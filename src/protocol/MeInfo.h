@@ -25,7 +25,7 @@ struct TMeInfo {
     int PhoneMesCount = 0; // remaining SMS balance of the logged-in user
     bool IsGetCms = false; // receives this expert's instructions by SMS
     bool IsWaitGetCms = false; // a subscription change is waiting for its answer
-    QDateTime HeartbeatDate;   // local time the last frame of any kind arrived
+    QDateTime HeartbeatDate;   // when the last frame of any kind arrived
     // The four service pages of each login answer, appended in the order
     // Quotation, Research, Knowledge, Activities.
     QStringList ServiceList;

@@ -18,7 +18,7 @@ QLatin1StringView K(const char* key) {
 
 TZelAppClient::TZelAppClient(QObject* parent)
     : QObject(parent), FZelClient(std::make_unique<TZelClient>()),
-      FClock([] { return QDateTime::currentDateTime(); }) {
+      FClock([] { return QDateTime::currentDateTimeUtc(); }) {
     FZelClient->OnConnectEvent = [this](TZelClient* s, bool c) { DoTransportConnect(s, c); };
     FZelClient->OnDisConnectEvent = [this](TZelClient* s) { DoDisConnect(s); };
     FZelClient->OnReceiveDataSuccessEvent = [this](TZelClient* s, const QString& frame) {
@@ -35,7 +35,7 @@ TZelAppClient::~TZelAppClient() {
 }
 
 void TZelAppClient::SetClock(std::function<QDateTime()> clock) {
-    FClock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+    FClock = clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 QString TZelAppClient::Host() const {
@@ -79,18 +79,21 @@ void TZelAppClient::Connect() {
 }
 
 void TZelAppClient::SendData(const QString& AData) {
-    FZelClient->SendData(AData);
+    if (FFrameSink)
+        FFrameSink(AData);
+    else
+        FZelClient->SendData(AData);
 }
 
 void TZelAppClient::SendProtocol(int protocol, const TJsonWriter& message) {
-    FZelClient->SendData(MakeProtocolData(protocol, message.Text()));
+    SendData(MakeProtocolData(protocol, message.Text()));
 }
 
 void TZelAppClient::SendHeartbeat() {
     TJsonWriter m;
     m.AddString(K("deptid"), MeInfo.Deptid);
     m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("datetime"), Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    m.AddString(K("datetime"), Now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     SendProtocol(PN_Heartbeat, m);
 }
 

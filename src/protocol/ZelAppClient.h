@@ -99,7 +99,13 @@ public:
 
     TZelClient* Transport() const { return FZelClient.get(); }
 
-    // The clock behind heartbeats and HeartbeatDate; tests put a fake one here.
+    // Where outgoing frames go: the transport unless a sink is set. Tools and
+    // tests use a sink to see the exact frame text of each operation.
+    using TFrameSink = std::function<void(const QString& frame)>;
+    void SetFrameSink(TFrameSink sink) { FFrameSink = std::move(sink); }
+
+    // The clock behind heartbeats and HeartbeatDate (UTC: it is stamped on
+    // every frame, and only differences matter); tests put a fake one here.
     void SetClock(std::function<QDateTime()> clock);
     QDateTime Now() const { return FClock(); }
 
@@ -174,6 +180,7 @@ private:
     std::vector<std::unique_ptr<TMeInfo>> FFriendList;
     QTimer FHeartbeatTimer;
     std::function<QDateTime()> FClock;
+    TFrameSink FFrameSink;
     TJsonDocument FData; // reused for every incoming message object
 
     QString FFtpPwd;

@@ -96,8 +96,7 @@ void TZelClient::SendPendingData() {
         return;
     TDataObject record = std::move(FSendDataList.front());
     FSendDataList.pop_front();
-    QByteArray bytes = FCodePage.Encode(record.Data);
-    bytes.append('\0');
+    const QByteArray bytes = EncodeFrame(FCodePage, record.Data);
     // QTcpSocket keeps what the kernel does not take at once and sends it in
     // order, so the bytes of two frames never interleave.
     if (FSocketClient->write(bytes) != bytes.size())
@@ -106,6 +105,12 @@ void TZelClient::SendPendingData() {
     FLastSend.start();
     if (!FSendDataList.empty())
         FSendTimer.start(SendIntervalMs);
+}
+
+QByteArray TZelClient::EncodeFrame(TCodePage& codePage, QStringView text) {
+    QByteArray bytes = codePage.Encode(text);
+    bytes.append('\0');
+    return bytes;
 }
 
 void TZelClient::SocketConnect() {

@@ -51,6 +51,9 @@ public:
     QString CodePageName() const { return FCodePage.Name(); }
     void SetMaxFrameBytes(qint64 bytes) { FSplitter.SetMaxFrameBytes(bytes); }
 
+    // The bytes of one frame on the wire: the text in the code page and a 0.
+    static QByteArray EncodeFrame(TCodePage& codePage, QStringView text);
+
     // For diagnostics and tests.
     int PendingSendCount() const { return static_cast<int>(FSendDataList.size()); }
     const TFrameSplitter& Splitter() const { return FSplitter; }

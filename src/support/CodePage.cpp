@@ -1,6 +1,10 @@
 #include "CodePage.h"
 
+#include <QHash>
 #include <QMutex>
+
+#include <memory>
+#include <vector>
 
 namespace {
 QMutex gNameLock;
@@ -24,6 +28,64 @@ TCodePage::TCodePage(const QString& name)
     }
 }
 
+// Code pages of the service are stateless with at most two bytes a character,
+// so every character of the basic plane can be looked up in a table built once
+// from the converter itself; text the table cannot take (characters outside
+// the basic plane, lone surrogates) goes through the converter.
+struct TCodePage::TEncodeTable {
+    // Per UTF-16 unit: 0 = use the converter, 1 = one byte, 2 = two bytes.
+    std::vector<quint8> length = std::vector<quint8>(0x10000, 0);
+    std::vector<quint16> bytes = std::vector<quint16>(0x10000, 0);
+};
+
+const TCodePage::TEncodeTable* TCodePage::TableFor(const QString& name, QStringEncoder& encoder) {
+    static QMutex lock;
+    static QHash<QString, std::shared_ptr<TEncodeTable>> tables;
+    QMutexLocker locker(&lock);
+    const QString key = name.toUpper();
+    if (auto it = tables.constFind(key); it != tables.constEnd())
+        return it->get();
+    auto table = std::make_shared<TEncodeTable>();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // surrogates: left to the converter
+        const QChar ch(static_cast<char16_t>(c));
+        encoder.resetState();
+        const QByteArray b = encoder.encode(QStringView(&ch, 1));
+        if (b.size() == 1) {
+            table->length[c] = 1;
+            table->bytes[c] = static_cast<quint8>(b[0]);
+        } else if (b.size() == 2) {
+            table->length[c] = 2;
+            table->bytes[c] = static_cast<quint16>((static_cast<quint8>(b[0]) << 8) | static_cast<quint8>(b[1]));
+        }
+    }
+    encoder.resetState();
+    tables.insert(key, table);
+    return table.get();
+}
+
+bool TCodePage::EncodeByTable(QStringView text, QByteArray& out) const {
+    out.resize(text.size() * 2);
+    char* dst = out.data();
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        switch (FTable->length[c]) {
+        case 1:
+            *dst++ = static_cast<char>(FTable->bytes[c]);
+            break;
+        case 2:
+            *dst++ = static_cast<char>(FTable->bytes[c] >> 8);
+            *dst++ = static_cast<char>(FTable->bytes[c] & 0xFF);
+            break;
+        default:
+            return false;
+        }
+    }
+    out.truncate(dst - out.data());
+    return true;
+}
+
 QByteArray TCodePage::Encode(QStringView text) {
     if (text.isEmpty())
         return {};
@@ -38,6 +100,16 @@ QByteArray TCodePage::Encode(QStringView text) {
     }
     if (ascii)
         return text.toLatin1();
+    if (!FTableTried) {
+        FTableTried = true;
+        if (!IsPlainUtf8(FName))
+            FTable = TableFor(FName, FEncoder);
+    }
+    if (FTable) {
+        QByteArray out;
+        if (EncodeByTable(text, out))
+            return out;
+    }
     FEncoder.resetState();
     QByteArray out = FEncoder.encode(text);
     return out;
@@ -47,7 +119,27 @@ QString TCodePage::Decode(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return {};
     FDecoder.resetState();
-    return FDecoder.decode(bytes);
+    bool ascii = true;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return FDecoder.decode(bytes);
+    // A text cut inside a multi-byte character would otherwise lose its last
+    // bytes silently: the converter keeps them waiting for the rest. A
+    // space after the text makes it report them as U+FFFD; the space is
+    // dropped again.
+    QByteArray closed;
+    closed.reserve(bytes.size() + 1);
+    closed.append(bytes.data(), bytes.size());
+    closed.append(' ');
+    QString text = FDecoder.decode(closed);
+    if (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
 }
 
 QString TCodePage::SystemName() {

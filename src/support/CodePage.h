@@ -27,6 +27,12 @@ public:
     static bool IsKnown(const QString& name);
 
 private:
+    struct TEncodeTable;
+    static const TEncodeTable* TableFor(const QString& name, QStringEncoder& encoder);
+    bool EncodeByTable(QStringView text, QByteArray& out) const;
+
+    const TEncodeTable* FTable = nullptr; // built on the first non-ASCII text
+    bool FTableTried = false;
     QString FName;
     bool FValid = false;
     QStringEncoder FEncoder;

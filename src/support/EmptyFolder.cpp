@@ -8,20 +8,6 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerAll =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-bool IsRefused(const QString& folder) {
-    const QString trimmed = folder.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("\\"))
-        return true;
-    // A folder that is itself a link would hand us someone else's folder.
-    if (QFileInfo(QDir::cleanPath(trimmed)).isSymLink())
-        return true;
-    const QString canonical = QFileInfo(trimmed).canonicalFilePath();
-    if (canonical.isEmpty()) // missing: nothing to do
-        return true;
-    return QDir(canonical).isRoot() ||
-           canonical == QFileInfo(QDir::homePath()).canonicalFilePath();
-}
-
 bool RemoveEntries(const QString& folder);
 
 // Each entry is looked at without following links: a link (also one to a
@@ -50,11 +36,27 @@ bool RemoveEntries(const QString& folder) {
 }
 } // namespace
 
+bool IsProtectedFolder(const QString& folder) {
+    const QString trimmed = folder.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("\\"))
+        return true;
+    // A folder that is itself a link would hand us someone else's folder.
+    if (QFileInfo(QDir::cleanPath(folder)).isSymLink())
+        return true;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false; // missing, so nothing to protect
+    // The home folder and every folder above it.
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    return QDir(canonical).isRoot() || canonical == home ||
+           home.startsWith(canonical + QLatin1Char('/'));
+}
+
 bool EmptyFolder(const QString& folder) {
-    if (IsRefused(folder))
+    if (IsProtectedFolder(folder))
         return false;
-    const QString canonical = QFileInfo(folder.trimmed()).canonicalFilePath();
-    if (!QFileInfo(canonical).isDir())
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isDir())
         return false;
     return RemoveEntries(canonical) && QDir(canonical).isEmpty(QDir::AllEntries | QDir::Hidden |
                                                               QDir::System |

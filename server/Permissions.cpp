@@ -1,0 +1,93 @@
+#include "Permissions.h"
+
+#include "ServerRoom.h"
+#include "UserAccount.h"
+
+bool TPermissions::IsKnownUserType(int type) {
+    return type == Customer || type == Expert || type == DeptAdmin || type == CtaIb ||
+           type == SuperAdmin;
+}
+
+bool TPermissions::IsStaff(const TUserAccount& user) {
+    return user.UserType != Customer;
+}
+
+bool TPermissions::IsAdminOf(const TUserAccount& user, const QString& deptid) {
+    if (user.UserType == SuperAdmin)
+        return true;
+    return user.UserType == DeptAdmin && user.Deptid.compare(deptid, Qt::CaseInsensitive) == 0;
+}
+
+bool TPermissions::IsContact(const TUserAccount& viewer, const TUserAccount& other) {
+    if (&viewer == &other || viewer.Key() == other.Key())
+        return false;
+    if (viewer.UserType == SuperAdmin)
+        return true;
+    if (other.UserType == SuperAdmin)
+        return IsStaff(viewer);
+    if (viewer.Deptid.compare(other.Deptid, Qt::CaseInsensitive) != 0)
+        return false;
+    return IsStaff(viewer) || IsStaff(other);
+}
+
+bool TPermissions::MayTalk(const TUserAccount& a, const TUserAccount& b) {
+    return IsContact(a, b) || IsContact(b, a);
+}
+
+bool TPermissions::CanSeeRoom(const TUserAccount& user, const TServerRoom& room) {
+    return user.UserType == SuperAdmin ||
+           user.Deptid.compare(room.Deptid, Qt::CaseInsensitive) == 0;
+}
+
+bool TPermissions::CanManageRoom(const TUserAccount& user, const TServerRoom& room) {
+    return room.IsOwner(user) || IsAdminOf(user, room.Deptid);
+}
+
+bool TPermissions::CanModerateRoom(const TUserAccount& user, const TServerRoom& room) {
+    return CanManageRoom(user, room) || room.IsAssistant(user);
+}
+
+bool TPermissions::CanTeachInRoom(const TUserAccount& user, const TServerRoom& room) {
+    return room.IsOwner(user) || room.IsAssistant(user);
+}
+
+bool TPermissions::NeedsRoomPassword(const TUserAccount& user, const TServerRoom& room) {
+    if (!room.NeedPwd() || CanModerateRoom(user, room))
+        return false;
+    return user.UserType == Customer || user.UserType == CtaIb;
+}
+
+bool TPermissions::IsBlockedFrom(const TUserAccount& user, const TServerRoom& room) {
+    return !CanManageRoom(user, room) && room.IsBlocked(user);
+}
+
+bool TPermissions::CanCreateRoom(const TUserAccount& operatorUser, const TUserAccount& owner,
+                                 const QString& deptid) {
+    if (owner.UserType != Expert || deptid.isEmpty())
+        return false;
+    if (operatorUser.UserType == Expert)
+        return operatorUser.Key() == owner.Key() &&
+               operatorUser.Deptid.compare(deptid, Qt::CaseInsensitive) == 0;
+    return IsAdminOf(operatorUser, deptid);
+}
+
+bool TPermissions::CanForceOffline(const TUserAccount& admin, const TUserAccount& target) {
+    if (admin.Key() == target.Key())
+        return false;
+    if (admin.UserType == SuperAdmin)
+        return true;
+    return admin.UserType == DeptAdmin && IsAdminOf(admin, target.Deptid) &&
+           target.UserType != DeptAdmin && target.UserType != SuperAdmin;
+}
+
+bool TPermissions::SecretsEqual(QStringView a, QStringView b) {
+    // Walk the longer text whole so the time depends on lengths only.
+    const qsizetype n = qMax(a.size(), b.size());
+    char16_t diff = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = i < a.size() ? a[i].unicode() : 0;
+        const char16_t y = i < b.size() ? b[i].unicode() : 0;
+        diff |= static_cast<char16_t>(x ^ y);
+    }
+    return diff == 0;
+}

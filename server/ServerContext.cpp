@@ -1,0 +1,44 @@
+#include "ServerContext.h"
+
+#include "Directory.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "ServerSession.h"
+
+TServerContext::TServerContext(TDirectory& directory, TOnlineUsers& online)
+    : FDirectory(directory), FOnline(online) {
+    SetClock(nullptr);
+}
+
+void TServerContext::SetClock(std::function<QDateTime()> clock) {
+    FClock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
+QString TServerContext::NowText() const {
+    return FClock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void TServerContext::SendToUser(const TUserAccount& user, int protocol,
+                                const TJsonWriter& message) const {
+    if (TServerSession* session = FOnline.SessionOf(user))
+        session->Send(protocol, message);
+}
+
+void TServerContext::SendToMembers(const TServerRoom& room, int protocol,
+                                   const TJsonWriter& message) const {
+    // The object is written once and sent as the same text to everybody.
+    const QString text = message.Text();
+    for (const TUserAccount* member : room.Members()) {
+        if (TServerSession* session = FOnline.SessionOf(*member))
+            session->SendData(protocol, text);
+    }
+}
+
+std::vector<TServerSession*> TServerContext::RoomAudience(const TServerRoom& room) const {
+    std::vector<TServerSession*> audience;
+    for (TServerSession* session : FOnline.Sessions()) {
+        if (session->SignedOn && TPermissions::CanSeeRoom(*session->User(), room))
+            audience.push_back(session);
+    }
+    return audience;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TDirectory;
+class TJsonWriter;
+class TOnlineUsers;
+class TServerRoom;
+class TServerSession;
+struct TUserAccount;
+
+// What every service of the server works with: the directory, who is
+// online, the clock, and the ways to reach connected users.
+class TServerContext {
+public:
+    TServerContext(TDirectory& directory, TOnlineUsers& online);
+
+    TDirectory& Directory() const { return FDirectory; }
+    TOnlineUsers& Online() const { return FOnline; }
+
+    void SetClock(std::function<QDateTime()> clock);
+    // Local time as the wire writes it, "yyyy-MM-dd hh:mm:ss".
+    QString NowText() const;
+
+    // Sends to the account's connection when it is online.
+    void SendToUser(const TUserAccount& user, int protocol, const TJsonWriter& message) const;
+    // Sends to every member present in the room.
+    void SendToMembers(const TServerRoom& room, int protocol, const TJsonWriter& message) const;
+    // The connections that have the room in their room list: signed on to
+    // the room service and allowed to see it.
+    std::vector<TServerSession*> RoomAudience(const TServerRoom& room) const;
+
+private:
+    TDirectory& FDirectory;
+    TOnlineUsers& FOnline;
+    std::function<QDateTime()> FClock;
+};

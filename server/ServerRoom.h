@@ -1,0 +1,57 @@
+#pragma once
+
+#include <JsonWriter.h>
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+
+struct TUserAccount;
+
+// One interaction room: its record (from the data file or created at run
+// time), the members present now, in the order they entered, and the last
+// public messages and instructions, replayed to whoever enters.
+class TServerRoom {
+public:
+    static constexpr int HistoryLength = 50;
+
+    int RoomID = 0;
+    QString RoomName;
+    QString Deptid;
+    QString CreateUser; // user ID of the expert who owns the room
+    QString RoomPwd;    // empty: no password
+    QString Mark;
+    QString Notice;
+    QString AssistantList; // bar list
+    QString BackList;      // bar list
+    QString CreateTime;    // "yyyy-MM-dd hh:mm:ss"
+    quint32 SVBeginTime = 0;
+    quint32 SVEndTime = 0;
+
+    bool NeedPwd() const { return !RoomPwd.isEmpty(); }
+    bool IsOwner(const TUserAccount& user) const;
+    bool IsAssistant(const TUserAccount& user) const;
+    bool IsBlocked(const TUserAccount& user) const;
+
+    // Members present.
+    const QList<TUserAccount*>& Members() const { return FMembers; }
+    bool HasMember(const TUserAccount* user) const { return FMembers.contains(user); }
+    // Returns false when the user was already present.
+    bool AddMember(TUserAccount* user);
+    // Returns false when the user was not present.
+    bool RemoveMember(const TUserAccount* user);
+    int UserCount() const { return static_cast<int>(FMembers.size()); }
+
+    // One entry of the replay: the message number and its object as sent.
+    struct THistoryEntry {
+        int Protocol = 0;
+        TJsonWriter Message;
+    };
+    void Remember(int protocol, const TJsonWriter& message);
+    const std::deque<THistoryEntry>& History() const { return FHistory; }
+
+private:
+    QList<TUserAccount*> FMembers;
+    std::deque<THistoryEntry> FHistory;
+};

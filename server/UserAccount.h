@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// One account of the service as the server keeps it: what the data file
+// says plus what changes while the server runs (SMS balance, do-not-disturb,
+// subscriptions, microblog token). Nothing here is written back to the file.
+struct TUserAccount {
+    QString UserId; // as written in the data file; compared case-insensitively
+    QString Password;
+    QString NickName;
+    int UserType = 1; // 1 customer, 2 expert, 3 dept. administrator, 4 CTA-IB, 99 super admin.
+    int Sex = 0;
+    QString Deptid;
+    QString DeptName;
+    QString PhoneNum;
+    QString EnumModule;
+    bool IBTeach = false;
+    bool Disabled = false; // barred from logging in
+    int PhoneMesCount = 0; // SMS balance
+    bool NoDisturb = false;
+    QString OauthToken;
+    QString OauthTokenSecret;
+    // Experts whose instructions this user receives by SMS (lower-case IDs).
+    QSet<QString> Subscriptions;
+
+    // The key every lookup uses: user IDs compare case-insensitively.
+    QString Key() const { return KeyOf(UserId); }
+    static QString KeyOf(const QString& userId) { return userId.toLower(); }
+};

@@ -1,0 +1,118 @@
+#include "SoundPlayer.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+// A PCM WAV file: the 44-byte RIFF header and a tenth of a second of a
+// quiet square wave, 8 kHz mono 16-bit.
+QByteArray TinyWav() {
+    const quint32 rate = 8000;
+    const quint16 channels = 1;
+    const quint16 bits = 16;
+    QByteArray samples;
+    for (int i = 0; i < int(rate / 10); ++i) {
+        const qint16 value = (i / 20) % 2 ? 1000 : -1000;
+        char le[2];
+        qToLittleEndian(value, le);
+        samples.append(le, 2);
+    }
+    QByteArray wav;
+    auto u32 = [&](quint32 v) {
+        char le[4];
+        qToLittleEndian(v, le);
+        wav.append(le, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char le[2];
+        qToLittleEndian(v, le);
+        wav.append(le, 2);
+    };
+    wav += "RIFF";
+    u32(36 + samples.size());
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1); // PCM
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * bits / 8);
+    u16(channels * bits / 8);
+    u16(bits);
+    wav += "data";
+    u32(samples.size());
+    wav += samples;
+    return wav;
+}
+
+bool Write(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool Settled(const QSoundEffect* effect) {
+    return effect->status() == QSoundEffect::Ready || effect->status() == QSoundEffect::Error;
+}
+
+class SoundPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TSoundPlayer::PreferGStreamerBackend(); }
+    QTemporaryDir FDir;
+};
+} // namespace
+
+TEST_F(SoundPlayerTest, PrefersGStreamerUnlessTheUserChose) {
+    EXPECT_FALSE(qEnvironmentVariable("QT_MEDIA_BACKEND").isEmpty());
+}
+
+TEST(SoundPlayerBackendTest, KeepsTheUsersChoice) {
+    const QByteArray previous = qgetenv("QT_MEDIA_BACKEND");
+    qputenv("QT_MEDIA_BACKEND", "users-choice");
+    TSoundPlayer::PreferGStreamerBackend();
+    EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "users-choice");
+    qputenv("QT_MEDIA_BACKEND", previous);
+}
+
+TEST_F(SoundPlayerTest, MissingFileIsSilent) {
+    TSoundPlayer player;
+    const QString missing = FDir.filePath("Sound/PubMes.wav");
+    player.Play(missing);
+    player.Play(missing);
+    player.Play(QString());
+    EXPECT_EQ(player.Effect(missing), nullptr);
+    EXPECT_TRUE(player.findChildren<QSoundEffect*>().isEmpty());
+}
+
+TEST_F(SoundPlayerTest, RealWavLoadsAndItsEffectIsReused) {
+    const QString wav = FDir.filePath("IMMes.wav");
+    ASSERT_TRUE(Write(wav, TinyWav()));
+    ASSERT_EQ(TinyWav().size(), 44 + 1600);
+    TSoundPlayer player;
+    player.Play(wav);
+    const QSoundEffect* effect = player.Effect(wav);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->source(), QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(effect); }, 10000));
+    EXPECT_EQ(effect->status(), QSoundEffect::Ready);
+
+    player.Play(wav);
+    player.Play(FDir.path() + "/./IMMes.wav");
+    EXPECT_EQ(player.Effect(wav), effect);
+    EXPECT_EQ(player.findChildren<QSoundEffect*>().size(), 1);
+}
+
+TEST_F(SoundPlayerTest, BrokenFileIsSilent) {
+    const QString broken = FDir.filePath("CmdMes.wav");
+    ASSERT_TRUE(Write(broken, "RIFF\x10\0\0\0WAVEnot really a sound"));
+    TSoundPlayer player;
+    player.Play(broken);
+    const QSoundEffect* effect = player.Effect(broken);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(effect); }, 10000));
+    EXPECT_EQ(effect->status(), QSoundEffect::Error);
+    player.Play(broken); // tried afresh, still silent
+    EXPECT_NE(player.Effect(broken), nullptr);
+}
