@@ -5,6 +5,10 @@
 #include "Permissions.h"
 #include "ServerSession.h"
 
+#include <JsonWriter.h>
+
+#include <algorithm>
+
 TServerContext::TServerContext(TDirectory& directory, TOnlineUsers& online)
     : FDirectory(directory), FOnline(online) {
     SetClock(nullptr);
@@ -41,4 +45,27 @@ std::vector<TServerSession*> TServerContext::RoomAudience(const TServerRoom& roo
             audience.push_back(session);
     }
     return audience;
+}
+
+std::vector<TServerSession*> TServerContext::RoomWatchers(const TServerRoom& room) const {
+    std::vector<TServerSession*> watchers = RoomAudience(room);
+    for (const TUserAccount* member : room.Members()) {
+        TServerSession* session = FOnline.SessionOf(*member);
+        if (session && std::find(watchers.begin(), watchers.end(), session) == watchers.end())
+            watchers.push_back(session);
+    }
+    return watchers;
+}
+
+void TServerContext::SendToSessions(const std::vector<TServerSession*>& sessions, int protocol,
+                                    const TJsonWriter& message) {
+    const QString text = message.Text();
+    std::vector<TServerSession*> done;
+    done.reserve(sessions.size());
+    for (TServerSession* session : sessions) {
+        if (std::find(done.begin(), done.end(), session) != done.end())
+            continue;
+        done.push_back(session);
+        session->SendData(protocol, text);
+    }
 }

@@ -33,6 +33,12 @@ public:
     // The connections that have the room in their room list: signed on to
     // the room service and allowed to see it.
     std::vector<TServerSession*> RoomAudience(const TServerRoom& room) const;
+    // The audience and the members present: everyone a change of the room
+    // concerns.
+    std::vector<TServerSession*> RoomWatchers(const TServerRoom& room) const;
+    // Sends the same message once to each connection of the list.
+    static void SendToSessions(const std::vector<TServerSession*>& sessions, int protocol,
+                               const TJsonWriter& message);
 
 private:
     TDirectory& FDirectory;

@@ -2,9 +2,25 @@
 
 #include "Log.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
+
+namespace {
+// Qt's WAV reader waits forever for the rest of a file that is cut inside
+// its header, and warns about anything that is not RIFF/WAVE, so only a
+// file that starts like a WAV file reaches it.
+bool LooksLikeWav(const QString& fileName) {
+    constexpr qint64 kHeaderBytes = 44;
+    QFile file(fileName);
+    if (file.size() < kHeaderBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.endsWith("WAVE");
+}
+} // namespace
 
 TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent) {}
 
@@ -19,11 +35,20 @@ void TSoundPlayer::Play(const QString& file) {
         ReportOnce(file, "missing or unreadable");
         return;
     }
+    if (!LooksLikeWav(file)) {
+        ReportOnce(file, "not a WAV file");
+        return;
+    }
     const QString key = info.absoluteFilePath();
+    const QString stamp = QStringLiteral("%1-%2")
+                              .arg(info.lastModified().toMSecsSinceEpoch())
+                              .arg(info.size());
     QSoundEffect*& effect = FEffects[key];
-    // A file that failed to load may have been replaced since; try afresh.
     if (effect && effect->status() == QSoundEffect::Error) {
-        effect->deleteLater();
+        // The failure stands until the file changes; then load it afresh.
+        if (FStamps.value(key) == stamp)
+            return;
+        delete effect;
         effect = nullptr;
     }
     if (!effect) {
@@ -32,7 +57,13 @@ void TSoundPlayer::Play(const QString& file) {
             if (effect->status() == QSoundEffect::Error)
                 ReportOnce(key, "could not be loaded");
         });
-        effect->setSource(QUrl::fromLocalFile(key));
+        // Qt keeps loaded samples by URL, a failed one included; the file's
+        // stamp in the query makes a changed file a new sample. The file is
+        // read from the local path, so the query does no harm.
+        QUrl url = QUrl::fromLocalFile(key);
+        url.setQuery(QStringLiteral("v=") + stamp);
+        effect->setSource(url);
+        FStamps.insert(key, stamp);
     }
     // Before loading has finished, play() is remembered and done once loaded.
     effect->play();

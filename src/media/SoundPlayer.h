@@ -10,7 +10,8 @@ class QSoundEffect;
 // Plays the notification sounds (WAV) asynchronously. A missing or broken
 // file, or a machine without an audio device, plays nothing: a sound is a
 // courtesy, never a reason to fail or to fill the log. One effect is kept
-// per file and reused, so a burst of messages does not reload the file.
+// per file and reused, so a burst of messages does not reload the file; a
+// file that failed to load is tried again only after it has changed.
 class TSoundPlayer : public QObject {
     Q_OBJECT
 public:
@@ -32,5 +33,6 @@ private:
     void ReportOnce(const QString& file, const char* why);
 
     QHash<QString, QSoundEffect*> FEffects;
+    QHash<QString, QString> FStamps; // modification time and size at loading
     QSet<QString> FReported;
 };

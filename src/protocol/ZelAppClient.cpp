@@ -10,6 +10,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 QLatin1StringView K(const char* key) {
     return QLatin1StringView(key);
@@ -24,6 +26,9 @@ TZelAppClient::TZelAppClient(QObject* parent)
     FZelClient->OnReceiveDataSuccessEvent = [this](TZelClient* s, const QString& frame) {
         DoReceiveData(s, frame);
     };
+    FMonotonic.start();
+    FHoldTimer.setSingleShot(true);
+    connect(&FHoldTimer, &QTimer::timeout, this, &TZelAppClient::ReleaseHeldFrames);
     FHeartbeatTimer.setInterval(HeartbeatIntervalMs);
     connect(&FHeartbeatTimer, &QTimer::timeout, this, &TZelAppClient::HeartbeatTimerTimer);
 }
@@ -58,6 +63,7 @@ void TZelAppClient::Login() {
         FZelClient->Connect();
     }
     FZelClient->ClearAllData();
+    DropHeldFrames();
     TJsonWriter m;
     m.AddString(K("userid"), MeInfo.UserId);
     m.AddString(K("userpwd"), MeInfo.UserPwd);
@@ -65,6 +71,7 @@ void TZelAppClient::Login() {
 }
 
 void TZelAppClient::DisConnect() {
+    DropHeldFrames();
     FZelClient->DisConnect();
 }
 
@@ -79,10 +86,35 @@ void TZelAppClient::Connect() {
 }
 
 void TZelAppClient::SendData(const QString& AData) {
+    if (!FHeldFrames.empty()) {
+        // Order is kept: nothing overtakes a delayed request.
+        FHeldFrames.push_back({AData, FHeldFrames.back().ReleaseAtMs});
+        return;
+    }
+    Deliver(AData);
+}
+
+void TZelAppClient::Deliver(const QString& frame) {
     if (FFrameSink)
-        FFrameSink(AData);
+        FFrameSink(frame);
     else
-        FZelClient->SendData(AData);
+        FZelClient->SendData(frame);
+}
+
+void TZelAppClient::ReleaseHeldFrames() {
+    const qint64 now = FMonotonic.elapsed();
+    while (!FHeldFrames.empty() && FHeldFrames.front().ReleaseAtMs <= now) {
+        const QString frame = std::move(FHeldFrames.front().Frame);
+        FHeldFrames.pop_front();
+        Deliver(frame);
+    }
+    if (!FHeldFrames.empty())
+        FHoldTimer.start(static_cast<int>(FHeldFrames.front().ReleaseAtMs - now));
+}
+
+void TZelAppClient::DropHeldFrames() {
+    FHoldTimer.stop();
+    FHeldFrames.clear();
 }
 
 void TZelAppClient::SendProtocol(int protocol, const TJsonWriter& message) {
@@ -267,6 +299,167 @@ void TZelAppClient::DisConnectUser(const QString& UserID, const QString& reason)
     SendProtocol(PN_DisConnectUser, m);
 }
 
+// --- one-to-one messages, pictures, SMS --------------------------------------
+
+void TZelAppClient::SendIMMessage(const TMessageItem& MessageItem) {
+    TJsonWriter m;
+    m.AddInt(K("fromusertype"), MeInfo.UserType);
+    m.AddString(K("fromuser"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddInt(K("tousertype"), MessageItem.TouserType);
+    m.AddString(K("touser"), MessageItem.ToUser);
+    m.AddString(K("content"), MessageItem.Content);
+    m.AddString(K("font"), MessageItem.FontString);
+    m.AddString(K("imgdata"), MessageItem.ImgData);
+    SendProtocol(PN_IMMessage, m);
+}
+
+void TZelAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName) {
+    TJsonWriter m;
+    m.AddString(K("fromuserid"), MeInfo.UserId);
+    m.AddString(K("touserid"), vUserID);
+    m.AddString(K("md5filename"), vMd5FileName);
+    SendProtocol(PN_IMImageUploadEnd, m);
+}
+
+void TZelAppClient::SendImageUploadEnd(int vRoomID, const QString& vMd5FileName) {
+    if (vRoomID == 0)
+        return; // not a room picture
+    TJsonWriter m;
+    m.AddInt(K("roomid"), vRoomID);
+    m.AddString(K("md5filename"), vMd5FileName);
+    SendProtocol(PN_ImageUploadEnd, m);
+}
+
+void TZelAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
+    TJsonWriter m;
+    m.AddInt(K("fromusertype"), MeInfo.UserType);
+    m.AddString(K("fromuser"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddString(K("touserlist"), PhoneMesItem.ToUserList);
+    // The sender's signature goes in front of the text.
+    m.AddString(K("content"), MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId + QLatin1String("]:") +
+                                  PhoneMesItem.Content);
+    m.AddBool(K("isontime"), PhoneMesItem.IsOnTime);
+    m.AddString(K("senddate"), PhoneMesItem.SendDate);
+    SendProtocol(PN_PhoneMessage, m);
+}
+
+void TZelAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {
+    TJsonWriter m;
+    m.AddString(K("expertid"), expertid);
+    m.AddBool(K("isgetcms"), IsGetCMs);
+    SendProtocol(PN_CmdCms, m);
+}
+
+void TZelAppClient::SetNoDisturb(bool IsAllowDisturb) {
+    TJsonWriter m;
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddBool(K("allowdisturb"), IsAllowDisturb); // true: do-not-disturb is on
+    SendProtocol(PN_NoDisturb, m);
+}
+
+// --- shared files -----------------------------------------------------------
+
+namespace {
+// The bare name of a local path, whichever separator it uses.
+QString BareFileName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+} // namespace
+
+void TZelAppClient::AddFileShare(const TFileItem& FileItem) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("filename"), BareFileName(FileItem.FileName));
+    m.AddInt(K("filesize"), FileItem.FileSize);
+    m.AddString(K("savename"), FileItem.SaveName);
+    m.AddString(K("pwd"), FileItem.Pwd);
+    m.AddString(K("mark"), FileItem.Mark);
+    m.AddBool(K("isok"), FileItem.IsOk);
+    m.AddString(K("date"), FileItem.Date);
+    SendProtocol(PN_AddFileShare, m);
+}
+
+void TZelAppClient::FileUpEnd(int ID) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddInt(K("fileid"), ID);
+    SendProtocol(PN_FileUpEnd, m);
+}
+
+void TZelAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddInt(K("fileid"), ID);
+    m.AddString(K("filename"), FileName);
+    m.AddString(K("pwd"), Pwd);
+    m.AddString(K("mark"), Mark);
+    SendProtocol(PN_EditFileShare, m);
+}
+
+void TZelAppClient::DelFileShare(int ID, const QString& SaveName) {
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("savename"), SaveName);
+    m.AddInt(K("fileid"), ID);
+    SendProtocol(PN_DelFileShare, m);
+}
+
+void TZelAppClient::GetShareFileList(const QString& UserID) {
+    TJsonWriter m;
+    m.AddString(K("userid"), UserID);
+    const qint64 now = FMonotonic.elapsed();
+    // Requests made in a row leave a second apart, as if each had waited.
+    const qint64 after = FHeldFrames.empty() ? now : std::max(now, FHeldFrames.back().ReleaseAtMs);
+    FHeldFrames.push_back({MakeProtocolData(PN_ShareFileList, m.Text()), after + ShareFileListDelayMs});
+    if (!FHoldTimer.isActive())
+        FHoldTimer.start(static_cast<int>(FHeldFrames.front().ReleaseAtMs - now));
+}
+
+// --- room music and microblog -------------------------------------------------
+
+void TZelAppClient::PlayMusic(const TMusicItem& MusicItem) {
+    TJsonWriter m;
+    m.AddInt(K("roomid"), MusicItem.RoomID);
+    m.AddString(K("deptid"), MusicItem.Deptid);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddString(K("musicfilename"), MusicItem.FileName);
+    m.AddInt(K("musicplaytype"), MusicItem.PlayType);
+    m.AddBool(K("isloop"), MusicItem.IsLoop);
+    SendProtocol(PN_MusicPlay, m);
+}
+
+void TZelAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
+    const TMusicState state = FMusicState ? FMusicState() : TMusicState();
+    TJsonWriter m;
+    m.AddString(K("touser"), ToUserID);
+    m.AddInt(K("roomid"), RoomID);
+    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddInt(K("usertype"), MeInfo.UserType);
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("fromnickname"), MeInfo.NickName);
+    m.AddString(K("musicfilename"), BareFileName(state.FileName));
+    m.AddInt(K("musicplaytype"), state.PlayType);
+    m.AddBool(K("isloop"), state.IsLoop);
+    m.AddInt(K("postion"), state.Postion);
+    SendProtocol(PN_MusicPosition, m);
+}
+
+void TZelAppClient::Updateoauth_token(const QString& oauth_token, const QString& oauth_token_secret) {
+    MeInfo.oauth_token = oauth_token;
+    MeInfo.oauth_token_secret = oauth_token_secret;
+    TJsonWriter m;
+    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString(K("oauth_token"), oauth_token);
+    m.AddString(K("oauth_token_secret"), oauth_token_secret);
+    SendProtocol(PN_UpdateOauthToken, m);
+}
+
 // --- contact list -----------------------------------------------------------
 
 void TZelAppClient::AddFriendInfo(std::unique_ptr<TMeInfo> UserInfo) {
@@ -283,6 +476,10 @@ void TZelAppClient::ClearFriendList() {
 
 TMeInfo* TZelAppClient::FindFriendInfoByID(const QString& UserID) const {
     QMutexLocker lock(&FFriendListLock);
+    return FindFriendLocked(UserID);
+}
+
+TMeInfo* TZelAppClient::FindFriendLocked(const QString& UserID) const {
     // From the last record back: a user added again wins over the older copy.
     for (auto it = FFriendList.rbegin(); it != FFriendList.rend(); ++it) {
         if ((*it)->UserId.compare(UserID, Qt::CaseInsensitive) == 0)
@@ -455,9 +652,80 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         if (parsed(OnAddUserToImUserList.Assigned()))
             ReceiveAddUserToImUserList(FData.Root());
         return;
+    case PN_ImageUploadEnd:
+        if (parsed(OnImageUploadEnd.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnImageUploadEnd(this, r.I32(K("roomid")), r.S(K("md5filename")));
+        }
+        return;
+    case PN_IMMessage:
+        if (parsed(OnRecImSendMes.Assigned()))
+            ReceiveIMMessage(FData.Root());
+        return;
+    case PN_PhoneMessage:
+        ReceivePhoneResult(data);
+        return;
+    case PN_IMImageUploadEnd:
+        if (parsed(OnIMImageUploadEnd.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnIMImageUploadEnd(this, r.S(K("fromuserid")), r.S(K("touserid")), r.S(K("md5filename")));
+        }
+        return;
+    case PN_PhoneReply:
+        if (parsed(OnPhoneSendMes.Assigned()))
+            ReceivePhoneReply(FData.Root());
+        return;
+    case PN_NoDisturb:
+        ReceiveNoDisturb(data);
+        return;
+    case PN_AddFileShare:
+        if (parsed(OnAddFileShare.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnAddFileShare(this, r.B(K("ok")), r.I32(K("fileid")));
+        }
+        return;
+    case PN_EditFileShare:
+        if (parsed(OnEditFileShare.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnEditFileShare(this, r.B(K("ok")), r.S(K("fileinfo")));
+        }
+        return;
+    case PN_DelFileShare:
+        if (parsed(OnDelFileShare.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnDelFileShare(this, r.B(K("ok")), r.I32(K("fileid")));
+        }
+        return;
+    case PN_FileUpEnd:
+        if (parsed(OnFileUpEnd.Assigned()))
+            OnFileUpEnd(this, FData.Root().I32(K("fileid")));
+        return;
+    case PN_ShareFileList:
+        if (parsed(OnGetFileList.Assigned())) {
+            const TJsonObject r = FData.Root();
+            OnGetFileList(this, r.B(K("ok")), r.S(K("filelist")));
+        }
+        return;
+    case PN_CmdCms:
+        ReceiveCmdCms(data);
+        return;
+    case PN_DecreaseCmsCount:
+        // No key is read; the balance changes only when someone listens.
+        if (OnDecreaseCmsCount.Assigned()) {
+            --MeInfo.PhoneMesCount;
+            OnDecreaseCmsCount(this);
+        }
+        return;
+    case PN_MusicPlay:
+        if (parsed(OnMusicPlay.Assigned()))
+            ReceiveMusic(FData.Root(), false);
+        return;
+    case PN_MusicPosition:
+        if (parsed(OnMusicPositon.Assigned()))
+            ReceiveMusic(FData.Root(), true);
+        return;
     default:
         // 10004, 10036 and numbers outside the protocol: nothing to do.
-        // The messaging, SMS, file-share and music numbers follow.
         return;
     }
 }
@@ -636,4 +904,88 @@ void TZelAppClient::ReceiveAddUserToImUserList(const TJsonObject& d) {
     TMeInfo* added = info.get();
     AddFriendInfo(std::move(info));
     OnAddUserToImUserList(this, added);
+}
+
+void TZelAppClient::ReceiveIMMessage(const TJsonObject& d) {
+    TMessageItem item; // RoomID stays 0; one-to-one messages are never history
+    item.FromUser = d.S(K("fromuser"));
+    item.ToUser = d.S(K("touser"));
+    item.FromUserType = d.I32(K("fromusertype"));
+    item.FromNickName = d.S(K("fromnickname"));
+    item.CreateDate = d.S(K("createdate"));
+    item.Content = d.S(K("content"));
+    item.FontString = d.S(K("font"));
+    item.ImgData = d.S(K("imgdata"));
+    OnRecImSendMes(this, item);
+}
+
+void TZelAppClient::ReceivePhoneResult(const QString& data) {
+    // The balance is bookkeeping: it is kept whether anyone listens or not.
+    if (!ParseData(data))
+        return;
+    const TJsonObject r = FData.Root();
+    MeInfo.PhoneMesCount = r.I32(K("smscount"));
+    if (!OnRecPhoneMes.Assigned())
+        return;
+    TPhoneMesItem item;
+    item.IsSendOk = r.B(K("ok"));
+    item.SMSCount = r.I32(K("smscount"));
+    OnRecPhoneMes(this, item);
+}
+
+void TZelAppClient::ReceivePhoneReply(const TJsonObject& d) {
+    TPhoneMesItem item;
+    item.FromUser = d.S(K("fromuser"));
+    item.FromNickName = d.S(K("fromnickname"));
+    item.Content = d.S(K("content"));
+    item.PhoneNum = d.S(K("phonenum"));
+    OnPhoneSendMes(this, item);
+}
+
+void TZelAppClient::ReceiveCmdCms(const QString& data) {
+    if (!ParseData(data))
+        return;
+    const TJsonObject r = FData.Root();
+    if (!r.B(K("ok"))) {
+        // The contact keeps waiting; the user is told.
+        const QString caption = QStringLiteral("提示");
+        const QString text = QStringLiteral("订阅短信失败咯，请联系管理员！");
+        if (FUserNotice)
+            FUserNotice->ShowMessageBox(caption, text, TUserNotice::TIcon::Error);
+        else
+            qCWarning(lcProtocol).noquote() << caption << text;
+        return;
+    }
+    QMutexLocker lock(&FFriendListLock);
+    if (TMeInfo* expert = FindFriendLocked(r.S(K("expertid")))) {
+        expert->IsWaitGetCms = false;
+        expert->IsGetCms = r.B(K("isgetcms"));
+    }
+}
+
+void TZelAppClient::ReceiveNoDisturb(const QString& data) {
+    if (!ParseData(data))
+        return;
+    const TJsonObject r = FData.Root();
+    QMutexLocker lock(&FFriendListLock);
+    if (TMeInfo* contact = FindFriendLocked(r.S(K("userid"))))
+        contact->NoDisturb = r.B(K("allowdisturb"));
+}
+
+void TZelAppClient::ReceiveMusic(const TJsonObject& d, bool withPosition) {
+    TMusicItem item;
+    item.RoomID = d.I32(K("roomid"));
+    item.Deptid = d.S(K("deptid"));
+    item.FromUserType = d.I32(K("usertype"));
+    item.FromUser = d.S(K("userid"));
+    item.FromNickName = d.S(K("fromnickname"));
+    item.FileName = d.S(K("musicfilename")); // carried as received; the player confines it
+    item.PlayType = static_cast<TPlayType>(d.I32(K("musicplaytype")));
+    item.IsLoop = d.B(K("isloop"));
+    if (withPosition) {
+        item.Postion = d.I32(K("postion"));
+        OnMusicPositon(this, item);
+    } else {
+        OnMusicPlay(this, item);
+    }
 }

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "Event.h"
+#include "FileItem.h"
 #include "JsonObject.h"
 #include "MeInfo.h"
 #include "MessageItem.h"
 #include "MusicItem.h"
+#include "MusicState.h"
 #include "OrderItem.h"
 #include "PhoneMesItem.h"
 #include "RoomItem.h"
+#include "UserNotice.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +75,37 @@ public:
     void ChageBackList(int RoomID, const QString& BackList, const QString& DeptId);
     void ChageAssistant(int RoomID, const QString& AssistantList, const QString& DeptId);
     void DisConnectUser(const QString& UserID, const QString& reason);
+
+    // One-to-one messages and pictures.
+    void SendIMMessage(const TMessageItem& MessageItem);
+    void SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName);
+    void SendImageUploadEnd(int vRoomID, const QString& vMd5FileName);
+
+    // SMS, subscriptions, presence options.
+    void SendPhoneMessage(const TPhoneMesItem& PhoneMesItem);
+    void GetCmdCms(const QString& expertid, bool IsGetCMs);
+    void SetNoDisturb(bool IsAllowDisturb);
+
+    // Shared files.
+    void AddFileShare(const TFileItem& FileItem);
+    void FileUpEnd(int ID);
+    void EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark);
+    void DelFileShare(int ID, const QString& SaveName);
+    // The request leaves one second later (the server finishes registering a
+    // just-uploaded file first); frames sent meanwhile queue up behind it.
+    void GetShareFileList(const QString& UserID);
+    static constexpr int ShareFileListDelayMs = 1000;
+
+    // Room music and the microblog token.
+    void PlayMusic(const TMusicItem& MusicItem);
+    void SendMusicPositon(int RoomID, const QString& ToUserID);
+    void Updateoauth_token(const QString& oauth_token, const QString& oauth_token_secret);
+
+    // Where the music player's current state comes from (the media code sets
+    // it); without one, a stopped player is reported.
+    void SetMusicStateProvider(std::function<TMusicState()> provider) { FMusicState = std::move(provider); }
+    // Where messages for the user go; not owned. Without one, they are logged.
+    void SetUserNotice(TUserNotice* notice) { FUserNotice = notice; }
 
     // Contact list (thread-safe).
     void AddFriendInfo(std::unique_ptr<TMeInfo> UserInfo);
@@ -174,6 +210,16 @@ private:
     void ReceiveRoomMessage(const TJsonObject& d);
     void ReceiveInstruction(const TJsonObject& d);
     void ReceiveAddUserToImUserList(const TJsonObject& d);
+    void ReceiveIMMessage(const TJsonObject& d);
+    void ReceivePhoneResult(const QString& data);
+    void ReceivePhoneReply(const TJsonObject& d);
+    void ReceiveCmdCms(const QString& data);
+    void ReceiveNoDisturb(const QString& data);
+    void ReceiveMusic(const TJsonObject& d, bool withPosition);
+    void ReleaseHeldFrames();
+    void DropHeldFrames();
+    void Deliver(const QString& frame);
+    TMeInfo* FindFriendLocked(const QString& UserID) const; // caller holds the list's lock
 
     std::unique_ptr<TZelClient> FZelClient;
     mutable QMutex FFriendListLock;
@@ -181,6 +227,17 @@ private:
     QTimer FHeartbeatTimer;
     std::function<QDateTime()> FClock;
     TFrameSink FFrameSink;
+    std::function<TMusicState()> FMusicState;
+    TUserNotice* FUserNotice = nullptr;
+    // Frames waiting behind a delayed request, oldest first, each with the
+    // time (on FMonotonic) it may leave.
+    struct THeldFrame {
+        QString Frame;
+        qint64 ReleaseAtMs;
+    };
+    std::deque<THeldFrame> FHeldFrames;
+    QTimer FHoldTimer;
+    QElapsedTimer FMonotonic;
     TJsonDocument FData; // reused for every incoming message object
 
     QString FFtpPwd;

@@ -106,16 +106,18 @@ void TIniDocument::Parse(const QByteArray& bytes) {
         QByteArray raw;
         QByteArray end;
         if (newline < 0) {
+            // A last line without "\n" keeps even a final "\r" as text, so
+            // a line added after it gets a whole line end.
             raw = bytes.mid(start);
             start = bytes.size();
         } else {
             raw = bytes.mid(start, newline - start);
             end = QByteArrayLiteral("\n");
             start = newline + 1;
-        }
-        if (raw.endsWith('\r')) {
-            raw.chop(1);
-            end.prepend('\r');
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                end = kCrLf;
+            }
         }
         FLines.append(ParseLine(raw, end));
     }

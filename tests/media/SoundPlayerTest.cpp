@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A PCM WAV file: the 44-byte RIFF header and a tenth of a second of a
-// quiet square wave, 8 kHz mono 16-bit.
-QByteArray TinyWav() {
+// A PCM WAV file: the 44-byte RIFF header and a tenth of a second (or the
+// given tenths) of a quiet square wave, 8 kHz mono 16-bit.
+QByteArray TinyWav(int tenths = 1) {
     const quint32 rate = 8000;
     const quint16 channels = 1;
     const quint16 bits = 16;
     QByteArray samples;
-    for (int i = 0; i < int(rate / 10); ++i) {
+    for (int i = 0; i < int(rate / 10) * tenths; ++i) {
         const qint16 value = (i / 20) % 2 ? 1000 : -1000;
         char le[2];
         qToLittleEndian(value, le);
@@ -94,7 +94,7 @@ TEST_F(SoundPlayerTest, RealWavLoadsAndItsEffectIsReused) {
     player.Play(wav);
     const QSoundEffect* effect = player.Effect(wav);
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->source(), QUrl::fromLocalFile(wav));
+    EXPECT_EQ(effect->source().toLocalFile(), wav);
     ASSERT_TRUE(WaitUntil([&] { return Settled(effect); }, 10000));
     EXPECT_EQ(effect->status(), QSoundEffect::Ready);
 
@@ -104,15 +104,44 @@ TEST_F(SoundPlayerTest, RealWavLoadsAndItsEffectIsReused) {
     EXPECT_EQ(player.findChildren<QSoundEffect*>().size(), 1);
 }
 
-TEST_F(SoundPlayerTest, BrokenFileIsSilent) {
+TEST_F(SoundPlayerTest, FilesThatAreNoWavNeverReachTheDecoder) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"cut inside the header", QByteArray("RIFF\x10\0\0\0WAVE", 12)},
+        {"text", QByteArray(100, 'x')},
+        {"other RIFF", "RIFF\x10\0\0\0AVI " + QByteArray(60, '\0')},
+    };
+    TSoundPlayer player;
+    for (const auto& [why, bytes] : cases) {
+        SCOPED_TRACE(why);
+        const QString file = FDir.filePath(QString::fromLatin1(why) + ".wav");
+        ASSERT_TRUE(Write(file, bytes));
+        player.Play(file);
+        EXPECT_EQ(player.Effect(file), nullptr);
+    }
+    EXPECT_TRUE(player.findChildren<QSoundEffect*>().isEmpty());
+}
+
+TEST_F(SoundPlayerTest, BrokenWavIsSilent) {
     const QString broken = FDir.filePath("CmdMes.wav");
-    ASSERT_TRUE(Write(broken, "RIFF\x10\0\0\0WAVEnot really a sound"));
+    QByteArray bytes = TinyWav();
+    bytes.replace(12, 4, "junk"); // no "fmt " chunk
+    ASSERT_TRUE(Write(broken, bytes));
     TSoundPlayer player;
     player.Play(broken);
     const QSoundEffect* effect = player.Effect(broken);
     ASSERT_NE(effect, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Settled(effect); }, 10000));
     EXPECT_EQ(effect->status(), QSoundEffect::Error);
-    player.Play(broken); // tried afresh, still silent
-    EXPECT_NE(player.Effect(broken), nullptr);
+    // Unchanged, it is not tried again.
+    player.Play(broken);
+    EXPECT_EQ(player.Effect(broken), effect);
+
+    // Once the file is fixed, the same name plays.
+    ASSERT_TRUE(Write(broken, TinyWav(2)));
+    player.Play(broken);
+    ASSERT_NE(player.Effect(broken), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(player.Effect(broken)); }, 10000));
+    EXPECT_EQ(player.Effect(broken)->status(), QSoundEffect::Ready);
+    EXPECT_EQ(player.findChildren<QSoundEffect*>().size(), 1);
 }

@@ -1,5 +1,6 @@
 #include <FrameSplitter.h>
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <QList>

@@ -2,6 +2,7 @@
 #include <JsonWriter.h>
 #include <ProtocolData.h>
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <QList>

@@ -1,0 +1,231 @@
+#include "AccountService.h"
+
+#include "Directory.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "RoomService.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "ServerLog.h"
+#include "ServerSession.h"
+#include "WireLists.h"
+
+#include <JsonWriter.h>
+#include <ProtocolNumbers.h>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+
+constexpr int MaxReasonLength = 500;
+constexpr int MaxTokenLength = 500;
+} // namespace
+
+TAccountService::TAccountService(TServerContext& context, TRouter& router, TRoomService& rooms,
+                                 const TSessionLimits& limits)
+    : FContext(context), FRooms(rooms), FLimits(limits) {
+    using A = TRouter::TAccess;
+    auto bind = [this](void (TAccountService::*handler)(TServerSession&, const TJsonObject&)) {
+        return [this, handler](TServerSession& s, const TJsonObject& m) { (this->*handler)(s, m); };
+    };
+    router.Add(PN_Login, A::Anyone, bind(&TAccountService::Login));
+    router.Add(PN_Heartbeat, A::Anyone, bind(&TAccountService::Heartbeat));
+    router.Add(PN_FriendList, A::LoggedIn, bind(&TAccountService::FriendList));
+    router.Add(PN_DisConnectUser, A::LoggedIn, bind(&TAccountService::ForceOffline));
+    router.Add(PN_NoDisturb, A::LoggedIn, bind(&TAccountService::NoDisturb));
+    router.Add(PN_CmdCms, A::LoggedIn, bind(&TAccountService::Subscribe));
+    router.Add(PN_UpdateOauthToken, A::LoggedIn, bind(&TAccountService::UpdateToken));
+}
+
+// --- login and logout -------------------------------------------------------
+
+void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
+    const QString userId = m.S(K("userid")).trimmed();
+    TUserAccount* user = nullptr;
+    switch (FContext.Directory().Authenticate(userId, m.S(K("userpwd")), &user)) {
+    case TDirectory::TLoginCheck::WrongUserOrPassword:
+        RefuseLogin(session, userId, WrongUserOrPassword);
+        return;
+    case TDirectory::TLoginCheck::Barred:
+        RefuseLogin(session, userId, Barred);
+        return;
+    case TDirectory::TLoginCheck::Ok:
+        break;
+    }
+    // A connection that logs in as someone else first logs the old one out.
+    if (session.User() && session.User() != user)
+        SignOut(session);
+    const bool alreadyHere = session.User() == user;
+    TServerSession* previous = FContext.Online().Bind(*user, &session);
+    if (previous) {
+        Detach(*previous);
+        TJsonWriter reason;
+        reason.AddString(K("reason"), QStringLiteral("您的帐号已在其他地方登录，您已被迫下线！"));
+        previous->Send(PN_DisConnectUser, reason);
+        previous->Close(QStringLiteral("the account logged in on another connection"));
+    }
+    session.SetUser(user);
+    session.FailedLogins = 0;
+    SendLoginAnswer(session, *user);
+    qCInfo(lcServer).noquote() << session.Describe() << "logged in as user type" << user->UserType;
+    if (!previous && !alreadyHere)
+        AnnouncePresence(*user, true);
+}
+
+void TAccountService::RefuseLogin(TServerSession& session, const QString& userId, TLoginError error) {
+    TJsonWriter answer;
+    answer.AddInt(K("errorid"), error);
+    session.Send(PN_Login, answer);
+    qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId) << ":"
+                               << (error == Barred ? "account barred" : "wrong user or password");
+    if (++session.FailedLogins >= FLimits.MaxFailedLogins)
+        session.Close(QStringLiteral("too many failed logins"));
+}
+
+void TAccountService::SendLoginAnswer(TServerSession& session, const TUserAccount& user) {
+    const TServiceSettings& service = FContext.Directory().Service();
+    TJsonWriter answer;
+    answer.AddString(K("Quotation"), service.Quotation)
+        .AddString(K("Research"), service.Research)
+        .AddString(K("Knowledge"), service.Knowledge)
+        .AddString(K("Activities"), service.Activities)
+        .AddString(K("userid"), user.UserId)
+        .AddString(K("deptid"), user.Deptid)
+        .AddInt(K("usertype"), user.UserType)
+        .AddBool(K("fromuseribteach"), user.IBTeach)
+        .AddInt(K("sex"), user.Sex)
+        .AddString(K("nickname"), user.NickName)
+        .AddString(K("deptname"), user.DeptName)
+        .AddString(K("enummodule"), user.EnumModule)
+        .AddString(K("phonenum"), user.PhoneNum)
+        .AddString(K("userlist"), TWireLists::ContactListText(FContext, user))
+        .AddInt(K("phonemescount"), user.PhoneMesCount)
+        .AddString(K("oauth_token"), user.OauthToken)
+        .AddString(K("oauth_token_secret"), user.OauthTokenSecret)
+        .AddString(K("systemappkey"), service.SystemAppKey)
+        .AddString(K("systemappsecret"), service.SystemAppSecret)
+        .AddString(K("systemoauth_token"), service.SystemOauthToken)
+        .AddString(K("systemoauth_token_secret"), service.SystemOauthTokenSecret)
+        .AddString(K("systemnotice"), service.SystemNotice)
+        .AddString(K("deptnotice"), service.DeptNotice(user.Deptid))
+        .AddString(K("ftphost"), service.FtpHost)
+        .AddInt(K("ftpport"), service.FtpPort)
+        .AddString(K("ftpuser"), service.FtpUser)
+        .AddString(K("ftppwd"), service.FtpPwd)
+        .AddString(K("ftprootdir"), service.FtpRootDir)
+        .AddString(K("imagewebroot"), service.ImageWebRoot)
+        .AddString(K("filewebroot"), service.FileWebRoot)
+        .AddString(K("friendlistwebroot"), service.FriendListWebRoot)
+        .AddInt(K("errorid"), LoginOk);
+    session.Send(PN_Login, answer);
+}
+
+void TAccountService::Detach(TServerSession& session) {
+    TUserAccount* user = session.User();
+    if (!user)
+        return;
+    FRooms.LeaveAllRooms(*user);
+    FContext.Online().Unbind(*user, &session);
+    session.SetUser(nullptr);
+    session.SignedOn = false;
+}
+
+void TAccountService::SignOut(TServerSession& session) {
+    TUserAccount* user = session.User();
+    if (!user)
+        return;
+    Detach(session);
+    if (!FContext.Online().IsOnline(*user))
+        AnnouncePresence(*user, false);
+}
+
+void TAccountService::AnnouncePresence(const TUserAccount& user, bool online) {
+    TJsonWriter state;
+    state.AddString(K("userid"), user.UserId).AddBool(K("isonline"), online);
+    SendToWatchers(user, PN_UserState, state);
+}
+
+void TAccountService::SendToWatchers(const TUserAccount& user, int protocol,
+                                     const TJsonWriter& message) {
+    const QString text = message.Text();
+    for (TServerSession* session : FContext.Online().Sessions()) {
+        if (TPermissions::IsContact(*session->User(), user))
+            session->SendData(protocol, text);
+    }
+}
+
+// --- the rest of the account side --------------------------------------------
+
+void TAccountService::Heartbeat(TServerSession& session, const TJsonObject&) {
+    // Any frame keeps the client's watchdog quiet; the answer is that frame.
+    TJsonWriter answer;
+    answer.AddString(K("datetime"), FContext.NowText());
+    session.Send(PN_Heartbeat, answer);
+}
+
+void TAccountService::FriendList(TServerSession& session, const TJsonObject&) {
+    // Always the connection's own list, whichever user the message names.
+    TJsonWriter answer;
+    answer.AddString(K("friendlist"), TWireLists::ContactListText(FContext, *session.User()));
+    session.Send(PN_FriendList, answer);
+}
+
+void TAccountService::ForceOffline(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& admin = *session.User();
+    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("userid")));
+    TServerSession* victim = target ? FContext.Online().SessionOf(*target) : nullptr;
+    if (!target || !TPermissions::CanForceOffline(admin, *target)) {
+        session.LogProblem(QStringLiteral("forcing %1 offline refused").arg(LogText(m.S(K("userid")))));
+        return;
+    }
+    if (!victim)
+        return;
+    TJsonWriter reason;
+    reason.AddString(K("reason"), m.S(K("reason")).left(MaxReasonLength));
+    victim->Send(PN_DisConnectUser, reason);
+    SignOut(*victim);
+    victim->Close(QStringLiteral("forced offline by ") + LogText(admin.UserId));
+}
+
+void TAccountService::NoDisturb(TServerSession& session, const TJsonObject& m) {
+    TUserAccount& user = *session.User();
+    // The key's name says the opposite of what it means: true is "do not disturb".
+    user.NoDisturb = m.B(K("allowdisturb"));
+    TJsonWriter state;
+    state.AddString(K("deptid"), user.Deptid)
+        .AddString(K("userid"), user.UserId)
+        .AddBool(K("allowdisturb"), user.NoDisturb);
+    SendToWatchers(user, PN_NoDisturb, state);
+}
+
+void TAccountService::Subscribe(TServerSession& session, const TJsonObject& m) {
+    TUserAccount& user = *session.User();
+    const QString expertId = m.S(K("expertid"));
+    const bool subscribe = m.B(K("isgetcms"));
+    const TUserAccount* expert = FContext.Directory().FindUser(expertId);
+    const bool ok = expert && expert->UserType == TPermissions::Expert &&
+                    TPermissions::MayTalk(user, *expert);
+    if (ok) {
+        if (subscribe)
+            user.Subscriptions.insert(expert->Key());
+        else
+            user.Subscriptions.remove(expert->Key());
+    }
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), ok)
+        .AddString(K("expertid"), expert ? expert->UserId : expertId)
+        .AddBool(K("isgetcms"), subscribe);
+    session.Send(PN_CmdCms, answer);
+}
+
+void TAccountService::UpdateToken(TServerSession& session, const TJsonObject& m) {
+    const QString token = m.S(K("oauth_token"));
+    const QString secret = m.S(K("oauth_token_secret"));
+    if (token.size() > MaxTokenLength || secret.size() > MaxTokenLength) {
+        session.LogProblem(QStringLiteral("microblog token refused: too long"));
+        return;
+    }
+    session.User()->OauthToken = token;
+    session.User()->OauthTokenSecret = secret;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "AccountService.h"
+#include "Directory.h"
+#include "FileShareService.h"
+#include "MessagingService.h"
+#include "NoticeService.h"
+#include "OnlineUsers.h"
+#include "RoomAdminService.h"
+#include "RoomService.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "SessionLimits.h"
+
+#include <JsonObject.h>
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+
+#include <vector>
+
+class TServerSession;
+
+// The central server: accepts connections, parses each message object and
+// routes it by protocol number to the service that handles it. Everything
+// runs on the thread of the event loop that owns it.
+class TCentralServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TCentralServer(QObject* parent = nullptr);
+    ~TCentralServer() override;
+
+    // Load the data before listening.
+    TDirectory& Directory() { return FDirectory; }
+    TServerContext& Context() { return FContext; }
+
+    void SetLimits(const TSessionLimits& limits);
+    void SetCodePage(const QString& name) { FCodePage = name; }
+    void SetMaxConnections(int count) { FMaxConnections = count; }
+
+    bool Listen(const QHostAddress& address, quint16 port);
+    QString ErrorString() const { return FListener.errorString(); }
+    QHostAddress Address() const { return FListener.serverAddress(); }
+    quint16 Port() const { return FListener.serverPort(); }
+
+    int ConnectionCount() const { return static_cast<int>(FSessions.size()); }
+    int OnlineCount() const { return FOnline.Count(); }
+
+private:
+    void AcceptConnections();
+    void HandleMessage(TServerSession& session, int protocol, const QString& data);
+    void HandleClosed(TServerSession& session);
+
+    QTcpServer FListener;
+    TDirectory FDirectory;
+    TOnlineUsers FOnline;
+    TServerContext FContext;
+    TRouter FRouter;
+    TSessionLimits FLimits;
+    TRoomService FRooms;
+    TRoomAdminService FRoomAdmin;
+    TNoticeService FNotices;
+    TAccountService FAccounts;
+    TMessagingService FMessaging;
+    TFileShareService FFileShare;
+    std::vector<TServerSession*> FSessions;
+    TJsonDocument FMessage; // the message object being handled
+    QString FCodePage = QStringLiteral("GBK");
+    int FMaxConnections = 1000;
+    quint64 FLastSessionId = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "FileShareList.h"
+
+#include <JsonObject.h>
+
+class TJsonWriter;
+class TRouter;
+class TServerContext;
+class TServerSession;
+struct TUserAccount;
+
+// Shared files: registering before the FTP upload, marking it finished,
+// editing, deleting and listing. Only the owner changes his files; his
+// contacts see the files whose upload finished.
+class TFileShareService {
+public:
+    static constexpr int MaxNameLength = 255;
+    static constexpr int MaxPasswordLength = 64;
+    static constexpr int MaxMarkLength = 200;
+
+    TFileShareService(TServerContext& context, TRouter& router);
+
+    const TFileShareList& Files() const { return FFiles; }
+
+private:
+    void AddFile(TServerSession& session, const TJsonObject& m);
+    void UploadEnd(TServerSession& session, const TJsonObject& m);
+    void EditFile(TServerSession& session, const TJsonObject& m);
+    void DeleteFile(TServerSession& session, const TJsonObject& m);
+    void ListFiles(TServerSession& session, const TJsonObject& m);
+    // The file the message names when the sender owns it.
+    TSharedFile* OwnFile(TServerSession& session, const TJsonObject& m);
+    static TJsonWriter FileInfo(int id, const TSharedFile* file);
+
+    TServerContext& FContext;
+    TFileShareList FFiles;
+};

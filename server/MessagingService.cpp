@@ -1,0 +1,104 @@
+#include "MessagingService.h"
+
+#include "Directory.h"
+#include "FileNames.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "ServerLog.h"
+#include "ServerSession.h"
+
+#include <JsonWriter.h>
+#include <ProtocolNumbers.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+} // namespace
+
+TMessagingService::TMessagingService(TServerContext& context, TRouter& router) : FContext(context) {
+    using A = TRouter::TAccess;
+    router.Add(PN_IMMessage, A::LoggedIn,
+               [this](TServerSession& s, const TJsonObject& m) { IMMessage(s, m); });
+    router.Add(PN_IMImageUploadEnd, A::LoggedIn,
+               [this](TServerSession& s, const TJsonObject& m) { IMImageUploadEnd(s, m); });
+    router.Add(PN_PhoneMessage, A::LoggedIn,
+               [this](TServerSession& s, const TJsonObject& m) { PhoneMessage(s, m); });
+}
+
+void TMessagingService::IMMessage(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& user = *session.User();
+    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    if (!target || !TPermissions::MayTalk(user, *target)) {
+        session.LogProblem(QStringLiteral("one-to-one message to %1 refused").arg(LogText(m.S(K("touser")))));
+        return;
+    }
+    TJsonWriter message;
+    message.AddInt(K("fromusertype"), user.UserType)
+        .AddString(K("fromuser"), user.UserId)
+        .AddString(K("fromnickname"), user.NickName)
+        .AddInt(K("tousertype"), target->UserType)
+        .AddString(K("touser"), target->UserId)
+        .AddString(K("content"), m.S(K("content")))
+        .AddString(K("font"), m.S(K("font")))
+        .AddString(K("imgdata"), m.S(K("imgdata")))
+        .AddString(K("createdate"), FContext.NowText());
+    // The sender's window shows his message when this echo arrives.
+    FContext.SendToUser(*target, PN_IMMessage, message);
+    session.Send(PN_IMMessage, message);
+}
+
+void TMessagingService::IMImageUploadEnd(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& user = *session.User();
+    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touserid")));
+    const QString name = m.S(K("md5filename"));
+    if (!target || !TPermissions::MayTalk(user, *target) || !TFileNames::IsUploadName(name)) {
+        session.LogProblem(QStringLiteral("one-to-one picture notice refused"));
+        return;
+    }
+    TJsonWriter notice;
+    notice.AddString(K("fromuserid"), user.UserId)
+        .AddString(K("touserid"), target->UserId)
+        .AddString(K("md5filename"), name);
+    FContext.SendToUser(*target, PN_IMImageUploadEnd, notice);
+    session.Send(PN_IMImageUploadEnd, notice);
+}
+
+bool TMessagingService::CheckSms(const TJsonObject& m, int* count) {
+    static const QRegularExpression number(QStringLiteral("\\A\\+?[0-9]{3,20}\\z"));
+    const QStringList recipients = m.S(K("touserlist")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (recipients.isEmpty() || recipients.size() > MaxSmsRecipients)
+        return false;
+    for (const QString& recipient : recipients) {
+        if (!number.match(recipient.trimmed()).hasMatch())
+            return false;
+    }
+    if (m.S(K("content")).trimmed().isEmpty())
+        return false;
+    if (m.B(K("isontime"))) {
+        const QDateTime when =
+            QDateTime::fromString(m.S(K("senddate")), QStringLiteral("yyyyMMddHHmmss"));
+        if (!when.isValid())
+            return false;
+    }
+    *count = static_cast<int>(recipients.size());
+    return true;
+}
+
+void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject& m) {
+    TUserAccount& user = *session.User();
+    int count = 0;
+    const bool ok = CheckSms(m, &count) && user.PhoneMesCount >= count;
+    if (ok)
+        user.PhoneMesCount -= count;
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), ok).AddInt(K("smscount"), user.PhoneMesCount);
+    session.Send(PN_PhoneMessage, answer);
+    qCInfo(lcServer).noquote() << session.Describe() << (ok ? "SMS accepted for" : "SMS refused for")
+                               << count << "numbers; balance" << user.PhoneMesCount;
+}

@@ -1,0 +1,66 @@
+#include "NoticeService.h"
+
+#include "Directory.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "ServerLog.h"
+#include "ServerSession.h"
+
+#include <JsonWriter.h>
+#include <ProtocolNumbers.h>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+} // namespace
+
+TNoticeService::TNoticeService(TServerContext& context, TRouter& router) : FContext(context) {
+    router.Add(PN_Notice, TRouter::TAccess::LoggedIn,
+               [this](TServerSession& s, const TJsonObject& m) { Notice(s, m); });
+}
+
+void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& user = *session.User();
+    const int type = m.I32(K("noticetype"));
+    const QString content = m.S(K("content"));
+    if (content.size() > MaxNoticeLength) {
+        session.LogProblem(QStringLiteral("notice refused: longer than %1 characters").arg(MaxNoticeLength));
+        return;
+    }
+    TJsonWriter notice;
+    notice.AddInt(K("noticetype"), type).AddString(K("content"), content);
+
+    if (type == RoomNotice || type == RoomNoticeToo) {
+        const int roomId = m.I32(K("roomid"));
+        TServerRoom* room = FContext.Directory().FindRoom(roomId);
+        if (!room || !TPermissions::CanModerateRoom(user, *room)) {
+            session.LogProblem(QStringLiteral("room notice for room %1 refused").arg(roomId));
+            return;
+        }
+        room->Notice = content;
+        notice.AddInt(K("roomid"), room->RoomID);
+        FContext.SendToMembers(*room, PN_Notice, notice);
+        return;
+    }
+    notice.AddInt(K("roomid"), -1);
+    if (type == DeptNotice && (user.UserType == TPermissions::DeptAdmin ||
+                               user.UserType == TPermissions::SuperAdmin)) {
+        FContext.Directory().Service().SetDeptNotice(user.Deptid, content);
+        for (TServerSession* s : FContext.Online().Sessions()) {
+            if (s->User()->Deptid.compare(user.Deptid, Qt::CaseInsensitive) == 0)
+                s->Send(PN_Notice, notice);
+        }
+        qCInfo(lcServer).noquote() << session.Describe() << "sent a department notice";
+        return;
+    }
+    if (type == SystemHint && user.UserType == TPermissions::SuperAdmin) {
+        FContext.Directory().Service().SystemNotice = content;
+        TServerContext::SendToSessions(FContext.Online().Sessions(), PN_Notice, notice);
+        qCInfo(lcServer).noquote() << session.Describe() << "sent a system hint";
+        return;
+    }
+    session.LogProblem(QStringLiteral("notice of type %1 refused").arg(type));
+}

@@ -1,0 +1,285 @@
+#include "RoomAdminService.h"
+
+#include "BarList.h"
+#include "Directory.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "RoomService.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "ServerLog.h"
+#include "ServerSession.h"
+#include "WireLists.h"
+
+#include <JsonWriter.h>
+#include <ProtocolNumbers.h>
+
+#include <algorithm>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+
+void AddSession(std::vector<TServerSession*>& sessions, TServerSession* session) {
+    if (session && std::find(sessions.begin(), sessions.end(), session) == sessions.end())
+        sessions.push_back(session);
+}
+} // namespace
+
+TRoomAdminService::TRoomAdminService(TServerContext& context, TRouter& router, TRoomService& rooms)
+    : FContext(context), FRooms(rooms) {
+    using A = TRouter::TAccess;
+    auto bind = [this](void (TRoomAdminService::*handler)(TServerSession&, const TJsonObject&)) {
+        return [this, handler](TServerSession& s, const TJsonObject& m) { (this->*handler)(s, m); };
+    };
+    router.Add(PN_Connect, A::LoggedIn, bind(&TRoomAdminService::SignOn));
+    router.Add(PN_CreateRoom, A::LoggedIn, bind(&TRoomAdminService::CreateRoom));
+    router.Add(PN_EditRoom, A::LoggedIn, bind(&TRoomAdminService::EditRoom));
+    router.Add(PN_DeleteRoom, A::LoggedIn, bind(&TRoomAdminService::DeleteRoom));
+    router.Add(PN_SetAssistant, A::LoggedIn, bind(&TRoomAdminService::SetAssistant));
+    router.Add(PN_KickUser, A::LoggedIn, bind(&TRoomAdminService::KickUser));
+    router.Add(PN_BackList, A::LoggedIn, bind(&TRoomAdminService::ChangeBackList));
+    router.Add(PN_AssistantList, A::LoggedIn, bind(&TRoomAdminService::ChangeAssistants));
+}
+
+void TRoomAdminService::SignOn(TServerSession& session, const TJsonObject&) {
+    // The account is the one logged in on the connection; the user, type and
+    // password the message repeats are not looked at.
+    session.SignedOn = true;
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), true);
+    session.Send(PN_Connect, answer);
+    session.SendData(PN_RoomList, TWireLists::RoomListText(FContext, *session.User()));
+}
+
+QString TRoomAdminService::CheckRoomFields(const QString& name, const QString& password,
+                                           const QString& mark) {
+    if (name.isEmpty())
+        return QStringLiteral("互动区名称不能为空！");
+    if (name.size() > MaxNameLength)
+        return QStringLiteral("互动区名称不能超过%1个字符！").arg(MaxNameLength);
+    if (password.size() > MaxPasswordLength)
+        return QStringLiteral("互动区密码不能超过%1个字符！").arg(MaxPasswordLength);
+    if (mark.size() > MaxMarkLength)
+        return QStringLiteral("互动区描述不能超过%1个字符！").arg(MaxMarkLength);
+    return {};
+}
+
+// --- create, edit, delete ---------------------------------------------------
+
+void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& user = *session.User();
+    const QString name = m.S(K("roomname")).trimmed();
+    const QString password = m.S(K("roompwd")).trimmed();
+    const QString mark = m.S(K("roommark")).trimmed();
+    const QString notice = m.S(K("roomnotice"));
+    const QString deptid = m.S(K("deptid")).trimmed();
+    if (const QString problem = CheckRoomFields(name, password, mark); !problem.isEmpty()) {
+        RefuseCreate(session, problem);
+        return;
+    }
+    if (notice.size() > MaxNoticeLength) {
+        RefuseCreate(session, QStringLiteral("互动区公告太长！"));
+        return;
+    }
+    const TUserAccount* owner = FContext.Directory().FindUser(m.S(K("userid")).trimmed());
+    if (!owner) {
+        RefuseCreate(session, QStringLiteral("专家用户名不存在！"));
+        return;
+    }
+    if (owner->UserType != TPermissions::Expert) {
+        RefuseCreate(session, QStringLiteral("该用户不是专家，不能拥有互动区！"));
+        return;
+    }
+    if (!TPermissions::CanCreateRoom(user, *owner, deptid)) {
+        RefuseCreate(session, QStringLiteral("您没有在该部门创建互动区的权限！"));
+        return;
+    }
+    if (FContext.Directory().Rooms().size() >= static_cast<size_t>(MaxRooms)) {
+        RefuseCreate(session, QStringLiteral("互动区数量已达上限！"));
+        return;
+    }
+    auto created = std::make_unique<TServerRoom>();
+    created->RoomName = name;
+    created->Deptid = deptid;
+    created->CreateUser = owner->UserId;
+    created->RoomPwd = password;
+    created->Mark = mark;
+    created->Notice = notice;
+    created->CreateTime = FContext.NowText();
+    TServerRoom& room = *FContext.Directory().AddRoom(std::move(created));
+
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), true)
+        .AddInt(K("roomid"), room.RoomID)
+        .AddString(K("roomname"), room.RoomName)
+        .AddString(K("createtime"), room.CreateTime)
+        .AddString(K("userid"), room.CreateUser)
+        .AddString(K("nickname"), owner->NickName)
+        .AddBool(K("needpwd"), room.NeedPwd())
+        .AddString(K("roommark"), room.Mark)
+        .AddString(K("roomnotice"), room.Notice)
+        .AddString(K("roomdeptid"), room.Deptid)
+        .AddString(K("workuser"), user.UserId);
+    std::vector<TServerSession*> told = FContext.RoomAudience(room);
+    AddSession(told, &session);
+    TServerContext::SendToSessions(told, PN_CreateRoom, answer);
+    qCInfo(lcServer).noquote() << session.Describe() << "created room" << room.RoomID << "for"
+                               << LogText(room.CreateUser);
+}
+
+void TRoomAdminService::RefuseCreate(TServerSession& session, const QString& info) {
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), false)
+        .AddString(K("errorinfo"), info)
+        .AddString(K("workuser"), session.User()->UserId);
+    session.Send(PN_CreateRoom, answer);
+    session.LogProblem(QStringLiteral("room creation refused: ") + info);
+}
+
+void TRoomAdminService::EditRoom(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = FContext.Directory().FindRoom(m.I32(K("roomid")));
+    if (!room) {
+        RefuseEdit(session, QStringLiteral("该互动区不存在！"));
+        return;
+    }
+    if (!TPermissions::CanManageRoom(*session.User(), *room)) {
+        RefuseEdit(session, QStringLiteral("您没有编辑该互动区的权限！"));
+        return;
+    }
+    const QString name = m.S(K("roomname")).trimmed();
+    const QString password = m.S(K("roompwd")).trimmed();
+    const QString mark = m.S(K("roommark")).trimmed();
+    if (const QString problem = CheckRoomFields(name, password, mark); !problem.isEmpty()) {
+        RefuseEdit(session, problem);
+        return;
+    }
+    // The department and the owner stay: the edit dialogs cannot change them.
+    room->RoomName = name;
+    room->RoomPwd = password;
+    room->Mark = mark;
+    std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
+    AddSession(told, &session);
+    for (TServerSession* s : told) {
+        TJsonWriter answer;
+        answer.AddBool(K("ok"), true)
+            .AddInt(K("roomid"), room->RoomID)
+            .AddString(K("roomname"), room->RoomName)
+            .AddBool(K("needpwd"), room->NeedPwd())
+            .AddString(K("roompwd"),
+                       TPermissions::CanManageRoom(*s->User(), *room) ? room->RoomPwd : QString())
+            .AddString(K("roommark"), room->Mark);
+        s->Send(PN_EditRoom, answer);
+    }
+}
+
+void TRoomAdminService::RefuseEdit(TServerSession& session, const QString& info) {
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), false).AddString(K("errorinfo"), info);
+    session.Send(PN_EditRoom, answer);
+    session.LogProblem(QStringLiteral("room edit refused: ") + info);
+}
+
+void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m) {
+    const TUserAccount& user = *session.User();
+    const int roomId = m.I32(K("roomid"));
+    TServerRoom* room = FContext.Directory().FindRoom(roomId);
+    TJsonWriter answer;
+    if (!room || !TPermissions::CanManageRoom(user, *room)) {
+        answer.AddBool(K("ok"), false).AddInt(K("roomid"), roomId).AddString(K("userid"), user.UserId);
+        session.Send(PN_DeleteRoom, answer);
+        session.LogProblem(QStringLiteral("deleting room %1 refused").arg(roomId));
+        return;
+    }
+    answer.AddBool(K("ok"), true).AddInt(K("roomid"), roomId).AddString(K("userid"), user.UserId);
+    std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
+    AddSession(told, &session);
+    TServerContext::SendToSessions(told, PN_DeleteRoom, answer);
+    // The members' clients close the room on the answer; nobody is left to tell.
+    FContext.Directory().RemoveRoom(roomId);
+    qCInfo(lcServer).noquote() << session.Describe() << "deleted room" << roomId;
+}
+
+// --- assistants, black list, putting out -------------------------------------
+
+TServerRoom* TRoomAdminService::ManagedRoom(TServerSession& session, const TJsonObject& m,
+                                            bool moderatorsToo, const char* what) {
+    const int roomId = m.I32(K("roomid"));
+    TServerRoom* room = FContext.Directory().FindRoom(roomId);
+    const TUserAccount& user = *session.User();
+    const bool allowed = room && (moderatorsToo ? TPermissions::CanModerateRoom(user, *room)
+                                                : TPermissions::CanManageRoom(user, *room));
+    if (!allowed) {
+        session.LogProblem(QStringLiteral("%1 in room %2 refused").arg(QLatin1String(what)).arg(roomId));
+        return nullptr;
+    }
+    return room;
+}
+
+void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = ManagedRoom(session, m, false, "appointing an assistant");
+    if (!room)
+        return;
+    const QStringList ids = TBarList::Ids(m.S(K("userid")));
+    TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
+    if (!target || room->IsAssistant(*target))
+        return;
+    room->AssistantList = TBarList::Add(room->AssistantList, target->UserId);
+    TJsonWriter notice;
+    notice.AddInt(K("roomid"), room->RoomID)
+        .AddString(K("userid"), target->UserId + QLatin1Char('|'))
+        .AddString(K("deptid"), room->Deptid);
+    // The new assistant hears of it even when the room is not in his list.
+    std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
+    AddSession(told, FContext.Online().SessionOf(*target));
+    TServerContext::SendToSessions(told, PN_SetAssistant, notice);
+}
+
+void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = ManagedRoom(session, m, true, "putting a member out");
+    if (!room)
+        return;
+    const QStringList ids = TBarList::Ids(m.S(K("userid")));
+    TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
+    // The room's managers cannot be put out of it, nor can anyone put himself out.
+    if (!target || target == session.User() || TPermissions::CanManageRoom(*target, *room)) {
+        session.LogProblem(QStringLiteral("putting a member out of room %1 refused").arg(room->RoomID));
+        return;
+    }
+    room->BackList = TBarList::Add(room->BackList, target->UserId);
+    TJsonWriter notice;
+    notice.AddInt(K("roomid"), room->RoomID)
+        .AddString(K("userid"), target->UserId + QLatin1Char('|'))
+        .AddString(K("deptid"), room->Deptid);
+    TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_KickUser, notice);
+    // The member's own client closes the room on the notice; the others see
+    // him leave.
+    FRooms.RemoveMember(*room, *target, false);
+    qCInfo(lcServer).noquote() << session.Describe() << "put" << LogText(target->UserId)
+                               << "out of room" << room->RoomID;
+}
+
+void TRoomAdminService::ChangeBackList(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = ManagedRoom(session, m, true, "changing the black list");
+    if (!room)
+        return;
+    room->BackList = TBarList::Normalize(m.S(K("backlist")));
+    TJsonWriter notice;
+    notice.AddInt(K("roomid"), room->RoomID)
+        .AddString(K("backlist"), room->BackList)
+        .AddString(K("deptid"), room->Deptid);
+    TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_BackList, notice);
+}
+
+void TRoomAdminService::ChangeAssistants(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = ManagedRoom(session, m, false, "changing the assistants");
+    if (!room)
+        return;
+    room->AssistantList = TBarList::Normalize(m.S(K("assistant")));
+    TJsonWriter notice;
+    notice.AddInt(K("roomid"), room->RoomID)
+        .AddString(K("assistant"), room->AssistantList)
+        .AddString(K("deptid"), room->Deptid);
+    TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_AssistantList, notice);
+}

@@ -1,0 +1,292 @@
+#include "RoomService.h"
+
+#include "Directory.h"
+#include "FileNames.h"
+#include "OnlineUsers.h"
+#include "Permissions.h"
+#include "Router.h"
+#include "ServerContext.h"
+#include "ServerLog.h"
+#include "ServerSession.h"
+#include "WireLists.h"
+
+#include <JsonWriter.h>
+#include <ProtocolNumbers.h>
+
+namespace {
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+
+constexpr int MaxPlayType = 3; // play, pause, resume, stop
+} // namespace
+
+TRoomService::TRoomService(TServerContext& context, TRouter& router) : FContext(context) {
+    using A = TRouter::TAccess;
+    auto bind = [this](void (TRoomService::*handler)(TServerSession&, const TJsonObject&)) {
+        return [this, handler](TServerSession& s, const TJsonObject& m) { (this->*handler)(s, m); };
+    };
+    router.Add(PN_EnterRoom, A::LoggedIn, bind(&TRoomService::EnterRoom));
+    router.Add(PN_ExitRoom, A::LoggedIn, bind(&TRoomService::ExitRoom));
+    router.Add(PN_RoomMessage, A::LoggedIn, bind(&TRoomService::RoomMessage));
+    router.Add(PN_Instruction, A::LoggedIn, bind(&TRoomService::Instruction));
+    router.Add(PN_ImageUploadEnd, A::LoggedIn, bind(&TRoomService::ImageUploadEnd));
+    router.Add(PN_MusicPlay, A::LoggedIn, bind(&TRoomService::MusicPlay));
+    router.Add(PN_MusicPosition, A::LoggedIn, bind(&TRoomService::MusicPosition));
+}
+
+// --- entering and leaving ---------------------------------------------------
+
+void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
+    TUserAccount& user = *session.User();
+    const int roomId = m.I32(K("roomid"));
+    TServerRoom* room = FContext.Directory().FindRoom(roomId);
+    if (!room) {
+        RefuseEntry(session, roomId, QStringLiteral("该互动区不存在！"));
+        return;
+    }
+    if (!TPermissions::CanSeeRoom(user, *room)) {
+        RefuseEntry(session, roomId, QStringLiteral("您没有进入该互动区的权限！"));
+        return;
+    }
+    if (TPermissions::IsBlockedFrom(user, *room)) {
+        RefuseEntry(session, roomId, QStringLiteral("您已经被加入该互动区的黑名单了！"));
+        return;
+    }
+    if (TPermissions::NeedsRoomPassword(user, *room) &&
+        !TPermissions::SecretsEqual(room->RoomPwd, m.S(K("roompwd")))) {
+        RefuseEntry(session, roomId, QStringLiteral("互动区密码错误！"));
+        return;
+    }
+    const bool added = room->AddMember(&user);
+    const TUserAccount* owner = FContext.Directory().FindUser(room->CreateUser);
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), true)
+        .AddString(K("info"), QString())
+        .AddString(K("userid"), user.UserId)
+        .AddString(K("username"), user.NickName)
+        .AddInt(K("usertype"), user.UserType)
+        .AddInt(K("sex"), user.Sex)
+        .AddInt(K("roomid"), room->RoomID)
+        .AddString(K("roomdeptid"), room->Deptid)
+        .AddString(K("createuser"), room->CreateUser)
+        .AddString(K("assistantlist"), room->AssistantList)
+        .AddString(K("backlist"), room->BackList)
+        .AddString(K("notice"), room->Notice)
+        .AddBool(K("isonline"), owner && FContext.Online().IsOnline(*owner))
+        .AddInt(K("usercount"), room->UserCount());
+    // Entering again (a second click, a reconnect) is news to nobody else.
+    if (added)
+        FContext.SendToMembers(*room, PN_EnterRoom, answer);
+    else
+        session.Send(PN_EnterRoom, answer);
+
+    TJsonWriter members;
+    members.AddBool(K("ok"), true)
+        .AddInt(K("roomid"), room->RoomID)
+        .AddString(K("data"), TWireLists::MemberListText(*room));
+    session.Send(PN_RoomUsers, members);
+
+    for (const TServerRoom::THistoryEntry& entry : room->History()) {
+        TJsonWriter replay = entry.Message;
+        replay.AddBool(K("Ishistory"), true);
+        session.Send(entry.Protocol, replay);
+    }
+    qCInfo(lcServer).noquote() << session.Describe() << "entered room" << room->RoomID;
+}
+
+void TRoomService::RefuseEntry(TServerSession& session, int roomId, const QString& info) {
+    TJsonWriter answer;
+    answer.AddBool(K("ok"), false).AddInt(K("roomid"), roomId).AddString(K("info"), info);
+    session.Send(PN_EnterRoom, answer);
+    session.LogProblem(QStringLiteral("refused entry to room %1: %2").arg(roomId).arg(info));
+}
+
+void TRoomService::ExitRoom(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = FContext.Directory().FindRoom(m.I32(K("roomid")));
+    // Clients leave rooms that were deleted or that put them out: nothing to do.
+    if (room && room->HasMember(session.User()))
+        RemoveMember(*room, *session.User(), true);
+}
+
+void TRoomService::RemoveMember(TServerRoom& room, const TUserAccount& user, bool tellHim) {
+    if (!room.RemoveMember(&user))
+        return;
+    TJsonWriter left;
+    left.AddInt(K("usertype"), user.UserType)
+        .AddInt(K("usercount"), room.UserCount())
+        .AddString(K("userid"), user.UserId)
+        .AddString(K("nickname"), user.NickName)
+        .AddInt(K("roomid"), room.RoomID);
+    FContext.SendToMembers(room, PN_ExitRoom, left);
+    if (tellHim)
+        FContext.SendToUser(user, PN_ExitRoom, left);
+}
+
+void TRoomService::LeaveAllRooms(const TUserAccount& user) {
+    for (TServerRoom* room : FContext.Directory().Rooms()) {
+        if (room->HasMember(&user))
+            RemoveMember(*room, user, false);
+    }
+}
+
+// --- room traffic -----------------------------------------------------------
+
+TServerRoom* TRoomService::PresentRoom(TServerSession& session, const TJsonObject& m,
+                                       const char* what) {
+    const int roomId = m.I32(K("roomid"));
+    TServerRoom* room = FContext.Directory().FindRoom(roomId);
+    if (!room || !room->HasMember(session.User())) {
+        session.LogProblem(QStringLiteral("%1 for room %2 ignored: not in that room")
+                               .arg(QLatin1String(what))
+                               .arg(roomId));
+        return nullptr;
+    }
+    return room;
+}
+
+void TRoomService::RoomMessage(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = PresentRoom(session, m, "room message");
+    if (!room)
+        return;
+    const TUserAccount& user = *session.User();
+    // A member put on the black list while present may read but not speak.
+    if (TPermissions::IsBlockedFrom(user, *room)) {
+        session.LogProblem(QStringLiteral("room message refused: blocked in room %1").arg(room->RoomID));
+        return;
+    }
+    const bool alone = m.B(K("isalone"));
+    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    if (alone && (!target || !room->HasMember(target) || target == &user)) {
+        session.LogProblem(QStringLiteral("one-to-one room message ignored: the addressee is not present"));
+        return;
+    }
+    TJsonWriter message;
+    message.AddString(K("deptid"), room->Deptid)
+        .AddInt(K("roomid"), room->RoomID)
+        .AddInt(K("fromusertype"), user.UserType)
+        .AddBool(K("fromuseribteach"), user.IBTeach)
+        .AddString(K("fromuser"), user.UserId)
+        .AddString(K("fromnickname"), user.NickName)
+        .AddInt(K("tousertype"), target ? target->UserType : 0)
+        .AddString(K("touser"), target ? target->UserId : QString())
+        .AddString(K("content"), m.S(K("content")))
+        .AddString(K("font"), m.S(K("font")))
+        .AddBool(K("isalone"), alone)
+        .AddString(K("imgdata"), m.S(K("imgdata")))
+        .AddString(K("createdate"), FContext.NowText());
+    if (!alone) {
+        FContext.SendToMembers(*room, PN_RoomMessage, message);
+        room->Remember(PN_RoomMessage, message);
+        return;
+    }
+    // A one-to-one message inside a room reaches the two, and the
+    // administrators present, who oversee the room's private talk too.
+    std::vector<TServerSession*> readers{&session};
+    for (const TUserAccount* member : room->Members()) {
+        if (member == target || TPermissions::IsAdminOf(*member, room->Deptid)) {
+            if (TServerSession* s = FContext.Online().SessionOf(*member))
+                readers.push_back(s);
+        }
+    }
+    TServerContext::SendToSessions(readers, PN_RoomMessage, message);
+}
+
+void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = PresentRoom(session, m, "instruction");
+    if (!room)
+        return;
+    const TUserAccount& user = *session.User();
+    if (!TPermissions::CanTeachInRoom(user, *room)) {
+        session.LogProblem(QStringLiteral("instruction refused: not the expert or an assistant of room %1")
+                               .arg(room->RoomID));
+        return;
+    }
+    TJsonWriter order;
+    order.AddInt(K("roomid"), room->RoomID)
+        .AddString(K("deptid"), room->Deptid)
+        .AddString(K("fromuser"), user.UserId)
+        .AddString(K("fromnickname"), user.NickName)
+        .AddInt(K("usertype"), user.UserType)
+        .AddString(K("content"), m.S(K("content")))
+        .AddString(K("font"), m.S(K("font")))
+        .AddString(K("hidestr"), m.S(K("hidestr")))
+        .AddString(K("createdate"), FContext.NowText());
+    FContext.SendToMembers(*room, PN_Instruction, order);
+    room->Remember(PN_Instruction, order);
+    ChargeSubscribers(*room);
+}
+
+void TRoomService::ChargeSubscribers(const TServerRoom& room) {
+    // Subscribers get the expert's instructions by SMS: one message each off
+    // their balance. No SMS is really sent.
+    const TUserAccount* expert = FContext.Directory().FindUser(room.CreateUser);
+    if (!expert)
+        return;
+    const TJsonWriter decrease;
+    for (TUserAccount* user : FContext.Directory().Users()) {
+        if (!user->Subscriptions.contains(expert->Key()) || user->PhoneMesCount <= 0)
+            continue;
+        --user->PhoneMesCount;
+        FContext.SendToUser(*user, PN_DecreaseCmsCount, decrease);
+    }
+}
+
+void TRoomService::ImageUploadEnd(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = PresentRoom(session, m, "picture notice");
+    if (!room)
+        return;
+    const QString name = m.S(K("md5filename"));
+    if (!TFileNames::IsUploadName(name)) {
+        session.LogProblem(QStringLiteral("picture notice ignored: not an uploaded file's name"));
+        return;
+    }
+    TJsonWriter notice;
+    notice.AddInt(K("roomid"), room->RoomID).AddString(K("md5filename"), name);
+    FContext.SendToMembers(*room, PN_ImageUploadEnd, notice);
+}
+
+// --- music ------------------------------------------------------------------
+
+TJsonWriter TRoomService::MusicMessage(const TUserAccount& user, const TServerRoom& room,
+                                       const TJsonObject& m) const {
+    TJsonWriter music;
+    music.AddInt(K("roomid"), room.RoomID)
+        .AddString(K("deptid"), room.Deptid)
+        .AddInt(K("usertype"), user.UserType)
+        .AddString(K("userid"), user.UserId)
+        .AddString(K("fromnickname"), user.NickName)
+        .AddString(K("musicfilename"), TFileNames::BareName(m.S(K("musicfilename"))))
+        .AddInt(K("musicplaytype"), m.I(K("musicplaytype")))
+        .AddBool(K("isloop"), m.B(K("isloop")));
+    return music;
+}
+
+void TRoomService::MusicPlay(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = PresentRoom(session, m, "music command");
+    if (!room)
+        return;
+    const qint64 type = m.I(K("musicplaytype"));
+    if (!TPermissions::CanTeachInRoom(*session.User(), *room) || type < 0 || type > MaxPlayType) {
+        session.LogProblem(QStringLiteral("music command refused in room %1").arg(room->RoomID));
+        return;
+    }
+    // Every member follows the command, the expert's own client included.
+    FContext.SendToMembers(*room, PN_MusicPlay, MusicMessage(*session.User(), *room, m));
+}
+
+void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) {
+    TServerRoom* room = PresentRoom(session, m, "music state");
+    if (!room)
+        return;
+    const qint64 type = m.I(K("musicplaytype"));
+    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    // Every expert's client sends its player's state to a newcomer; only the
+    // room's own expert and assistants play the room's music.
+    if (!TPermissions::CanTeachInRoom(*session.User(), *room) || !target ||
+        !room->HasMember(target) || type < 0 || type > MaxPlayType)
+        return;
+    TJsonWriter music = MusicMessage(*session.User(), *room, m);
+    music.AddString(K("touser"), target->UserId).AddInt(K("postion"), m.I(K("postion")));
+    FContext.SendToUser(*target, PN_MusicPosition, music);
+}

@@ -1,0 +1,123 @@
+#include "ServerOptions.h"
+
+#include <CodePage.h>
+
+#include <QCommandLineParser>
+#include <QHostAddress>
+
+namespace {
+
+const QCommandLineOption HostOption(QStringLiteral("host"),
+                                    QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                    QStringLiteral("address"));
+const QCommandLineOption PortOption(QStringLiteral("port"),
+                                    QStringLiteral("TCP port (default 8821; 0 picks a free one)."),
+                                    QStringLiteral("port"));
+const QCommandLineOption UsersOption(
+    QStringLiteral("users"),
+    QStringLiteral("Data file of accounts and rooms (default demo-users.json beside the program)."),
+    QStringLiteral("file"));
+const QCommandLineOption CodePageOption(QStringLiteral("codepage"),
+                                        QStringLiteral("Code page of the wire (default GBK)."),
+                                        QStringLiteral("name"));
+const QCommandLineOption MaxFrameOption(QStringLiteral("max-frame-bytes"),
+                                        QStringLiteral("Largest frame accepted (default 1048576)."),
+                                        QStringLiteral("bytes"));
+const QCommandLineOption LoginTimeoutOption(
+    QStringLiteral("login-timeout"),
+    QStringLiteral("Seconds a connection may stay without login (default 60; 0: no limit)."),
+    QStringLiteral("seconds"));
+const QCommandLineOption IdleTimeoutOption(
+    QStringLiteral("idle-timeout"),
+    QStringLiteral("Seconds of silence before a connection is closed (default 120; 0: no limit)."),
+    QStringLiteral("seconds"));
+const QCommandLineOption MaxConnectionsOption(QStringLiteral("max-connections"),
+                                              QStringLiteral("Connections served at once (default 1000)."),
+                                              QStringLiteral("count"));
+
+void AddOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("LumoraTrade reference central server (demo and integration tests)."));
+    parser.addHelpOption();
+    for (const QCommandLineOption& option :
+         {HostOption, PortOption, UsersOption, CodePageOption, MaxFrameOption, LoginTimeoutOption,
+          IdleTimeoutOption, MaxConnectionsOption})
+        parser.addOption(option);
+}
+
+// A whole number within [low, high], or false.
+bool ReadNumber(const QCommandLineParser& parser, const QCommandLineOption& option, qint64 low,
+                qint64 high, qint64* value, QString* error) {
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const qint64 n = parser.value(option).toLongLong(&ok);
+    if (!ok || n < low || n > high) {
+        *error = QStringLiteral("--%1 must be a number from %2 to %3")
+                     .arg(option.names().constFirst())
+                     .arg(low)
+                     .arg(high);
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+} // namespace
+
+bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
+    QCommandLineParser parser;
+    AddOptions(parser);
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().constFirst();
+        return false;
+    }
+    HelpRequested = parser.isSet(QStringLiteral("help"));
+    if (parser.isSet(HostOption)) {
+        Host = parser.value(HostOption);
+        if (QHostAddress(Host).isNull()) {
+            *error = QStringLiteral("--host must be a numeric address, not \"%1\"").arg(Host);
+            return false;
+        }
+    }
+    if (parser.isSet(UsersOption))
+        UsersFile = parser.value(UsersOption);
+    if (parser.isSet(CodePageOption)) {
+        CodePage = parser.value(CodePageOption);
+        if (!TCodePage::IsKnown(CodePage)) {
+            *error = QStringLiteral("--codepage: unknown code page \"%1\"").arg(CodePage);
+            return false;
+        }
+    }
+    qint64 port = Port;
+    qint64 maxFrame = Limits.MaxFrameBytes;
+    qint64 loginTimeout = Limits.LoginTimeoutMs / 1000;
+    qint64 idleTimeout = Limits.IdleTimeoutMs / 1000;
+    qint64 maxConnections = MaxConnections;
+    constexpr qint64 day = 24 * 3600;
+    if (!ReadNumber(parser, PortOption, 0, 65535, &port, error) ||
+        !ReadNumber(parser, MaxFrameOption, 1024, 256 * 1024 * 1024, &maxFrame, error) ||
+        !ReadNumber(parser, LoginTimeoutOption, 0, day, &loginTimeout, error) ||
+        !ReadNumber(parser, IdleTimeoutOption, 0, day, &idleTimeout, error) ||
+        !ReadNumber(parser, MaxConnectionsOption, 1, 100000, &maxConnections, error))
+        return false;
+    Port = static_cast<quint16>(port);
+    Limits.MaxFrameBytes = maxFrame;
+    Limits.LoginTimeoutMs = static_cast<int>(loginTimeout * 1000);
+    Limits.IdleTimeoutMs = static_cast<int>(idleTimeout * 1000);
+    MaxConnections = static_cast<int>(maxConnections);
+    return true;
+}
+
+QString TServerOptions::HelpText() {
+    QCommandLineParser parser;
+    AddOptions(parser);
+    return parser.helpText();
+}
