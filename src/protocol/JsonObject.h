@@ -41,6 +41,8 @@ public:
     std::vector<TJsonObject> Objects(QLatin1StringView key, bool* present = nullptr) const;
 
     const TJsonValue* Find(QLatin1StringView key) const;
+    // The underlying value, for code that walks every member.
+    const TJsonValue* Value() const { return FValue; }
 
     // Conversions of one value, shared by the getters.
     static QString ToString(const TJsonValue* value);

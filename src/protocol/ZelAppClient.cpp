@@ -44,11 +44,16 @@ void TZelAppClient::SetClock(std::function<QDateTime()> clock) {
 }
 
 QString TZelAppClient::Host() const {
-    return TLMOption().Host();
+    return FFixedHost.isEmpty() ? TLMOption().Host() : FFixedHost;
 }
 
 int TZelAppClient::Port() const {
-    return TLMOption().Port();
+    return FFixedPort > 0 ? FFixedPort : TLMOption().Port();
+}
+
+void TZelAppClient::SetServerAddress(const QString& host, int port) {
+    FFixedHost = host;
+    FFixedPort = port;
 }
 
 // --- connection -------------------------------------------------------------
@@ -56,8 +61,8 @@ int TZelAppClient::Port() const {
 void TZelAppClient::Login() {
     if (!FZelClient->Connected()) {
         const TLMOption option;
-        FZelClient->SetHost(option.Host());
-        FZelClient->SetPort(option.Port());
+        FZelClient->SetHost(Host());
+        FZelClient->SetPort(Port());
         FZelClient->SetCodePage(option.CodePageName());
         FZelClient->SetMaxFrameBytes(option.MaxFrameBytes());
         FZelClient->Connect();
@@ -92,6 +97,10 @@ void TZelAppClient::SendData(const QString& AData) {
         return;
     }
     Deliver(AData);
+}
+
+bool TZelAppClient::HasPendingFrames() const {
+    return !FHeldFrames.empty() || FZelClient->PendingSendCount() > 0;
 }
 
 void TZelAppClient::Deliver(const QString& frame) {

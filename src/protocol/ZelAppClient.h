@@ -48,15 +48,19 @@ public:
     // The logged-in user.
     TMeInfo MeInfo;
 
-    // Server address, read from the option file on every read.
+    // Server address, read from the option file on every read unless a tool
+    // has fixed it with SetServerAddress.
     QString Host() const;
     int Port() const;
+    void SetServerAddress(const QString& host, int port);
 
     // Connection and sign-on.
     void Login();
     void DisConnect();
     void Connect(); // signs on to the room service; does not touch the socket
     void SendData(const QString& AData);
+    // Frames are still waiting to leave (delayed, paced or not connected).
+    bool HasPendingFrames() const;
 
     // Room commands.
     void CreateRoom(const QString& vRoomName, const QString& vRoomPwd, const QString& vRoomMark,
@@ -228,6 +232,8 @@ private:
     std::function<QDateTime()> FClock;
     TFrameSink FFrameSink;
     std::function<TMusicState()> FMusicState;
+    QString FFixedHost;
+    int FFixedPort = 0;
     TUserNotice* FUserNotice = nullptr;
     // Frames waiting behind a delayed request, oldest first, each with the
     // time (on FMonotonic) it may leave.

@@ -9,7 +9,9 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTest>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -233,4 +235,39 @@ TEST(SendCases, TokenIsKeptInMeBeforeItIsSent) {
     cap.client.Updateoauth_token(QStringLiteral("tok"), QStringLiteral("sec"));
     EXPECT_EQ(cap.client.MeInfo.oauth_token, QStringLiteral("tok"));
     EXPECT_EQ(cap.client.MeInfo.oauth_token_secret, QStringLiteral("sec"));
+}
+
+TEST(SendCases, ShareFileListLeavesAfterOneSecondAndNothingOvertakesIt) {
+    TCapture cap;
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> leftAt;
+    cap.client.SetFrameSink([&](const QString& f) {
+        cap.frames.append(f);
+        leftAt.append(clock.elapsed());
+    });
+    cap.client.GetShareFileList(QStringLiteral("owner"));
+    cap.client.FileUpEnd(31); // sent after the request: must leave after it
+    EXPECT_TRUE(cap.frames.isEmpty()) << "the caller is not held up, the request is";
+    ASSERT_TRUE(WaitUntil([&] { return cap.frames.size() == 2; }, 5000));
+    int protocol = 0, version = 0;
+    QString data;
+    ASSERT_TRUE(ResolveProtocolData(cap.frames[0], protocol, data, version));
+    EXPECT_EQ(protocol, 10031);
+    EXPECT_EQ(data, QStringLiteral(R"({"userid":"owner"})"));
+    ASSERT_TRUE(ResolveProtocolData(cap.frames[1], protocol, data, version));
+    EXPECT_EQ(protocol, 10030);
+    EXPECT_GE(leftAt[0], 950);
+}
+
+TEST(SendCases, LoginDropsFramesHeldBehindAListRequest) {
+    TCapture cap;
+    cap.client.GetShareFileList(QStringLiteral("owner"));
+    cap.client.Login();
+    QTest::qWait(1200);
+    ASSERT_EQ(cap.frames.size(), 1);
+    int protocol = 0, version = 0;
+    QString data;
+    ASSERT_TRUE(ResolveProtocolData(cap.frames[0], protocol, data, version));
+    EXPECT_EQ(protocol, 10018);
 }

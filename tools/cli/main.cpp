@@ -1,0 +1,163 @@
+// lumora-cli: logs in to the central server, prints every event as one JSON
+// line on standard output and reads commands as JSON lines on standard input.
+#include "CliCommands.h"
+#include "CliEvents.h"
+#include "StdinLineReader.h"
+
+#include <ZelAppClient.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+enum TExitCode {
+    ExitEndOfInput = 0,
+    ExitUsage = 1,
+    ExitConnectionLost = 3,
+    ExitLoginRefused = 4,
+};
+
+// Reads a password from the terminal without echoing it.
+QString PromptPassword() {
+    QFile tty(QStringLiteral("/dev/tty"));
+    if (!tty.open(QIODevice::ReadWrite))
+        return QString();
+    const int fd = tty.handle();
+    termios saved{};
+    const bool haveTerminal = tcgetattr(fd, &saved) == 0;
+    if (haveTerminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    tty.write("Password: ");
+    tty.flush();
+    const QByteArray line = tty.readLine().trimmed();
+    if (haveTerminal)
+        tcsetattr(fd, TCSAFLUSH, &saved);
+    tty.write("\n");
+    return QString::fromUtf8(line);
+}
+
+void PrintLine(const QJsonObject& line) {
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumora-cli"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Logs in to a LumoraTrade central server, prints every event as one JSON line on standard\n"
+        "output and runs the JSON command lines read from standard input, for example\n"
+        "  {\"cmd\":\"Connect\"}\n"
+        "  {\"cmd\":\"SendMes\",\"roomid\":7,\"deptid\":\"0001\",\"content\":\"hello\"}\n"
+        "Commands are read once the login has succeeded. Exit codes: 0 end of input, 1 usage,\n"
+        "3 connection failed or lost, 4 login refused."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("host"), QStringLiteral("Server address."), QStringLiteral("host"),
+                      QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("port"), QStringLiteral("8821")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Account."), QStringLiteral("id")});
+    parser.addOption({QStringLiteral("password-env"),
+                      QStringLiteral("Environment variable holding the password; without it the password is asked for on the terminal."),
+                      QStringLiteral("name"), QStringLiteral("LUMORA_PASSWORD")});
+    parser.addOption({QStringLiteral("linger"), QStringLiteral("Milliseconds to keep printing events after the input ends."),
+                      QStringLiteral("ms"), QStringLiteral("500")});
+    parser.addOption({QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the login answer."),
+                      QStringLiteral("s"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("commands"), QStringLiteral("List the commands and their fields.")});
+    parser.process(app);
+
+    TZelAppClient client;
+    TCliCommands commands(client);
+    if (parser.isSet(QStringLiteral("commands"))) {
+        for (const QString& line : commands.Describe())
+            std::printf("%s\n", line.toUtf8().constData());
+        return ExitEndOfInput;
+    }
+    const QString user = parser.value(QStringLiteral("user"));
+    bool portOk = false;
+    const int port = parser.value(QStringLiteral("port")).toInt(&portOk);
+    if (user.isEmpty() || !portOk || port <= 0 || port > 65535) {
+        std::fprintf(stderr, "lumora-cli: --user and a valid --port are required (see --help)\n");
+        return ExitUsage;
+    }
+    const QByteArray envName = parser.value(QStringLiteral("password-env")).toLocal8Bit();
+    QString password = qEnvironmentVariableIsSet(envName.constData())
+                           ? QString::fromLocal8Bit(qgetenv(envName.constData()))
+                           : PromptPassword();
+
+    client.SetServerAddress(parser.value(QStringLiteral("host")), port);
+    client.MeInfo.UserId = user;
+    client.MeInfo.UserPwd = password;
+    password.fill(QLatin1Char(' '));
+
+    int exitCode = ExitEndOfInput;
+    bool finishing = false;
+    auto finish = [&](int code) {
+        if (finishing)
+            return;
+        finishing = true;
+        exitCode = code;
+        app.exit(code);
+    };
+
+    TCliEvents events(client, PrintLine);
+    TStdinLineReader input;
+    int lineNumber = 0;
+    QObject::connect(&input, &TStdinLineReader::LineRead, &app, [&](const QString& line) {
+        ++lineNumber;
+        if (line.trimmed().isEmpty())
+            return;
+        const QString problem = commands.Run(line);
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "lumora-cli: line %d: %s\n", lineNumber, problem.toUtf8().constData());
+    });
+    QTimer drain;
+    QObject::connect(&input, &TStdinLineReader::Finished, &app, [&] {
+        // Let every queued frame leave, then keep listening a little for answers.
+        drain.setInterval(20);
+        QObject::connect(&drain, &QTimer::timeout, &app, [&] {
+            if (client.HasPendingFrames())
+                return;
+            drain.stop();
+            QTimer::singleShot(parser.value(QStringLiteral("linger")).toInt(), &app, [&] { finish(ExitEndOfInput); });
+        });
+        drain.start();
+    });
+
+    QTimer loginTimeout;
+    loginTimeout.setSingleShot(true);
+    QObject::connect(&loginTimeout, &QTimer::timeout, &app, [&] {
+        std::fprintf(stderr, "lumora-cli: no login answer from %s:%d\n",
+                     parser.value(QStringLiteral("host")).toUtf8().constData(), port);
+        finish(ExitConnectionLost);
+    });
+    events.AfterLogin = [&](int errorid) {
+        loginTimeout.stop();
+        if (errorid != 0)
+            finish(ExitLoginRefused);
+        else
+            input.Start();
+    };
+    events.AfterConnectionLost = [&] { finish(ExitConnectionLost); };
+    loginTimeout.start(parser.value(QStringLiteral("timeout")).toInt() * 1000);
+    client.Login();
+    app.exec();
+    return exitCode;
+}
