@@ -52,6 +52,8 @@ void TJsonWriter::AppendQuoted(QString& out, QStringView value) {
     const char16_t* run = p;
     auto flush = [&](const char16_t* upto) {
         const size_t n = static_cast<size_t>(upto - run);
+        if (n == 0)
+            return; // an empty view may have no data pointer at all
         std::memcpy(dst, run, n * sizeof(char16_t));
         dst += n;
     };

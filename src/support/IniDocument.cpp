@@ -88,10 +88,13 @@ TIniDocument::TLoadResult TIniDocument::Load(const QString& fileName, qint64 max
     // option files.
     if (!info.isFile())
         return TLoadResult::Failed;
+    if (info.size() > maxBytes)
+        return TLoadResult::Failed;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return TLoadResult::Failed;
-    const QByteArray bytes = file.read(maxBytes + 1);
+    // Checked again: the file may have grown since it was measured.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
         return TLoadResult::Failed;
     Parse(bytes);

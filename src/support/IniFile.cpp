@@ -58,13 +58,23 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    if (!TIniDocument::IsValidSectionName(section) || !TIniDocument::IsValidKeyName(key))
+    return WriteStrings(section, {{key, value}});
+}
+
+bool TIniFile::WriteStrings(const QString& section,
+                            const QList<std::pair<QString, QString>>& values) {
+    if (!TIniDocument::IsValidSectionName(section))
         return false;
+    for (const auto& [key, value] : values) {
+        if (!TIniDocument::IsValidKeyName(key))
+            return false;
+    }
     TIniDocument doc(CodePage());
     // A file we could not read is never overwritten with a fresh one.
     if (doc.Load(FFileName, MaxFileBytes) == TLoadResult::Failed)
         return false;
-    doc.SetValue(section, key, value);
+    for (const auto& [key, value] : values)
+        doc.SetValue(section, key, value);
     return doc.Save(FFileName);
 }
 

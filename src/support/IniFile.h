@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 // A Windows-compatible INI file: "[Section]" and "Key=Value" lines in the
 // configured code page, CRLF line ends. Section and key names compare
@@ -32,6 +34,9 @@ public:
     // when a name could not stand in the file (a section with "]", a key with
     // "=", a line break, an empty name).
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section with one rewrite of the file (each rewrite
+    // waits for the disk). Writes nothing when any name is refused.
+    bool WriteStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value); // 1 / 0
 

@@ -94,11 +94,13 @@ TFontSetting TUserOption::ReadFont(const QString& section, const QString& prefix
 
 bool TUserOption::WriteFont(const QString& section, const QString& prefix,
                             const TFontSetting& font) {
-    bool ok = FIni.WriteString(section, prefix + QStringLiteral("Name"), font.Name);
-    ok = FIni.WriteInteger(section, prefix + QStringLiteral("Size"), font.Size) && ok;
-    ok = FIni.WriteInteger(section, prefix + QStringLiteral("Color"), font.Color) && ok;
-    ok = FIni.WriteBool(section, prefix + QStringLiteral("Bold"), font.Bold) && ok;
-    ok = FIni.WriteBool(section, prefix + QStringLiteral("Italic"), font.Italic) && ok;
-    ok = FIni.WriteBool(section, prefix + QStringLiteral("Underline"), font.Underline) && ok;
-    return ok;
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return FIni.WriteStrings(section, {
+                                          {prefix + QStringLiteral("Name"), font.Name},
+                                          {prefix + QStringLiteral("Size"), QString::number(font.Size)},
+                                          {prefix + QStringLiteral("Color"), QString::number(font.Color)},
+                                          {prefix + QStringLiteral("Bold"), flag(font.Bold)},
+                                          {prefix + QStringLiteral("Italic"), flag(font.Italic)},
+                                          {prefix + QStringLiteral("Underline"), flag(font.Underline)},
+                                      });
 }

@@ -14,7 +14,12 @@ TRawPeer::TRawPeer(quint16 port) {
             FMessages.append({protocol, data, false});
     });
     connect(&FSocket, &QTcpSocket::readyRead, this, [this] { FSplitter.Feed(FSocket.readAll()); });
-    connect(&FSocket, &QTcpSocket::disconnected, this, [this] { FClosed = true; });
+    // A refused or reset connection may never count as connected: watch
+    // the state, not just disconnected().
+    connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            FClosed = true;
+    });
     FSocket.connectToHost(QHostAddress::LocalHost, port);
 }
 

@@ -82,8 +82,6 @@ TEST_F(ServerTest, RefusedLogins) {
         // Nothing of the account is given away.
         EXPECT_TRUE(client.Client.MeInfo.NickName.isEmpty());
         EXPECT_TRUE(client.Client.FtpPwd().isEmpty());
-        // The client asks for the contact list anyway; a refused login gets none.
-        client.Client.OnImFriendList = nullptr;
     }
     EXPECT_EQ(FServer.OnlineCount(), 0);
 }

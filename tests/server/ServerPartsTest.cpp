@@ -248,11 +248,11 @@ TEST(DirectoryTest, RefusesBrokenDataAndKeepsWhatItHad) {
 TEST(DirectoryTest, NewRoomsGetFreshIds) {
     TDirectory d;
     ASSERT_TRUE(d.LoadJson(ServerTestData(), nullptr));
-    TServerRoom* a = d.AddRoom(std::make_unique<TServerRoom>());
-    d.RemoveRoom(a->RoomID);
-    TServerRoom* b = d.AddRoom(std::make_unique<TServerRoom>());
-    EXPECT_EQ(a->RoomID, 4);
-    EXPECT_EQ(b->RoomID, 5); // an ID is never given twice
+    const int a = d.AddRoom(std::make_unique<TServerRoom>())->RoomID;
+    d.RemoveRoom(a);
+    const int b = d.AddRoom(std::make_unique<TServerRoom>())->RoomID;
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 5); // an ID is never given twice
     EXPECT_EQ(d.FindRoom(4), nullptr);
 }
 

@@ -83,6 +83,7 @@ TEST_F(IniFileTest, ReadsTheFormsPeopleWrite) {
     const TCase cases[] = {
         {"LF only", "[A]\nk=v\n", "A", "k", "v"},
         {"no newline at end", "[A]\r\nk=v", "A", "k", "v"},
+        {"lone CR at end", "[A]\r\nk=v\r", "A", "k", "v"},
         {"blank lines and comments", "\r\n; top\r\n[A]\r\n\r\n;k=no\r\nk=v\r\n", "A", "k", "v"},
         {"comment is not a key", "[A]\r\n;k=no\r\n", "A", ";k", "default"},
         {"spaces around names and values", "  [ A ]  \r\n\t k \t=  v w \t\r\n", "A", "k", "v w"},
@@ -147,6 +148,15 @@ TEST_F(IniFileTest, EveryValueReadsBackAsWritten) {
         EXPECT_EQ(ini.ReadString("A", "k", "default"), value);
         EXPECT_EQ(ini.ReadSections(), QStringList{"A"});
     }
+}
+
+TEST_F(IniFileTest, SeveralKeysInOneWrite) {
+    TIniFile ini = IniWith("[A]\r\nb=old\r\n");
+    ASSERT_TRUE(ini.WriteStrings("a", {{"B", "new"}, {"c", "3"}, {"D", " 4 "}}));
+    EXPECT_EQ(ReadBytes(File()), QByteArray("[A]\r\nb=new\r\nc=3\r\nD=\" 4 \"\r\n"));
+    // One refused name and nothing is written.
+    EXPECT_FALSE(ini.WriteStrings("A", {{"e", "5"}, {"f=g", "6"}}));
+    EXPECT_FALSE(ini.ValueExists("A", "e"));
 }
 
 TEST_F(IniFileTest, LineBreaksInAValueCannotAddLines) {
@@ -233,10 +243,19 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
     EXPECT_EQ(ReadBytes(File()), now);
 }
 
-TEST_F(IniFileTest, KeyAddedToASectionWithoutKeysFollowsItsHeader) {
-    TIniFile ini = IniWith("[A]");
-    ASSERT_TRUE(ini.WriteString("A", "k", "v"));
-    EXPECT_EQ(ReadBytes(File()), QByteArray("[A]\r\nk=v\r\n"));
+TEST_F(IniFileTest, KeyAddedAfterALastLineWithoutLineEnd) {
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"[A]", "[A]\r\nk=v\r\n"},
+        {"[A]\r", "[A]\r\r\nk=v\r\n"},
+        {"[A]\r\nx=1", "[A]\r\nx=1\r\nk=v\r\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before.toHex().toStdString());
+        TIniFile ini = IniWith(before);
+        ASSERT_TRUE(ini.WriteString("A", "k", "v"));
+        EXPECT_EQ(ReadBytes(File()), after);
+        EXPECT_EQ(ini.ReadString("A", "k", ""), "v");
+    }
 }
 
 TEST_F(IniFileTest, HostileFilesNeverCrash) {

@@ -1,0 +1,300 @@
+// One-to-one messages, SMS, shared files and room music, through raw
+// connections that speak the same frames as the client.
+
+#include "ServerFixture.h"
+
+#include <JsonObject.h>
+#include <ProtocolNumbers.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QLatin1StringView K(const char* key) {
+    return QLatin1StringView(key);
+}
+
+const QString Md5Jpg = QStringLiteral("0123456789abcdef0123456789abcdef.jpg");
+
+TJsonWriter IMMessage(const QString& to, const QString& content) {
+    TJsonWriter m;
+    m.AddInt(K("fromusertype"), 99)
+        .AddString(K("fromuser"), QStringLiteral("root")) // forged: replaced by the server
+        .AddString(K("fromnickname"), QStringLiteral("冒充者"))
+        .AddInt(K("tousertype"), 2)
+        .AddString(K("touser"), to)
+        .AddString(K("content"), content)
+        .AddString(K("font"), QStringLiteral("{}"))
+        .AddString(K("imgdata"), QString());
+    return m;
+}
+
+} // namespace
+
+TEST_F(ServerTest, OneToOneMessagesGoToTheAddresseeAndBackToTheSender) {
+    TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("WANG"), QStringLiteral("老师好/\"")));
+    for (TRawPeer* p : {&wang, &zhang}) {
+        const std::optional<QString> m = p->Take(PN_IMMessage);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(S(*m, "fromuser"), QStringLiteral("zhang"));
+        EXPECT_EQ(S(*m, "fromnickname"), QStringLiteral("张三"));
+        EXPECT_EQ(I(*m, "fromusertype"), 1);
+        EXPECT_EQ(S(*m, "touser"), QStringLiteral("wang"));
+        EXPECT_EQ(S(*m, "content"), QStringLiteral("老师好/\""));
+        EXPECT_FALSE(S(*m, "createdate").isEmpty());
+    }
+}
+
+TEST_F(ServerTest, OneToOneNeedsUsersWhoKnowEachOther) {
+    TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    TRawPeer& li = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw"));
+    TRawPeer& far = PeerLoggedIn(QStringLiteral("far"), QStringLiteral("f-pw"));
+    TRawPeer& root = PeerLoggedIn(QStringLiteral("root"), QStringLiteral("r-pw"));
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("li"), QStringLiteral("客户之间")));
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("far"), QStringLiteral("跨部门")));
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("zhang"), QStringLiteral("自己")));
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("nobody"), QStringLiteral("没人")));
+    // The super administrator may talk to anybody, and be answered.
+    zhang.Send(PN_IMMessage, IMMessage(QStringLiteral("root"), QStringLiteral("求助")));
+    const std::optional<QString> echo = zhang.Take(PN_IMMessage);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(S(*echo, "content"), QStringLiteral("求助"));
+    ASSERT_TRUE(root.Take(PN_IMMessage));
+    EXPECT_EQ(li.Count(PN_IMMessage), 0);
+    EXPECT_EQ(far.Count(PN_IMMessage), 0);
+}
+
+TEST_F(ServerTest, OneToOnePictureNoticesAreRelayed) {
+    TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
+    TJsonWriter bad;
+    bad.AddString(K("touserid"), QStringLiteral("wang")).AddString(K("md5filename"), QStringLiteral("../../x.exe"));
+    zhang.Send(PN_IMImageUploadEnd, bad);
+    TJsonWriter good;
+    good.AddString(K("fromuserid"), QStringLiteral("root"))
+        .AddString(K("touserid"), QStringLiteral("wang"))
+        .AddString(K("md5filename"), Md5Jpg);
+    zhang.Send(PN_IMImageUploadEnd, good);
+    const std::optional<QString> notice = wang.Take(PN_IMImageUploadEnd);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(S(*notice, "md5filename"), Md5Jpg);
+    EXPECT_EQ(S(*notice, "fromuserid"), QStringLiteral("zhang"));
+    EXPECT_EQ(wang.Count(PN_IMImageUploadEnd), 1);
+    EXPECT_TRUE(zhang.Take(PN_IMImageUploadEnd));
+}
+
+TEST_F(ServerTest, SmsIsChargedAgainstTheBalance) {
+    TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")); // balance 20
+    struct Case {
+        const char* to;
+        const char* content;
+        bool onTime;
+        const char* when;
+        bool ok;
+        int balance;
+    };
+    const Case cases[] = {
+        {"13800000001,13800000002", "hi", false, "", true, 18},
+        {"13800000001", "", false, "", false, 18},        // nothing to send
+        {"", "hi", false, "", false, 18},                 // nobody to send to
+        {"13800000001,abc", "hi", false, "", false, 18},  // not a number
+        {"13800000001", "hi", true, "20240101093000", true, 17},
+        {"13800000001", "hi", true, "tomorrow", false, 17},
+        {"1380000000,1380000001,1380000002,1380000003,1380000004,1380000005,1380000006,1380000007,"
+         "1380000008,1380000009,1380000010,1380000011,1380000012,1380000013,1380000014,1380000015,"
+         "1380000016,1380000017",
+         "hi", false, "", false, 17}, // 18 numbers, 17 left
+        {"+8613800000001", "hi", false, "", true, 16},
+    };
+    for (const Case& c : cases) {
+        TJsonWriter sms;
+        sms.AddString(K("touserlist"), QString::fromUtf8(c.to))
+            .AddString(K("content"), QString::fromUtf8(c.content))
+            .AddBool(K("isontime"), c.onTime)
+            .AddString(K("senddate"), QString::fromUtf8(c.when));
+        zhang.Send(PN_PhoneMessage, sms);
+        const std::optional<QString> answer = zhang.Take(PN_PhoneMessage);
+        ASSERT_TRUE(answer) << c.to;
+        EXPECT_EQ(B(*answer, "ok"), c.ok) << c.to << " / " << c.content;
+        EXPECT_EQ(I(*answer, "smscount"), c.balance) << c.to;
+    }
+}
+
+TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
+    TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
+    auto list = [](TRawPeer& peer, const QString& owner) {
+        TJsonWriter ask;
+        ask.AddString(K("userid"), owner);
+        peer.Send(PN_ShareFileList, ask);
+        const std::optional<QString> answer = peer.Take(PN_ShareFileList);
+        EXPECT_TRUE(answer);
+        return answer ? S(*answer, "filelist") : QString();
+    };
+    auto files = [](const QString& listText) {
+        // The list is a JSON array text; wrap it to read it with the getters.
+        TJsonDocument doc(QStringLiteral("{\"a\":") + listText + QLatin1Char('}'));
+        QStringList names;
+        for (const TJsonObject& f : doc.Root().Objects(K("a")))
+            names.append(f.S(K("filename")) + (f.B(K("isok")) ? QStringLiteral("+") : QString()));
+        return names;
+    };
+
+    TJsonWriter add;
+    add.AddString(K("userid"), QStringLiteral("wang")) // ignored: the file is zhang's
+        .AddString(K("filename"), QStringLiteral("C:\\资料\\报告.pdf"))
+        .AddInt(K("filesize"), 1234567890123LL)
+        .AddString(K("savename"), QStringLiteral("0123456789abcdef0123456789abcdef.pdf"))
+        .AddString(K("pwd"), QStringLiteral("123"))
+        .AddString(K("mark"), QStringLiteral("周报"))
+        .AddBool(K("isok"), true) // not believed before the upload ends
+        .AddString(K("date"), QStringLiteral("2024-05-01 10:00:00"));
+    zhang.Send(PN_AddFileShare, add);
+    const std::optional<QString> added = zhang.Take(PN_AddFileShare);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(B(*added, "ok"));
+    const qint64 id = I(*added, "fileid");
+    EXPECT_GT(id, 0);
+
+    // A bad name on the file server is refused.
+    TJsonWriter bad;
+    bad.AddString(K("filename"), QStringLiteral("x.pdf")).AddString(K("savename"), QStringLiteral("../../x.pdf"));
+    zhang.Send(PN_AddFileShare, bad);
+    const std::optional<QString> refused = zhang.Take(PN_AddFileShare);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(B(*refused, "ok"));
+
+    EXPECT_EQ(files(list(zhang, QStringLiteral("zhang"))), QStringList{QStringLiteral("报告.pdf")});
+    EXPECT_TRUE(files(list(wang, QStringLiteral("zhang"))).isEmpty()); // not uploaded yet
+
+    TJsonWriter done;
+    done.AddInt(K("fileid"), id);
+    wang.Send(PN_FileUpEnd, done); // not his file
+    zhang.Send(PN_FileUpEnd, done);
+    const std::optional<QString> ended = zhang.Take(PN_FileUpEnd);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(I(*ended, "fileid"), id);
+    EXPECT_EQ(wang.Count(PN_FileUpEnd), 0);
+    const QString wangsView = list(wang, QStringLiteral("zhang"));
+    EXPECT_EQ(files(wangsView), QStringList{QStringLiteral("报告.pdf+")});
+    TJsonDocument view(QStringLiteral("{\"a\":") + wangsView + QLatin1Char('}'));
+    const TJsonObject entry = view.Root().Objects(K("a")).front();
+    EXPECT_EQ(entry.I(K("filesize")), 1234567890123LL);
+    EXPECT_EQ(entry.S(K("userid")), QStringLiteral("zhang"));
+    EXPECT_EQ(entry.S(K("date")), QStringLiteral("2024-05-01 10:00:00"));
+    EXPECT_EQ(entry.S(K("pwd")), QStringLiteral("123")); // the client checks it before downloading
+
+    TJsonWriter edit;
+    edit.AddInt(K("fileid"), id)
+        .AddString(K("filename"), QStringLiteral("新名字.pdf"))
+        .AddString(K("pwd"), QString())
+        .AddString(K("mark"), QStringLiteral("改了"));
+    wang.Send(PN_EditFileShare, edit);
+    const std::optional<QString> notEdited = wang.Take(PN_EditFileShare);
+    ASSERT_TRUE(notEdited);
+    EXPECT_FALSE(B(*notEdited, "ok"));
+    zhang.Send(PN_EditFileShare, edit);
+    const std::optional<QString> edited = zhang.Take(PN_EditFileShare);
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(B(*edited, "ok"));
+    const QString info = S(*edited, "fileinfo");
+    EXPECT_EQ(I(info, "fileid"), id);
+    EXPECT_EQ(S(info, "filename"), QStringLiteral("新名字.pdf"));
+    EXPECT_EQ(S(info, "mark"), QStringLiteral("改了"));
+
+    TJsonWriter remove;
+    remove.AddInt(K("fileid"), id);
+    wang.Send(PN_DelFileShare, remove);
+    const std::optional<QString> notRemoved = wang.Take(PN_DelFileShare);
+    ASSERT_TRUE(notRemoved);
+    EXPECT_FALSE(B(*notRemoved, "ok"));
+    zhang.Send(PN_DelFileShare, remove);
+    const std::optional<QString> removed = zhang.Take(PN_DelFileShare);
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(B(*removed, "ok"));
+    EXPECT_TRUE(files(list(zhang, QStringLiteral("zhang"))).isEmpty());
+
+    // Files of someone unknown or unrelated are not listed.
+    TJsonWriter ask;
+    ask.AddString(K("userid"), QStringLiteral("far"));
+    zhang.Send(PN_ShareFileList, ask);
+    const std::optional<QString> stranger = zhang.Take(PN_ShareFileList);
+    ASSERT_TRUE(stranger);
+    EXPECT_FALSE(B(*stranger, "ok"));
+}
+
+// A raw connection logged in and present in the room.
+static TRawPeer& Entered(TRawPeer& peer, int roomId, const QString& roomPassword = QString()) {
+    TJsonWriter enter;
+    enter.AddInt(K("roomid"), roomId).AddString(K("roompwd"), roomPassword);
+    peer.Send(PN_EnterRoom, enter);
+    const std::optional<QString> answer = peer.Take(PN_EnterRoom);
+    EXPECT_TRUE(answer && B(*answer, "ok"));
+    return peer;
+}
+
+TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
+    TRawPeer& wang = Entered(PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw")), 1);
+    TRawPeer& zhang = Entered(PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")), 1);
+    TRawPeer& li = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw")); // not in the room
+    TRawPeer& chen = PeerLoggedIn(QStringLiteral("chen"), QStringLiteral("c-pw"));
+
+    auto music = [](int type, const QString& file) {
+        TJsonWriter m;
+        m.AddInt(K("roomid"), 1)
+            .AddString(K("musicfilename"), file)
+            .AddInt(K("musicplaytype"), type)
+            .AddBool(K("isloop"), true);
+        return m;
+    };
+    zhang.Send(PN_MusicPlay, music(0, QStringLiteral("customer.mp3"))); // a customer cannot
+    wang.Send(PN_MusicPlay, music(7, QStringLiteral("bad.mp3")));       // no such command
+    li.Send(PN_MusicPlay, music(0, QStringLiteral("outsider.mp3")));    // not in the room
+    chen.Send(PN_MusicPlay, music(0, QStringLiteral("stranger.mp3")));
+    wang.Send(PN_MusicPlay, music(0, QStringLiteral("C:\\Music\\春江花月夜.mp3")));
+    const std::optional<QString> command = zhang.Take(PN_MusicPlay);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(S(*command, "musicfilename"), QStringLiteral("春江花月夜.mp3"));
+    EXPECT_EQ(S(*command, "userid"), QStringLiteral("wang"));
+    EXPECT_EQ(S(*command, "fromnickname"), QStringLiteral("王老师"));
+    EXPECT_EQ(I(*command, "musicplaytype"), 0);
+    EXPECT_TRUE(B(*command, "isloop"));
+    EXPECT_TRUE(wang.Take(PN_MusicPlay)); // the expert's own client follows too
+    EXPECT_EQ(zhang.Count(PN_MusicPlay), 1);
+    EXPECT_EQ(li.Count(PN_MusicPlay), 0);
+
+    // The state for a newcomer goes to him alone.
+    TJsonWriter state = music(1, QStringLiteral("春江花月夜.mp3"));
+    state.AddString(K("touser"), QStringLiteral("zhang")).AddInt(K("postion"), 123456);
+    wang.Send(PN_MusicPosition, state);
+    const std::optional<QString> position = zhang.Take(PN_MusicPosition);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(I(*position, "postion"), 123456);
+    EXPECT_EQ(I(*position, "musicplaytype"), 1);
+    EXPECT_EQ(wang.Count(PN_MusicPosition), 0);
+}
+
+TEST_F(ServerTest, RoomPictureNoticesReachTheMembers) {
+    TRawPeer& wang = Entered(PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw")), 1);
+    TRawPeer& zhang = Entered(PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")), 1);
+    TRawPeer& li = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw"));
+    TJsonWriter bad;
+    bad.AddInt(K("roomid"), 1).AddString(K("md5filename"), QStringLiteral("x.exe"));
+    zhang.Send(PN_ImageUploadEnd, bad);
+    TJsonWriter outsider;
+    outsider.AddInt(K("roomid"), 1).AddString(K("md5filename"), Md5Jpg);
+    li.Send(PN_ImageUploadEnd, outsider);
+    TJsonWriter good;
+    good.AddInt(K("roomid"), 1).AddString(K("md5filename"), Md5Jpg);
+    zhang.Send(PN_ImageUploadEnd, good);
+    for (TRawPeer* p : {&wang, &zhang}) {
+        const std::optional<QString> notice = p->Take(PN_ImageUploadEnd);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(I(*notice, "roomid"), 1);
+        EXPECT_EQ(S(*notice, "md5filename"), Md5Jpg);
+    }
+    EXPECT_EQ(wang.Count(PN_ImageUploadEnd), 1);
+}
