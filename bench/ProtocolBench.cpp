@@ -22,8 +22,7 @@ TMessageItem TypicalMessage() {
     item.ToUser = QString();
     item.Content = QStringLiteral(
         "各位投资者下午好，今天螺纹钢主力合约在3850附近遇到明显阻力，短线建议逢高轻仓试空，"
-        "止损设在3880上方，目标先看3800一线。请注意控制仓位，严格执行止损纪律。"
-        "详细分析请见&lt;a href=&quot;http://www.example.com/analysis/2026/12/15&quot;&gt;今日策略&lt;/a&gt;"
+        "止损3880，目标3800。&lt;a href=&quot;http://x.cn/a&quot;&gt;策略&lt;/a&gt;"
         "[Img:0123456789abcdef0123456789abcdef]");
     item.FontString = QStringLiteral(
         "{\"name\":\"宋体\",\"size\":12,\"color\":8388736,\"bold\":false,\"italic\":false,\"underline\":false}");

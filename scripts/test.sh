@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build
-opts=()
+opts=(-DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  opts=(-DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMORA_BUILD_BENCH=ON)
+  opts+=(-DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   # Qt's own leaks on exit are not ours; everything else fails the run.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

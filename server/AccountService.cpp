@@ -73,11 +73,13 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
         AnnouncePresence(*user, true);
 }
 
-void TAccountService::RefuseLogin(TServerSession& session, const QString& userId, TLoginError error) {
+void TAccountService::RefuseLogin(TServerSession& session, const QString& userId,
+                                  TLoginError error) {
     TJsonWriter answer;
     answer.AddInt(K("errorid"), error);
     session.Send(PN_Login, answer);
-    qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId) << ":"
+    qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId)
+                               << ":"
                                << (error == Barred ? "account barred" : "wrong user or password");
     if (++session.FailedLogins >= FLimits.MaxFailedLogins)
         session.Close(QStringLiteral("too many failed logins"));
@@ -176,7 +178,8 @@ void TAccountService::ForceOffline(TServerSession& session, const TJsonObject& m
     const TUserAccount* target = FContext.Directory().FindUser(m.S(K("userid")));
     TServerSession* victim = target ? FContext.Online().SessionOf(*target) : nullptr;
     if (!target || !TPermissions::CanForceOffline(admin, *target)) {
-        session.LogProblem(QStringLiteral("forcing %1 offline refused").arg(LogText(m.S(K("userid")))));
+        session.LogProblem(
+            QStringLiteral("forcing %1 offline refused").arg(LogText(m.S(K("userid")))));
         return;
     }
     if (!victim)
@@ -204,8 +207,8 @@ void TAccountService::Subscribe(TServerSession& session, const TJsonObject& m) {
     const QString expertId = m.S(K("expertid"));
     const bool subscribe = m.B(K("isgetcms"));
     const TUserAccount* expert = FContext.Directory().FindUser(expertId);
-    const bool ok = expert && expert->UserType == TPermissions::Expert &&
-                    TPermissions::MayTalk(user, *expert);
+    const bool ok =
+        expert && expert->UserType == TPermissions::Expert && TPermissions::MayTalk(user, *expert);
     if (ok) {
         if (subscribe)
             user.Subscriptions.insert(expert->Key());

@@ -3,7 +3,6 @@
 #include "SessionLimits.h"
 
 #include <JsonObject.h>
-
 #include <QString>
 
 class TJsonWriter;

@@ -4,7 +4,6 @@
 #include "ServerSession.h"
 
 #include <QTcpSocket>
-
 #include <algorithm>
 
 TCentralServer::TCentralServer(QObject* parent)
@@ -58,11 +57,13 @@ void TCentralServer::HandleMessage(TServerSession& session, int protocol, const 
     if (session.IsClosing())
         return;
     if (!FRouter.Knows(protocol)) {
-        session.LogProblem(QStringLiteral("message with unknown protocol %1 ignored").arg(protocol));
+        session.LogProblem(
+            QStringLiteral("message with unknown protocol %1 ignored").arg(protocol));
         return;
     }
     if (!FMessage.Parse(data) || !FMessage.IsObject()) {
-        session.LogProblem(QStringLiteral("protocol %1 ignored: its data is not a JSON object").arg(protocol));
+        session.LogProblem(
+            QStringLiteral("protocol %1 ignored: its data is not a JSON object").arg(protocol));
         return;
     }
     if (!FRouter.Route(protocol, session, FMessage.Root()))

@@ -13,11 +13,9 @@
 #include "SessionLimits.h"
 
 #include <JsonObject.h>
-
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
-
 #include <vector>
 
 class TServerSession;

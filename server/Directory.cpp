@@ -111,12 +111,14 @@ bool TDirectory::ReadUsers(const QJsonObject& root, QString* error) {
         if (account->Password.isEmpty())
             return Fail(error, where + QStringLiteral(": missing \"password\""));
         if (!TPermissions::IsKnownUserType(account->UserType))
-            return Fail(error, where + QStringLiteral(": unknown \"usertype\" %1").arg(account->UserType));
+            return Fail(error,
+                        where + QStringLiteral(": unknown \"usertype\" %1").arg(account->UserType));
         if (account->NickName.isEmpty())
             account->NickName = account->UserId;
         const QString key = account->Key();
         if (FUsers.count(key))
-            return Fail(error, where + QStringLiteral(": user \"%1\" given twice").arg(account->UserId));
+            return Fail(error,
+                        where + QStringLiteral(": user \"%1\" given twice").arg(account->UserId));
         subscriptions.insert(account.get(), u.value(QLatin1String("subscriptions")).toArray());
         FUserOrder.push_back(account.get());
         FUsers.emplace(key, std::move(account));
@@ -125,8 +127,9 @@ bool TDirectory::ReadUsers(const QJsonObject& root, QString* error) {
         for (const QJsonValue& v : it.value()) {
             const TUserAccount* expert = FindUser(v.toString());
             if (!expert || expert->UserType != TPermissions::Expert)
-                return Fail(error, QStringLiteral("user \"%1\" subscribes to \"%2\", which is no expert")
-                                       .arg(it.key()->UserId, v.toString()));
+                return Fail(error,
+                            QStringLiteral("user \"%1\" subscribes to \"%2\", which is no expert")
+                                .arg(it.key()->UserId, v.toString()));
             it.key()->Subscriptions.insert(expert->Key());
         }
     }
@@ -156,10 +159,12 @@ bool TDirectory::ReadRooms(const QJsonObject& root, QString* error) {
         if (FRooms.count(room->RoomID))
             return Fail(error, where + QStringLiteral(": room %1 given twice").arg(room->RoomID));
         if (room->RoomName.isEmpty() || room->Deptid.isEmpty())
-            return Fail(error, where + QStringLiteral(": \"roomname\" and \"deptid\" are required"));
+            return Fail(error,
+                        where + QStringLiteral(": \"roomname\" and \"deptid\" are required"));
         const TUserAccount* owner = FindUser(room->CreateUser);
         if (!owner || owner->UserType != TPermissions::Expert)
-            return Fail(error, where + QStringLiteral(": \"createuser\" must be an expert of \"users\""));
+            return Fail(error,
+                        where + QStringLiteral(": \"createuser\" must be an expert of \"users\""));
         room->CreateUser = owner->UserId;
         FLastRoomId = qMax(FLastRoomId, room->RoomID);
         FRooms.emplace(room->RoomID, std::move(room));

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <vector>

@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 
 QString TFileNames::BareName(const QString& path) {
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString name = path.mid(cut + 1).trimmed();
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return {};

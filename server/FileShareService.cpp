@@ -10,7 +10,6 @@
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
-
 #include <QDateTime>
 
 namespace {
@@ -36,7 +35,8 @@ TFileShareService::TFileShareService(TServerContext& context, TRouter& router) :
 TSharedFile* TFileShareService::OwnFile(TServerSession& session, const TJsonObject& m) {
     TSharedFile* file = FFiles.Find(m.I32(K("fileid")));
     if (!file || file->OwnerKey != session.User()->Key()) {
-        session.LogProblem(QStringLiteral("shared file %1 is not the sender's").arg(m.I(K("fileid"))));
+        session.LogProblem(
+            QStringLiteral("shared file %1 is not the sender's").arg(m.I(K("fileid"))));
         return nullptr;
     }
     return file;
@@ -55,9 +55,7 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
     // The upload has not happened yet, whatever "isok" says.
     file.IsOk = false;
     const QString date = m.S(K("date"));
-    file.Date = QDateTime::fromString(date, DateFormat).isValid()
-                    ? date
-                    : QDateTime::currentDateTime().toString(DateFormat);
+    file.Date = QDateTime::fromString(date, DateFormat).isValid() ? date : FContext.NowText();
     const bool valid = !file.FileName.isEmpty() && file.FileName.size() <= MaxNameLength &&
                        file.FileSize >= 0 && TFileNames::IsUploadName(file.SaveName) &&
                        file.Pwd.size() <= MaxPasswordLength && file.Mark.size() <= MaxMarkLength;

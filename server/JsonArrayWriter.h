@@ -1,7 +1,6 @@
 #pragma once
 
 #include <JsonWriter.h>
-
 #include <QString>
 
 // Writes a JSON array of flat objects with the wire's escaping, for the few

@@ -11,7 +11,6 @@
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
-
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -34,8 +33,11 @@ TMessagingService::TMessagingService(TServerContext& context, TRouter& router) :
 void TMessagingService::IMMessage(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
     const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
-    if (!target || !TPermissions::MayTalk(user, *target)) {
-        session.LogProblem(QStringLiteral("one-to-one message to %1 refused").arg(LogText(m.S(K("touser")))));
+    // Customers may not disturb someone who asked for quiet; staff may.
+    const bool quiet = target && target->NoDisturb && user.UserType == TPermissions::Customer;
+    if (!target || !TPermissions::MayTalk(user, *target) || quiet) {
+        session.LogProblem(
+            QStringLiteral("one-to-one message to %1 refused").arg(LogText(m.S(K("touser")))));
         return;
     }
     TJsonWriter message;
@@ -99,6 +101,7 @@ void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject&
     TJsonWriter answer;
     answer.AddBool(K("ok"), ok).AddInt(K("smscount"), user.PhoneMesCount);
     session.Send(PN_PhoneMessage, answer);
-    qCInfo(lcServer).noquote() << session.Describe() << (ok ? "SMS accepted for" : "SMS refused for")
-                               << count << "numbers; balance" << user.PhoneMesCount;
+    qCInfo(lcServer).noquote() << session.Describe()
+                               << (ok ? "SMS accepted for" : "SMS refused for") << count
+                               << "numbers; balance" << user.PhoneMesCount;
 }

@@ -9,7 +9,8 @@ class TServerSession;
 // One-to-one messages and their pictures between users who know each
 // other, and SMS sent against the sender's balance. No SMS really leaves:
 // the server only checks the request and charges the balance. Messages to
-// users who are offline are not kept.
+// users who are offline are not kept, and customers cannot write to someone
+// who switched do-not-disturb on.
 class TMessagingService {
 public:
     static constexpr int MaxSmsRecipients = 200;

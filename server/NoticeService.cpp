@@ -27,7 +27,8 @@ void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
     const int type = m.I32(K("noticetype"));
     const QString content = m.S(K("content"));
     if (content.size() > MaxNoticeLength) {
-        session.LogProblem(QStringLiteral("notice refused: longer than %1 characters").arg(MaxNoticeLength));
+        session.LogProblem(
+            QStringLiteral("notice refused: longer than %1 characters").arg(MaxNoticeLength));
         return;
     }
     TJsonWriter notice;
@@ -46,8 +47,8 @@ void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
         return;
     }
     notice.AddInt(K("roomid"), -1);
-    if (type == DeptNotice && (user.UserType == TPermissions::DeptAdmin ||
-                               user.UserType == TPermissions::SuperAdmin)) {
+    if (type == DeptNotice &&
+        (user.UserType == TPermissions::DeptAdmin || user.UserType == TPermissions::SuperAdmin)) {
         FContext.Directory().Service().SetDeptNotice(user.Deptid, content);
         for (TServerSession* s : FContext.Online().Sessions()) {
             if (s->User()->Deptid.compare(user.Deptid, Qt::CaseInsensitive) == 0)

@@ -13,7 +13,6 @@
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
-
 #include <algorithm>
 
 namespace {
@@ -187,7 +186,9 @@ void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     TJsonWriter answer;
     if (!room || !TPermissions::CanManageRoom(user, *room)) {
-        answer.AddBool(K("ok"), false).AddInt(K("roomid"), roomId).AddString(K("userid"), user.UserId);
+        answer.AddBool(K("ok"), false)
+            .AddInt(K("roomid"), roomId)
+            .AddString(K("userid"), user.UserId);
         session.Send(PN_DeleteRoom, answer);
         session.LogProblem(QStringLiteral("deleting room %1 refused").arg(roomId));
         return;
@@ -211,7 +212,8 @@ TServerRoom* TRoomAdminService::ManagedRoom(TServerSession& session, const TJson
     const bool allowed = room && (moderatorsToo ? TPermissions::CanModerateRoom(user, *room)
                                                 : TPermissions::CanManageRoom(user, *room));
     if (!allowed) {
-        session.LogProblem(QStringLiteral("%1 in room %2 refused").arg(QLatin1String(what)).arg(roomId));
+        session.LogProblem(
+            QStringLiteral("%1 in room %2 refused").arg(QLatin1String(what)).arg(roomId));
         return nullptr;
     }
     return room;
@@ -244,7 +246,8 @@ void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) 
     TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
     // The room's managers cannot be put out of it, nor can anyone put himself out.
     if (!target || target == session.User() || TPermissions::CanManageRoom(*target, *room)) {
-        session.LogProblem(QStringLiteral("putting a member out of room %1 refused").arg(room->RoomID));
+        session.LogProblem(
+            QStringLiteral("putting a member out of room %1 refused").arg(room->RoomID));
         return;
     }
     room->BackList = TBarList::Add(room->BackList, target->UserId);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <JsonObject.h>
-
 #include <QString>
 
 class TJsonWriter;

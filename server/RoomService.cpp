@@ -152,13 +152,15 @@ void TRoomService::RoomMessage(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
     // A member put on the black list while present may read but not speak.
     if (TPermissions::IsBlockedFrom(user, *room)) {
-        session.LogProblem(QStringLiteral("room message refused: blocked in room %1").arg(room->RoomID));
+        session.LogProblem(
+            QStringLiteral("room message refused: blocked in room %1").arg(room->RoomID));
         return;
     }
     const bool alone = m.B(K("isalone"));
     const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
     if (alone && (!target || !room->HasMember(target) || target == &user)) {
-        session.LogProblem(QStringLiteral("one-to-one room message ignored: the addressee is not present"));
+        session.LogProblem(
+            QStringLiteral("one-to-one room message ignored: the addressee is not present"));
         return;
     }
     TJsonWriter message;
@@ -198,8 +200,9 @@ void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
         return;
     const TUserAccount& user = *session.User();
     if (!TPermissions::CanTeachInRoom(user, *room)) {
-        session.LogProblem(QStringLiteral("instruction refused: not the expert or an assistant of room %1")
-                               .arg(room->RoomID));
+        session.LogProblem(
+            QStringLiteral("instruction refused: not the expert or an assistant of room %1")
+                .arg(room->RoomID));
         return;
     }
     TJsonWriter order;

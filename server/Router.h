@@ -1,7 +1,6 @@
 #pragma once
 
 #include <JsonObject.h>
-
 #include <functional>
 #include <unordered_map>
 

@@ -6,7 +6,6 @@
 #include "ServerSession.h"
 
 #include <JsonWriter.h>
-
 #include <algorithm>
 
 TServerContext::TServerContext(TDirectory& directory, TOnlineUsers& online)

@@ -1,7 +1,6 @@
 #include "ServerOptions.h"
 
 #include <CodePage.h>
-
 #include <QCommandLineParser>
 #include <QHostAddress>
 
@@ -31,9 +30,10 @@ const QCommandLineOption IdleTimeoutOption(
     QStringLiteral("idle-timeout"),
     QStringLiteral("Seconds of silence before a connection is closed (default 120; 0: no limit)."),
     QStringLiteral("seconds"));
-const QCommandLineOption MaxConnectionsOption(QStringLiteral("max-connections"),
-                                              QStringLiteral("Connections served at once (default 1000)."),
-                                              QStringLiteral("count"));
+const QCommandLineOption
+    MaxConnectionsOption(QStringLiteral("max-connections"),
+                         QStringLiteral("Connections served at once (default 1000)."),
+                         QStringLiteral("count"));
 
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
@@ -76,7 +76,8 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().constFirst();
+        *error =
+            QStringLiteral("unexpected argument: ") + parser.positionalArguments().constFirst();
         return false;
     }
     HelpRequested = parser.isSet(QStringLiteral("help"));

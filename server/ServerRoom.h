@@ -1,10 +1,8 @@
 #pragma once
 
 #include <JsonWriter.h>
-
 #include <QList>
 #include <QString>
-
 #include <deque>
 
 struct TUserAccount;

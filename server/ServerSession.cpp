@@ -6,16 +6,16 @@
 #include <JsonObject.h>
 #include <JsonWriter.h>
 #include <ProtocolData.h>
-#include <ZelClient.h>
-
 #include <QTcpSocket>
+#include <ZelClient.h>
 
 TServerSession::TServerSession(QTcpSocket* socket, quint64 id, const TSessionLimits& limits,
                                const QString& codePage, QObject* parent)
     : QObject(parent), FSocket(socket), FId(id), FLimits(limits), FCodePage(codePage),
       FSplitter(limits.MaxFrameBytes) {
     socket->setParent(this);
-    FPeer = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+    FPeer =
+        socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
     // What is read is cut into frames at once; Qt's buffer never holds more
     // than one read's worth.
     socket->setReadBufferSize(256 * 1024);
@@ -31,8 +31,9 @@ TServerSession::TServerSession(QTcpSocket* socket, quint64 id, const TSessionLim
     });
 
     FLoginTimer.setSingleShot(true);
-    connect(&FLoginTimer, &QTimer::timeout, this,
-            [this] { Close(QStringLiteral("no login within %1 s").arg(FLimits.LoginTimeoutMs / 1000)); });
+    connect(&FLoginTimer, &QTimer::timeout, this, [this] {
+        Close(QStringLiteral("no login within %1 s").arg(FLimits.LoginTimeoutMs / 1000));
+    });
     if (FLimits.LoginTimeoutMs > 0)
         FLoginTimer.start(FLimits.LoginTimeoutMs);
     FIdleTimer.setSingleShot(true);
@@ -129,7 +130,9 @@ void TServerSession::HandleFrame(QByteArrayView bytes) {
     // document serves every session of the thread.
     thread_local TJsonDocument envelope;
     if (!envelope.Parse(FCodePage.Decode(bytes))) {
-        LogProblem(QStringLiteral("frame of %1 bytes ignored: %2").arg(bytes.size()).arg(envelope.Error()));
+        LogProblem(QStringLiteral("frame of %1 bytes ignored: %2")
+                       .arg(bytes.size())
+                       .arg(envelope.Error()));
         return;
     }
     if (!envelope.IsObject()) {
@@ -166,8 +169,10 @@ void TServerSession::Gone() {
     FIdleTimer.stop();
     FCloseTimer.stop();
     qCInfo(lcServer).noquote() << Describe() << "closed:"
-                               << (FCloseReason.isEmpty() ? QStringLiteral("by the peer") : FCloseReason);
+                               << (FCloseReason.isEmpty() ? QStringLiteral("by the peer")
+                                                          : FCloseReason);
     // Callers may be inside this session's own methods (a handler that closes
     // the session it serves): report from the event loop instead.
-    QMetaObject::invokeMethod(this, [this] { OnClosed(*this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnClosed(*this); }, Qt::QueuedConnection);
 }

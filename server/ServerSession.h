@@ -5,7 +5,6 @@
 #include <CodePage.h>
 #include <Event.h>
 #include <FrameSplitter.h>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <JsonWriter.h>
-
 #include <QString>
 
 class TServerContext;

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -27,10 +26,10 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(TServerOptions::HelpText()), stdout);
         return 0;
     }
-    const QString usersFile =
-        options.UsersFile.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo-users.json"))
-            : options.UsersFile;
+    const QString usersFile = options.UsersFile.isEmpty()
+                                  ? QDir(QCoreApplication::applicationDirPath())
+                                        .filePath(QStringLiteral("demo-users.json"))
+                                  : options.UsersFile;
 
     TCentralServer server;
     if (!server.Directory().Load(usersFile, &error)) {
@@ -42,18 +41,19 @@ int main(int argc, char** argv) {
     server.SetMaxConnections(options.MaxConnections);
     const QHostAddress address(options.Host);
     if (!server.Listen(address, options.Port)) {
-        qCCritical(lcServer).noquote() << "cannot listen on" << options.Host << options.Port << ":"
-                                       << server.ErrorString();
+        qCCritical(lcServer).noquote()
+            << "cannot listen on" << options.Host << options.Port << ":" << server.ErrorString();
         return 1;
     }
     if (!address.isLoopback())
         qCWarning(lcServer).noquote() << "listening beyond this machine: the accounts of"
                                       << usersFile << "are reachable from the network";
-    qCInfo(lcServer).noquote() << QStringLiteral("listening on %1:%2 with %3 users and %4 rooms from %5, code page %6")
-                                      .arg(server.Address().toString())
-                                      .arg(server.Port())
-                                      .arg(server.Directory().Users().size())
-                                      .arg(server.Directory().Rooms().size())
-                                      .arg(usersFile, options.CodePage);
+    qCInfo(lcServer).noquote()
+        << QStringLiteral("listening on %1:%2 with %3 users and %4 rooms from %5, code page %6")
+               .arg(server.Address().toString())
+               .arg(server.Port())
+               .arg(server.Directory().Users().size())
+               .arg(server.Directory().Rooms().size())
+               .arg(usersFile, options.CodePage);
     return QCoreApplication::exec();
 }

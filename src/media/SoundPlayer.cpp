@@ -40,9 +40,8 @@ void TSoundPlayer::Play(const QString& file) {
         return;
     }
     const QString key = info.absoluteFilePath();
-    const QString stamp = QStringLiteral("%1-%2")
-                              .arg(info.lastModified().toMSecsSinceEpoch())
-                              .arg(info.size());
+    const QString stamp =
+        QStringLiteral("%1-%2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
     QSoundEffect*& effect = FEffects[key];
     if (effect && effect->status() == QSoundEffect::Error) {
         // The failure stands until the file changes; then load it afresh.

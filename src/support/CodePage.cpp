@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMutex>
-
 #include <memory>
 #include <vector>
 
@@ -57,7 +56,8 @@ const TCodePage::TEncodeTable* TCodePage::TableFor(const QString& name, QStringE
             table->bytes[c] = static_cast<quint8>(b[0]);
         } else if (b.size() == 2) {
             table->length[c] = 2;
-            table->bytes[c] = static_cast<quint16>((static_cast<quint8>(b[0]) << 8) | static_cast<quint8>(b[1]));
+            table->bytes[c] =
+                static_cast<quint16>((static_cast<quint8>(b[0]) << 8) | static_cast<quint8>(b[1]));
         }
     }
     encoder.resetState();

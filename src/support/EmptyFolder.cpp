@@ -27,8 +27,8 @@ bool RemoveEntry(const QFileInfo& entry) {
 }
 
 bool RemoveEntries(const QString& folder) {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
     bool ok = true;
     for (const QFileInfo& entry : entries)
         ok = RemoveEntry(entry) && ok;
@@ -59,6 +59,5 @@ bool EmptyFolder(const QString& folder) {
     if (canonical.isEmpty() || !QFileInfo(canonical).isDir())
         return false;
     return RemoveEntries(canonical) && QDir(canonical).isEmpty(QDir::AllEntries | QDir::Hidden |
-                                                              QDir::System |
-                                                              QDir::NoDotAndDotDot);
+                                                               QDir::System | QDir::NoDotAndDotDot);
 }

@@ -33,7 +33,9 @@ QByteArray TrimBytes(const QByteArray& raw) {
     return raw.mid(begin, end - begin);
 }
 
-bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
+bool IsQuote(QChar c) {
+    return c == u'"' || c == u'\'';
+}
 
 QString Unquote(const QString& value) {
     if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
@@ -48,8 +50,8 @@ QString QuoteForWrite(QString value) {
     value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (value.isEmpty())
         return value;
-    const bool outerSpace = IsSpaceChar(value.front().unicode()) ||
-                            IsSpaceChar(value.back().unicode());
+    const bool outerSpace =
+        IsSpaceChar(value.front().unicode()) || IsSpaceChar(value.back().unicode());
     if (outerSpace || Unquote(value).size() != value.size())
         return QLatin1Char('"') + value + QLatin1Char('"');
     return value;
@@ -66,7 +68,9 @@ bool HasLineBreak(const QString& text) {
 
 TIniDocument::TIniDocument(const QString& codePage) : FCodePage(codePage) {}
 
-QString TIniDocument::TrimName(const QString& name) { return TrimSpaces(name); }
+QString TIniDocument::TrimName(const QString& name) {
+    return TrimSpaces(name);
+}
 
 bool TIniDocument::IsValidSectionName(const QString& section) {
     const QString name = TrimSpaces(section);

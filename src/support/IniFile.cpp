@@ -41,8 +41,7 @@ QString TIniFile::CodePage() const {
     return FCodePage.isEmpty() ? TCodePage::SystemName() : FCodePage;
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key,
-                             const QString& def) const {
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     TIniDocument doc(CodePage());
     if (doc.Load(FFileName, MaxFileBytes) != TLoadResult::Loaded)
         return def;

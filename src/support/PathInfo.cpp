@@ -39,8 +39,15 @@ bool IsUnsafeChar(QChar c) {
     if (u < 0x20 || u == 0x7F || c.isSurrogate())
         return true;
     switch (u) {
-    case u'/': case u'\\': case u':': case u'*': case u'?':
-    case u'"': case u'<': case u'>': case u'|':
+    case u'/':
+    case u'\\':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
         return true;
     default:
         return false;
@@ -96,35 +103,71 @@ QString TPathInfo::Folder(const QString& path) {
     return path;
 }
 
-QString TPathInfo::ProgramFolder() const { return WithSlash(ProgramDir()); }
-QString TPathInfo::DataFolder() const { return WithSlash(DataDir()); }
+QString TPathInfo::ProgramFolder() const {
+    return WithSlash(ProgramDir());
+}
+QString TPathInfo::DataFolder() const {
+    return WithSlash(DataDir());
+}
 
-QString TPathInfo::BinPath() const { return ProgramFolder(); }
-QString TPathInfo::ImagesPath() const { return Folder(BinPath() + QStringLiteral("images/")); }
-QString TPathInfo::FacePath() const { return Folder(ImagesPath() + QStringLiteral("face/")); }
-QString TPathInfo::SoundPath() const { return Folder(BinPath() + QStringLiteral("Sound/")); }
-QString TPathInfo::DataPath() const { return Folder(BinPath() + QStringLiteral("Data/")); }
+QString TPathInfo::BinPath() const {
+    return ProgramFolder();
+}
+QString TPathInfo::ImagesPath() const {
+    return Folder(BinPath() + QStringLiteral("images/"));
+}
+QString TPathInfo::FacePath() const {
+    return Folder(ImagesPath() + QStringLiteral("face/"));
+}
+QString TPathInfo::SoundPath() const {
+    return Folder(BinPath() + QStringLiteral("Sound/"));
+}
+QString TPathInfo::DataPath() const {
+    return Folder(BinPath() + QStringLiteral("Data/"));
+}
 
 // Screen captures and downloaded music are written, so they live under the
 // data folder, laid out like the program folder.
 QString TPathInfo::CutScreenPath() const {
     return Folder(DataFolder() + QStringLiteral("images/CutScreen/"));
 }
-QString TPathInfo::MusicPath() const { return Folder(DataFolder() + QStringLiteral("Musics/")); }
+QString TPathInfo::MusicPath() const {
+    return Folder(DataFolder() + QStringLiteral("Musics/"));
+}
 
-QString TPathInfo::RecordDataFile() const { return DataPath() + QStringLiteral("Data.mdb"); }
-QString TPathInfo::FaceHtmlFile() const { return FacePath() + QStringLiteral("Face.html"); }
-QString TPathInfo::NoticeSoundFile() const { return SoundPath() + QStringLiteral("Notice.wav"); }
-QString TPathInfo::MessageSoundFile() const { return SoundPath() + QStringLiteral("RoomMes.wav"); }
+QString TPathInfo::RecordDataFile() const {
+    return DataPath() + QStringLiteral("Data.mdb");
+}
+QString TPathInfo::FaceHtmlFile() const {
+    return FacePath() + QStringLiteral("Face.html");
+}
+QString TPathInfo::NoticeSoundFile() const {
+    return SoundPath() + QStringLiteral("Notice.wav");
+}
+QString TPathInfo::MessageSoundFile() const {
+    return SoundPath() + QStringLiteral("RoomMes.wav");
+}
 QString TPathInfo::PubMessageSoundFile() const {
     return SoundPath() + QStringLiteral("PubMes.wav");
 }
-QString TPathInfo::CmdSoundFile() const { return SoundPath() + QStringLiteral("CmdMes.wav"); }
-QString TPathInfo::IMMessageSoundFile() const { return SoundPath() + QStringLiteral("IMMes.wav"); }
-QString TPathInfo::ConfigFile() const { return DataFolder() + QStringLiteral("LMOption.ini"); }
-QString TPathInfo::WaitImgFile() const { return ImagesPath() + QStringLiteral("WaitImg.gif"); }
-QString TPathInfo::ExpandFile() const { return ImagesPath() + QStringLiteral("Expand.bmp"); }
-QString TPathInfo::CollapseFile() const { return ImagesPath() + QStringLiteral("Collapse.bmp"); }
+QString TPathInfo::CmdSoundFile() const {
+    return SoundPath() + QStringLiteral("CmdMes.wav");
+}
+QString TPathInfo::IMMessageSoundFile() const {
+    return SoundPath() + QStringLiteral("IMMes.wav");
+}
+QString TPathInfo::ConfigFile() const {
+    return DataFolder() + QStringLiteral("LMOption.ini");
+}
+QString TPathInfo::WaitImgFile() const {
+    return ImagesPath() + QStringLiteral("WaitImg.gif");
+}
+QString TPathInfo::ExpandFile() const {
+    return ImagesPath() + QStringLiteral("Expand.bmp");
+}
+QString TPathInfo::CollapseFile() const {
+    return ImagesPath() + QStringLiteral("Collapse.bmp");
+}
 
 QString TPathInfo::GetUserPath(const QString& userId) const {
     const QString users = Folder(DataFolder() + QStringLiteral("Users/"));

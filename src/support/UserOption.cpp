@@ -6,7 +6,9 @@ namespace {
 const QString kPublic = QStringLiteral("Public");
 const QString kSendKey = QStringLiteral("SendKeyIsEnter");
 
-QString RoomSection(int roomId) { return QString::number(roomId); }
+QString RoomSection(int roomId) {
+    return QString::number(roomId);
+}
 
 QString Prefix(TRoomFontKind kind) {
     switch (kind) {
@@ -21,12 +23,13 @@ QString Prefix(TRoomFontKind kind) {
 }
 } // namespace
 
-TUserOption::TUserOption(const QString& userId)
-    : FIni(PathInfo().GetUserConfigFile(userId)) {}
+TUserOption::TUserOption(const QString& userId) : FIni(PathInfo().GetUserConfigFile(userId)) {}
 
 TUserOption::TUserOption(TFileTag, const QString& fileName) : FIni(fileName) {}
 
-TUserOption TUserOption::FromFile(const QString& fileName) { return {TFileTag{}, fileName}; }
+TUserOption TUserOption::FromFile(const QString& fileName) {
+    return {TFileTag{}, fileName};
+}
 
 bool TUserOption::IsOpenRoomSound() const {
     return FIni.ReadBool(kPublic, QStringLiteral("IsOpenRoomSound"), true);
@@ -95,12 +98,13 @@ TFontSetting TUserOption::ReadFont(const QString& section, const QString& prefix
 bool TUserOption::WriteFont(const QString& section, const QString& prefix,
                             const TFontSetting& font) {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return FIni.WriteStrings(section, {
-                                          {prefix + QStringLiteral("Name"), font.Name},
-                                          {prefix + QStringLiteral("Size"), QString::number(font.Size)},
-                                          {prefix + QStringLiteral("Color"), QString::number(font.Color)},
-                                          {prefix + QStringLiteral("Bold"), flag(font.Bold)},
-                                          {prefix + QStringLiteral("Italic"), flag(font.Italic)},
-                                          {prefix + QStringLiteral("Underline"), flag(font.Underline)},
-                                      });
+    return FIni.WriteStrings(section,
+                             {
+                                 {prefix + QStringLiteral("Name"), font.Name},
+                                 {prefix + QStringLiteral("Size"), QString::number(font.Size)},
+                                 {prefix + QStringLiteral("Color"), QString::number(font.Color)},
+                                 {prefix + QStringLiteral("Bold"), flag(font.Bold)},
+                                 {prefix + QStringLiteral("Italic"), flag(font.Italic)},
+                                 {prefix + QStringLiteral("Underline"), flag(font.Underline)},
+                             });
 }

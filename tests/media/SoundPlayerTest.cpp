@@ -1,4 +1,5 @@
 #include "SoundPlayer.h"
+
 #include "TestSupport.h"
 
 #include <QFile>

@@ -6,7 +6,9 @@ TProbeClient::TProbeClient(const QString& userId, const QString& password) {
     Client.MeInfo.UserId = userId;
     Client.MeInfo.UserPwd = password;
     Client.OnLogin = [this](TZelAppClient*, int errorid) { Logins.append(errorid); };
-    Client.OnImFriendList = [this](TZelAppClient*, const QString& list) { FriendLists.append(list); };
+    Client.OnImFriendList = [this](TZelAppClient*, const QString& list) {
+        FriendLists.append(list);
+    };
     Client.OnUserState = [this](TZelAppClient*, const QString& id, bool online) {
         States.append({id, online});
     };
@@ -14,8 +16,8 @@ TProbeClient::TProbeClient(const QString& userId, const QString& password) {
     Client.OnAddRoomItem = [this](TZelAppClient*, std::unique_ptr<TRoomItem> room) {
         Rooms.append(*room);
     };
-    Client.OnEnterRoom = [this](TZelAppClient*, std::unique_ptr<TMeInfo> member, const TRoomItem& room,
-                                bool ok, const QString& info) {
+    Client.OnEnterRoom = [this](TZelAppClient*, std::unique_ptr<TMeInfo> member,
+                                const TRoomItem& room, bool ok, const QString& info) {
         TEnter e;
         e.Ok = ok;
         e.Info = info;
@@ -40,12 +42,16 @@ TProbeClient::TProbeClient(const QString& userId, const QString& password) {
     Client.OnKickUser = [this](TZelAppClient*, int roomId, const QString& id, const QString& dept) {
         Kicks.append({roomId, id, dept});
     };
-    Client.OnSetAssistant = [this](TZelAppClient*, int roomId, const QString& id, const QString& dept) {
+    Client.OnSetAssistant = [this](TZelAppClient*, int roomId, const QString& id,
+                                   const QString& dept) {
         NewAssistants.append({roomId, id, dept});
     };
     Client.OnChageBackList = [this](TZelAppClient*, int roomId, const QString& list,
-                                    const QString& dept) { BackLists.append({roomId, list, dept}); };
-    Client.OnCreateRoom = [this](TZelAppClient*, std::unique_ptr<TRoomItem> room, const QString& error) {
+                                    const QString& dept) {
+        BackLists.append({roomId, list, dept});
+    };
+    Client.OnCreateRoom = [this](TZelAppClient*, std::unique_ptr<TRoomItem> room,
+                                 const QString& error) {
         TCreate c;
         c.Ok = room != nullptr;
         if (room)
@@ -59,7 +65,9 @@ TProbeClient::TProbeClient(const QString& userId, const QString& password) {
     Client.OnRecNotice = [this](TZelAppClient*, int roomId, int type, const QString& content) {
         Notices.append({roomId, type, content});
     };
-    Client.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) { ForcedOff.append(reason); };
+    Client.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) {
+        ForcedOff.append(reason);
+    };
     Client.OnDisConnect = [this](TZelAppClient*) { ++Disconnects; };
 }
 
@@ -83,7 +91,8 @@ bool TProbeClient::Enter(int roomId, const QString& roomPassword) {
     auto own = [&] {
         for (qsizetype i = before; i < Enters.size(); ++i) {
             const TEnter& e = Enters[i];
-            if (e.RoomID == roomId && (!e.Ok || e.UserId.compare(Client.MeInfo.UserId, Qt::CaseInsensitive) == 0))
+            if (e.RoomID == roomId &&
+                (!e.Ok || e.UserId.compare(Client.MeInfo.UserId, Qt::CaseInsensitive) == 0))
                 return true;
         }
         return false;
@@ -94,13 +103,15 @@ bool TProbeClient::Enter(int roomId, const QString& roomPassword) {
 TProbeClient::TEnter TProbeClient::LastOwnEnter(int roomId) const {
     for (qsizetype i = Enters.size() - 1; i >= 0; --i) {
         const TEnter& e = Enters[i];
-        if (e.RoomID == roomId && (!e.Ok || e.UserId.compare(Client.MeInfo.UserId, Qt::CaseInsensitive) == 0))
+        if (e.RoomID == roomId &&
+            (!e.Ok || e.UserId.compare(Client.MeInfo.UserId, Qt::CaseInsensitive) == 0))
             return e;
     }
     return {};
 }
 
-void TProbeClient::SendRoomMessage(int roomId, const QString& content, const QString& toUser, bool alone) {
+void TProbeClient::SendRoomMessage(int roomId, const QString& content, const QString& toUser,
+                                   bool alone) {
     TMessageItem item;
     item.RoomID = roomId;
     item.Content = content;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <ZelAppClient.h>
-
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <ZelAppClient.h>
 
 // A real client object whose events are recorded, so a test can wait for
 // what the server sent and look at it afterwards.

@@ -3,12 +3,10 @@
 #include <CodePage.h>
 #include <FrameSplitter.h>
 #include <JsonWriter.h>
-
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
-
 #include <optional>
 
 // A bare connection to the server that sends any bytes and records every

@@ -5,12 +5,10 @@
 
 #include <CentralServer.h>
 #include <PathInfo.h>
-
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -58,17 +56,21 @@ class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Set QT_LOGGING_RULES to see the server's log lines.
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.server.info=false\nlumora.protocol.info=false"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("lumora.server.info=false\nlumora.protocol.info=false"));
         ASSERT_TRUE(FDir.isValid());
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
         QString error;
         ASSERT_TRUE(FServer.Directory().LoadJson(ServerTestData(), &error)) << error.toStdString();
         FServer.SetLimits(Limits());
-        ASSERT_TRUE(FServer.Listen(QHostAddress::LocalHost, 0)) << FServer.ErrorString().toStdString();
+        ASSERT_TRUE(FServer.Listen(QHostAddress::LocalHost, 0))
+            << FServer.ErrorString().toStdString();
         QFile ini(PathInfo().ConfigFile());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(FServer.Port()).toLatin1());
+        ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n")
+                      .arg(FServer.Port())
+                      .toLatin1());
     }
 
     void TearDown() override {
@@ -96,7 +98,8 @@ protected:
                          const QString& roomPassword = QString()) {
         TProbeClient& client = LoggedIn(userId, password);
         EXPECT_TRUE(client.SignOn());
-        EXPECT_TRUE(client.Enter(roomId, roomPassword)) << userId.toStdString() << " entering " << roomId;
+        EXPECT_TRUE(client.Enter(roomId, roomPassword))
+            << userId.toStdString() << " entering " << roomId;
         return client;
     }
 

@@ -6,7 +6,6 @@
 #include <ProtocolData.h>
 #include <ProtocolNumbers.h>
 #include <TestSupport.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +32,8 @@ TEST_F(ServerTest, HostileFramesFromARealClientLeaveItsSessionWorking) {
         Nested(100000), // far deeper than any parser should follow
         MakeProtocolData(PN_RoomMessage, Nested(100000)),
         MakeProtocolData(PN_RoomMessage, QStringLiteral("[\"not an object\"]")),
-        MakeProtocolData(PN_RoomMessage, QStringLiteral("{\"roomid\":\"abc\",\"content\":{\"x\":[1]}}")),
+        MakeProtocolData(PN_RoomMessage,
+                         QStringLiteral("{\"roomid\":\"abc\",\"content\":{\"x\":[1]}}")),
         MakeProtocolData(PN_RoomMessage, QStringLiteral("{\"roomid\":99999999999999999999}")),
         MakeProtocolData(PN_EnterRoom, QStringLiteral("{\"roomid\":-1}")),
         MakeProtocolData(PN_Instruction, QStringLiteral("{}")),
@@ -44,24 +44,27 @@ TEST_F(ServerTest, HostileFramesFromARealClientLeaveItsSessionWorking) {
         MakeProtocolData(-1, QStringLiteral("{}")),
         QStringLiteral("{\"protocol\":\"abc\",\"data\":{}}"),
         QString(2 * 1024 * 1024, QLatin1Char('x')), // longer than the frame limit
-        QStringLiteral("{\"protocol\":10006,\"data\":\"") + QString(3 * 1024 * 1024, QLatin1Char('a')) +
-            QStringLiteral("\"}"),
+        QStringLiteral("{\"protocol\":10006,\"data\":\"") +
+            QString(3 * 1024 * 1024, QLatin1Char('a')) + QStringLiteral("\"}"),
     };
     for (const QString& frame : frames)
         zhang.Client.SendData(frame);
     zhang.SendRoomMessage(1, QStringLiteral("我还在"));
     // The frames leave one per 100 ms; allow for all of them.
-    ASSERT_TRUE(WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("我还在")).isEmpty(); }, 15000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("我还在")).isEmpty(); }, 15000));
     EXPECT_EQ(wang.Messages.size(), 1);
-    EXPECT_EQ(wang.MessagesWith(QStringLiteral("我还在")).first().FromUser, QStringLiteral("zhang"));
+    EXPECT_EQ(wang.MessagesWith(QStringLiteral("我还在")).first().FromUser,
+              QStringLiteral("zhang"));
     EXPECT_EQ(FServer.OnlineCount(), 2);
-    EXPECT_TRUE(FServer.Directory().FindRoom(1)->HasMember(FServer.Directory().FindUser(QStringLiteral("zhang"))));
+    EXPECT_TRUE(FServer.Directory().FindRoom(1)->HasMember(
+        FServer.Directory().FindUser(QStringLiteral("zhang"))));
 }
 
 TEST_F(ServerTest, HostileBytesOnARawConnection) {
     TRawPeer& peer = Peer();
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
-    peer.SendBytes(QByteArray("\xff\xfe\x81\x30\x00", 5));  // not valid in the code page
+    peer.SendBytes(QByteArray("\xff\xfe\x81\x30\x00", 5)); // not valid in the code page
     peer.SendBytes(QByteArray(1000, '\0'));                // a run of empty frames
     peer.SendBytes(QByteArray(3 * 1024 * 1024, '{'));      // an unterminated flood...
     peer.SendBytes(QByteArray(1, '\0'));                   // ...ended at last
@@ -84,7 +87,8 @@ TEST_F(ServerTest, GbkTextSurvivesTheRoundTrip) {
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     // Characters GBK lacks become "?" on the way, as on the client's side.
     TJsonWriter m;
-    m.AddString(K("touser"), QStringLiteral("wang")).AddString(K("content"), QStringLiteral("期货😀"));
+    m.AddString(K("touser"), QStringLiteral("wang"))
+        .AddString(K("content"), QStringLiteral("期货😀"));
     zhang.Send(PN_IMMessage, m);
     const std::optional<QString> got = wang.Take(PN_IMMessage);
     ASSERT_TRUE(got);

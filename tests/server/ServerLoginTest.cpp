@@ -6,7 +6,6 @@
 #include <JsonObject.h>
 #include <ProtocolNumbers.h>
 #include <TestSupport.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +27,8 @@ QMap<QString, TContact> Contacts(const QString& listText) {
     TJsonDocument doc(listText);
     bool present = false;
     for (const TJsonObject& o : doc.Root().Objects(K("userlist"), &present))
-        contacts.insert(o.S(K("userid")),
-                        {o.I32(K("usertype")), o.B(K("isonline")), o.B(K("getcms")), o.S(K("nickname"))});
+        contacts.insert(o.S(K("userid")), {o.I32(K("usertype")), o.B(K("isonline")),
+                                           o.B(K("getcms")), o.S(K("nickname"))});
     EXPECT_TRUE(present) << listText.toStdString();
     return contacts;
 }
@@ -48,8 +47,9 @@ TEST_F(ServerTest, LoginAnswersCarryTheAccountAndTheServiceSettings) {
     EXPECT_EQ(me.EnumModule, QStringLiteral("8"));
     EXPECT_EQ(me.PhoneNum, QStringLiteral("13900000001"));
     EXPECT_EQ(me.PhoneMesCount, 20);
-    EXPECT_EQ(me.ServiceList, (QStringList{QStringLiteral("http://q/"), QStringLiteral("http://r/"),
-                                           QStringLiteral("http://k/"), QStringLiteral("http://a/")}));
+    EXPECT_EQ(me.ServiceList,
+              (QStringList{QStringLiteral("http://q/"), QStringLiteral("http://r/"),
+                           QStringLiteral("http://k/"), QStringLiteral("http://a/")}));
     EXPECT_EQ(zhang.Client.FtpHost(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(zhang.Client.FtpPort(), 2121);
     EXPECT_EQ(zhang.Client.FtpUser(), QStringLiteral("ftp-user"));
@@ -70,11 +70,8 @@ TEST_F(ServerTest, RefusedLogins) {
         int errorid;
     };
     const Case cases[] = {
-        {"zhang", "wrong", 5},
-        {"zhang", "Z-PW", 5}, // passwords keep their case
-        {"nobody", "z-pw", 5},
-        {"", "", 5},
-        {"barred", "x-pw", 6},
+        {"zhang", "wrong", 5}, {"zhang", "Z-PW", 5}, // passwords keep their case
+        {"nobody", "z-pw", 5}, {"", "", 5},          {"barred", "x-pw", 6},
     };
     for (const Case& c : cases) {
         TProbeClient& client = Client(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
@@ -113,7 +110,8 @@ TEST_F(ServerTest, PresenceReachesContactsOnLoginAndLogout) {
     TProbeClient& far = LoggedIn(QStringLiteral("far"), QStringLiteral("f-pw"));
     TProbeClient& zhang = LoggedIn(QStringLiteral("Zhang"), QStringLiteral("z-pw"));
     ASSERT_TRUE(WaitUntil([&] { return !wang.StatesOf(QStringLiteral("zhang")).isEmpty(); }));
-    EXPECT_EQ(wang.StatesOf(QStringLiteral("zhang")).last(), qMakePair(QStringLiteral("zhang"), true));
+    EXPECT_EQ(wang.StatesOf(QStringLiteral("zhang")).last(),
+              qMakePair(QStringLiteral("zhang"), true));
 
     zhang.Client.DisConnect();
     ASSERT_TRUE(WaitUntil([&] { return wang.StatesOf(QStringLiteral("zhang")).size() == 2; }));
@@ -144,11 +142,13 @@ TEST_F(ServerTest, SecondLoginTakesOverTheAccount) {
 TEST_F(ServerTest, HeartbeatIsAnsweredEvenBeforeLogin) {
     TRawPeer& peer = Peer();
     TJsonWriter beat;
-    beat.AddString(K("userid"), QStringLiteral("zhang")).AddString(K("datetime"), QStringLiteral("2024-01-01 00:00:00"));
+    beat.AddString(K("userid"), QStringLiteral("zhang"))
+        .AddString(K("datetime"), QStringLiteral("2024-01-01 00:00:00"));
     peer.Send(PN_Heartbeat, beat);
     const std::optional<QString> answer = peer.Take(PN_Heartbeat);
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(QDateTime::fromString(S(*answer, "datetime"), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    EXPECT_TRUE(QDateTime::fromString(S(*answer, "datetime"), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                    .isValid());
 }
 
 TEST_F(ServerTest, NothingButLoginAndHeartbeatBeforeLogin) {
@@ -194,17 +194,45 @@ TEST_F(ServerTest, AdministratorForcesAUserOff) {
     EXPECT_EQ(far.Disconnects, 0);
 }
 
-TEST_F(ServerTest, DoNotDisturbReachesContacts) {
+TEST_F(ServerTest, DoNotDisturbReachesContactsAndKeepsCustomersQuiet) {
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    TRawPeer& boss = PeerLoggedIn(QStringLiteral("boss"), QStringLiteral("boss-pw"));
     TJsonWriter on;
-    on.AddString(K("userid"), QStringLiteral("wang")) // ignored: it is zhang's connection
+    on.AddString(K("userid"), QStringLiteral("zhang")) // ignored: it is wang's connection
         .AddBool(K("allowdisturb"), true);
-    zhang.Send(PN_NoDisturb, on);
-    const std::optional<QString> state = wang.Take(PN_NoDisturb);
+    wang.Send(PN_NoDisturb, on);
+    const std::optional<QString> state = zhang.Take(PN_NoDisturb);
     ASSERT_TRUE(state);
-    EXPECT_EQ(S(*state, "userid"), QStringLiteral("zhang"));
+    EXPECT_EQ(S(*state, "userid"), QStringLiteral("wang"));
     EXPECT_TRUE(B(*state, "allowdisturb"));
+    ASSERT_TRUE(boss.Take(PN_NoDisturb));
+
+    auto im = [](const QString& to, const QString& content) {
+        TJsonWriter m;
+        m.AddString(K("touser"), to).AddString(K("content"), content);
+        return m;
+    };
+    zhang.Send(PN_IMMessage, im(QStringLiteral("wang"), QStringLiteral("打扰一下")));
+    // Its echo shows the server has dealt with the message before it.
+    zhang.Send(PN_IMMessage, im(QStringLiteral("boss"), QStringLiteral("经理好")));
+    const std::optional<QString> echo = zhang.Take(PN_IMMessage);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(S(*echo, "content"), QStringLiteral("经理好"));
+    boss.Send(PN_IMMessage, im(QStringLiteral("wang"), QStringLiteral("开会")));
+    const std::optional<QString> got = wang.Take(PN_IMMessage);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(S(*got, "content"), QStringLiteral("开会")); // staff still get through
+    EXPECT_EQ(wang.Count(PN_IMMessage), 1);
+
+    TJsonWriter off;
+    off.AddBool(K("allowdisturb"), false);
+    wang.Send(PN_NoDisturb, off);
+    ASSERT_TRUE(zhang.Take(PN_NoDisturb));
+    zhang.Send(PN_IMMessage, im(QStringLiteral("wang"), QStringLiteral("现在可以吗")));
+    const std::optional<QString> later = wang.Take(PN_IMMessage);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(S(*later, "content"), QStringLiteral("现在可以吗"));
 }
 
 TEST_F(ServerTest, SubscriptionsShowInTheContactListAndCostSmsPerInstruction) {
@@ -222,7 +250,8 @@ TEST_F(ServerTest, SubscriptionsShowInTheContactListAndCostSmsPerInstruction) {
     };
     for (const Case& c : cases) {
         TJsonWriter request;
-        request.AddString(K("expertid"), QString::fromUtf8(c.expert)).AddBool(K("isgetcms"), c.subscribe);
+        request.AddString(K("expertid"), QString::fromUtf8(c.expert))
+            .AddBool(K("isgetcms"), c.subscribe);
         zhang.Send(PN_CmdCms, request);
         const std::optional<QString> answer = zhang.Take(PN_CmdCms);
         ASSERT_TRUE(answer) << c.expert;

@@ -6,7 +6,6 @@
 #include <JsonObject.h>
 #include <ProtocolNumbers.h>
 #include <TestSupport.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,7 +70,8 @@ TEST_F(ServerTest, OneToOnePictureNoticesAreRelayed) {
     TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     TJsonWriter bad;
-    bad.AddString(K("touserid"), QStringLiteral("wang")).AddString(K("md5filename"), QStringLiteral("../../x.exe"));
+    bad.AddString(K("touserid"), QStringLiteral("wang"))
+        .AddString(K("md5filename"), QStringLiteral("../../x.exe"));
     zhang.Send(PN_IMImageUploadEnd, bad);
     TJsonWriter good;
     good.AddString(K("fromuserid"), QStringLiteral("root"))
@@ -98,9 +98,9 @@ TEST_F(ServerTest, SmsIsChargedAgainstTheBalance) {
     };
     const Case cases[] = {
         {"13800000001,13800000002", "hi", false, "", true, 18},
-        {"13800000001", "", false, "", false, 18},        // nothing to send
-        {"", "hi", false, "", false, 18},                 // nobody to send to
-        {"13800000001,abc", "hi", false, "", false, 18},  // not a number
+        {"13800000001", "", false, "", false, 18},       // nothing to send
+        {"", "hi", false, "", false, 18},                // nobody to send to
+        {"13800000001,abc", "hi", false, "", false, 18}, // not a number
         {"13800000001", "hi", true, "20240101093000", true, 17},
         {"13800000001", "hi", true, "tomorrow", false, 17},
         {"1380000000,1380000001,1380000002,1380000003,1380000004,1380000005,1380000006,1380000007,"
@@ -161,7 +161,8 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
 
     // A bad name on the file server is refused.
     TJsonWriter bad;
-    bad.AddString(K("filename"), QStringLiteral("x.pdf")).AddString(K("savename"), QStringLiteral("../../x.pdf"));
+    bad.AddString(K("filename"), QStringLiteral("x.pdf"))
+        .AddString(K("savename"), QStringLiteral("../../x.pdf"));
     zhang.Send(PN_AddFileShare, bad);
     const std::optional<QString> refused = zhang.Take(PN_AddFileShare);
     ASSERT_TRUE(refused);

@@ -9,7 +9,6 @@
 #include <Permissions.h>
 #include <ServerOptions.h>
 #include <TestSupport.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,23 +70,21 @@ TEST_F(PermissionsTest, ContactsFollowDepartmentAndType) {
         bool contact;
     };
     const Case cases[] = {
-        {"zhang", "wang", true},  // a customer sees the staff of his department
-        {"zhang", "boss", true},
-        {"zhang", "li", false},   // but not the other customers
-        {"wang", "zhang", true},  // staff see everybody of the department
-        {"wang", "chen", false},  // nobody of another department
-        {"zhang", "far", false},
-        {"root", "far", true},    // the super administrator sees everybody
-        {"wang", "root", true},   // and the staff see him
-        {"zhang", "root", false},
-        {"wang", "wang", false},  // nobody is his own contact
-        {"WANG", "Zhang", true},  // IDs ignore case
+        {"zhang", "wang", true}, // a customer sees the staff of his department
+        {"zhang", "boss", true},  {"zhang", "li", false},  // but not the other customers
+        {"wang", "zhang", true},                           // staff see everybody of the department
+        {"wang", "chen", false},                           // nobody of another department
+        {"zhang", "far", false},  {"root", "far", true},   // the super administrator sees everybody
+        {"wang", "root", true},                            // and the staff see him
+        {"zhang", "root", false}, {"wang", "wang", false}, // nobody is his own contact
+        {"WANG", "Zhang", true},                           // IDs ignore case
     };
     for (const Case& c : cases) {
         const TUserAccount* viewer = FDirectory.FindUser(QLatin1String(c.viewer));
         const TUserAccount* other = FDirectory.FindUser(QLatin1String(c.other));
         ASSERT_TRUE(viewer && other) << c.viewer << " " << c.other;
-        EXPECT_EQ(TPermissions::IsContact(*viewer, *other), c.contact) << c.viewer << " sees " << c.other;
+        EXPECT_EQ(TPermissions::IsContact(*viewer, *other), c.contact)
+            << c.viewer << " sees " << c.other;
     }
     EXPECT_TRUE(TPermissions::MayTalk(U("root"), U("zhang")));
     EXPECT_FALSE(TPermissions::MayTalk(U("zhang"), U("li")));
@@ -132,15 +129,14 @@ TEST_F(PermissionsTest, CreatingRoomsAndForcingUsersOff) {
         bool ok;
     };
     const Create creates[] = {
-        {"wang", "wang", "D1", true},  // an expert for himself in his department
-        {"wang", "wang", "D2", false}, // not elsewhere
-        {"wang", "chen", "D1", false}, // not for another expert
-        {"boss", "wang", "D1", true},  // an administrator in his department
-        {"boss", "chen", "D2", false}, // not in another
-        {"root", "chen", "D2", true},  // a super administrator anywhere
+        {"wang", "wang", "D1", true},   // an expert for himself in his department
+        {"wang", "wang", "D2", false},  // not elsewhere
+        {"wang", "chen", "D1", false},  // not for another expert
+        {"boss", "wang", "D1", true},   // an administrator in his department
+        {"boss", "chen", "D2", false},  // not in another
+        {"root", "chen", "D2", true},   // a super administrator anywhere
         {"root", "zhang", "D1", false}, // the owner must be an expert
-        {"zhang", "wang", "D1", false},
-        {"root", "chen", "", false},
+        {"zhang", "wang", "D1", false}, {"root", "chen", "", false},
     };
     for (const Create& c : creates)
         EXPECT_EQ(TPermissions::CanCreateRoom(U(c.op), U(c.owner), QLatin1String(c.dept)), c.ok)
@@ -152,8 +148,8 @@ TEST_F(PermissionsTest, CreatingRoomsAndForcingUsersOff) {
         bool ok;
     };
     const Force forces[] = {
-        {"boss", "zhang", true}, {"boss", "wang", true}, {"boss", "far", false},
-        {"boss", "root", false}, {"root", "boss", true}, {"root", "root", false},
+        {"boss", "zhang", true},  {"boss", "wang", true}, {"boss", "far", false},
+        {"boss", "root", false},  {"root", "boss", true}, {"root", "root", false},
         {"wang", "zhang", false}, {"zhang", "li", false},
     };
     for (const Force& f : forces)
@@ -200,14 +196,19 @@ TEST(DirectoryTest, AuthenticationOutcomes) {
     };
     using C = TDirectory::TLoginCheck;
     const Case cases[] = {
-        {"zhang", "z-pw", C::Ok},      {"ZhAnG", "z-pw", C::Ok},
-        {"zhang", "Z-PW", C::WrongUserOrPassword}, {"zhang", "", C::WrongUserOrPassword},
-        {"nobody", "z-pw", C::WrongUserOrPassword}, {"", "", C::WrongUserOrPassword},
-        {"barred", "x-pw", C::Barred}, {"barred", "wrong", C::WrongUserOrPassword},
+        {"zhang", "z-pw", C::Ok},
+        {"ZhAnG", "z-pw", C::Ok},
+        {"zhang", "Z-PW", C::WrongUserOrPassword},
+        {"zhang", "", C::WrongUserOrPassword},
+        {"nobody", "z-pw", C::WrongUserOrPassword},
+        {"", "", C::WrongUserOrPassword},
+        {"barred", "x-pw", C::Barred},
+        {"barred", "wrong", C::WrongUserOrPassword},
     };
     for (const Case& c : cases) {
         TUserAccount* user = nullptr;
-        EXPECT_EQ(d.Authenticate(QString::fromUtf8(c.user), QString::fromUtf8(c.pwd), &user), c.result)
+        EXPECT_EQ(d.Authenticate(QString::fromUtf8(c.user), QString::fromUtf8(c.pwd), &user),
+                  c.result)
             << c.user << "/" << c.pwd;
         EXPECT_EQ(user != nullptr, c.result == C::Ok);
     }
@@ -259,7 +260,8 @@ TEST(DirectoryTest, NewRoomsGetFreshIds) {
 TEST(DirectoryTest, TheDemoDataFileLoads) {
     TDirectory d;
     QString error;
-    ASSERT_TRUE(d.Load(SourceDir() + QStringLiteral("/server/demo-users.json"), &error)) << Str(error);
+    ASSERT_TRUE(d.Load(SourceDir() + QStringLiteral("/server/demo-users.json"), &error))
+        << Str(error);
     // Every kind of user is there to try the client with.
     QSet<int> types;
     for (const TUserAccount* u : d.Users())
@@ -287,9 +289,12 @@ TEST(FileNamesTest, BareNamesAndUploadNames) {
         const char* out;
     };
     const Bare bares[] = {
-        {"report.pdf", "report.pdf"},     {"C:\\docs\\报告.doc", "报告.doc"},
-        {"/etc/passwd", "passwd"},        {"../../x.mp3", "x.mp3"},
-        {"..", ""},                       {"dir/", ""},
+        {"report.pdf", "report.pdf"},
+        {"C:\\docs\\报告.doc", "报告.doc"},
+        {"/etc/passwd", "passwd"},
+        {"../../x.mp3", "x.mp3"},
+        {"..", ""},
+        {"dir/", ""},
         {" song.mp3 ", "song.mp3"},
     };
     for (const Bare& b : bares)
@@ -329,14 +334,14 @@ TEST(ServerOptionsTest, DefaultsListenOnLoopback) {
 TEST(ServerOptionsTest, ReadsEveryOption) {
     TServerOptions o;
     QString error;
-    ASSERT_TRUE(o.Parse({QStringLiteral("lumora-server"), QStringLiteral("--host"), QStringLiteral("::1"),
-                         QStringLiteral("--port=0"), QStringLiteral("--users"), QStringLiteral("u.json"),
-                         QStringLiteral("--codepage"), QStringLiteral("UTF-8"),
-                         QStringLiteral("--max-frame-bytes"), QStringLiteral("4096"),
-                         QStringLiteral("--login-timeout"), QStringLiteral("0"),
-                         QStringLiteral("--idle-timeout"), QStringLiteral("30"),
-                         QStringLiteral("--max-connections"), QStringLiteral("5")},
-                        &error))
+    ASSERT_TRUE(o.Parse(
+        {QStringLiteral("lumora-server"), QStringLiteral("--host"), QStringLiteral("::1"),
+         QStringLiteral("--port=0"), QStringLiteral("--users"), QStringLiteral("u.json"),
+         QStringLiteral("--codepage"), QStringLiteral("UTF-8"), QStringLiteral("--max-frame-bytes"),
+         QStringLiteral("4096"), QStringLiteral("--login-timeout"), QStringLiteral("0"),
+         QStringLiteral("--idle-timeout"), QStringLiteral("30"),
+         QStringLiteral("--max-connections"), QStringLiteral("5")},
+        &error))
         << Str(error);
     EXPECT_EQ(Str(o.Host), "::1");
     EXPECT_EQ(o.Port, 0);
@@ -364,7 +369,8 @@ TEST(ServerOptionsTest, RefusesMistakes) {
     for (const QStringList& args : mistakes) {
         TServerOptions o;
         QString error;
-        EXPECT_FALSE(o.Parse(QStringList{QStringLiteral("lumora-server")} + args, &error)) << Str(args.join(' '));
+        EXPECT_FALSE(o.Parse(QStringList{QStringLiteral("lumora-server")} + args, &error))
+            << Str(args.join(' '));
         EXPECT_FALSE(error.isEmpty());
     }
     TServerOptions help;

@@ -5,10 +5,8 @@
 
 #include <JsonObject.h>
 #include <ProtocolNumbers.h>
-#include <TestSupport.h>
-
 #include <QRegularExpression>
-
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +32,8 @@ QStringList MemberIds(const QString& listText) {
 }
 
 bool IsServerTime(const QString& text) {
-    static const QRegularExpression format(QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\z"));
+    static const QRegularExpression format(
+        QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\z"));
     return format.match(text).hasMatch();
 }
 
@@ -46,7 +45,9 @@ TEST_F(ServerTest, SignOnListsTheRoomsOfTheDepartment) {
     TProbeClient& root = LoggedIn(QStringLiteral("root"), QStringLiteral("r-pw"));
     for (TProbeClient* c : {&wang, &zhang, &root})
         ASSERT_TRUE(c->SignOn());
-    ASSERT_TRUE(WaitUntil([&] { return zhang.Rooms.size() == 2 && wang.Rooms.size() == 2 && root.Rooms.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return zhang.Rooms.size() == 2 && wang.Rooms.size() == 2 && root.Rooms.size() == 3;
+    }));
 
     const TRoomItem* open = FindRoom(zhang.Rooms, 1);
     ASSERT_TRUE(open);
@@ -73,15 +74,19 @@ TEST_F(ServerTest, SignOnListsTheRoomsOfTheDepartment) {
 TEST_F(ServerTest, RoomMessageReachesEveryMemberWithTheServersSender) {
     TProbeClient& wang = InRoom(QStringLiteral("wang"), QStringLiteral("w-pw"), 1);
     TProbeClient& zhang = InRoom(QStringLiteral("zhang"), QStringLiteral("z-pw"), 1);
-    TProbeClient& li = LoggedIn(QStringLiteral("li"), QStringLiteral("l-pw")); // online, not in the room
+    TProbeClient& li =
+        LoggedIn(QStringLiteral("li"), QStringLiteral("l-pw")); // online, not in the room
 
+    FServer.Context().SetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 5)); });
     // A forged sender: the client writes "fromuser" from MeInfo.
     zhang.Client.MeInfo.UserId = QStringLiteral("wang");
     zhang.Client.MeInfo.NickName = QStringLiteral("假老师");
     zhang.Client.MeInfo.UserType = 2;
     const QString content = QStringLiteral("大家好 \"引号\" a/b \\ <b>粗</b>");
     zhang.SendRoomMessage(1, content);
-    ASSERT_TRUE(WaitUntil([&] { return !wang.MessagesWith(content).isEmpty() && !zhang.MessagesWith(content).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !wang.MessagesWith(content).isEmpty() && !zhang.MessagesWith(content).isEmpty();
+    }));
     for (TProbeClient* c : {&wang, &zhang}) {
         const TMessageItem m = c->MessagesWith(content).first();
         EXPECT_EQ(m.FromUser, QStringLiteral("zhang"));
@@ -92,7 +97,7 @@ TEST_F(ServerTest, RoomMessageReachesEveryMemberWithTheServersSender) {
         EXPECT_EQ(m.FontString, QStringLiteral("{\"name\":\"宋体\",\"size\":9}"));
         EXPECT_FALSE(m.IsAlone);
         EXPECT_FALSE(m.IsHistory);
-        EXPECT_TRUE(IsServerTime(m.CreateDate)) << m.CreateDate.toStdString();
+        EXPECT_EQ(m.CreateDate, QStringLiteral("2024-06-01 09:30:05"));
     }
     EXPECT_TRUE(li.Messages.isEmpty());
 }
@@ -130,9 +135,10 @@ TEST_F(ServerTest, OnlyTheExpertAndAssistantsSendInstructions) {
         {"wang", "w-pw", true},
     };
     for (const Case& c : cases) {
-        TProbeClient& sender = QLatin1String(c.user) == QLatin1String("wang")
-                                   ? wang
-                                   : InRoom(QString::fromUtf8(c.user), QString::fromUtf8(c.password), 1);
+        TProbeClient& sender =
+            QLatin1String(c.user) == QLatin1String("wang")
+                ? wang
+                : InRoom(QString::fromUtf8(c.user), QString::fromUtf8(c.password), 1);
         const QString content = QStringLiteral("指令 from ") + QString::fromUtf8(c.user);
         sender.SendInstruction(1, content, QStringLiteral("rb2405|buy|3500"));
         // The sender's next room message shows whether the instruction went on.
@@ -176,7 +182,8 @@ TEST_F(ServerTest, EnteringChecksPasswordAndBlackList) {
     for (const Case& c : cases) {
         TProbeClient& client = LoggedIn(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         ASSERT_TRUE(client.SignOn());
-        EXPECT_EQ(client.Enter(c.room, QString::fromUtf8(c.roomPassword)), c.ok) << c.user << " " << c.room;
+        EXPECT_EQ(client.Enter(c.room, QString::fromUtf8(c.roomPassword)), c.ok)
+            << c.user << " " << c.room;
         const TProbeClient::TEnter e = client.LastOwnEnter(c.room);
         EXPECT_EQ(e.Ok, c.ok);
         EXPECT_EQ(e.Info, QString::fromUtf8(c.info)) << c.user;
@@ -204,7 +211,8 @@ TEST_F(ServerTest, EnteringTellsTheMembersAndListsThemToTheNewcomer) {
 
     ASSERT_TRUE(WaitUntil([&] { return !zhang.RoomUsers.isEmpty(); }));
     EXPECT_EQ(zhang.RoomUsers.last().first, 1);
-    EXPECT_EQ(MemberIds(zhang.RoomUsers.last().second), (QStringList{QStringLiteral("wang"), QStringLiteral("zhang")}));
+    EXPECT_EQ(MemberIds(zhang.RoomUsers.last().second),
+              (QStringList{QStringLiteral("wang"), QStringLiteral("zhang")}));
 
     // What was said before is replayed as history.
     ASSERT_TRUE(WaitUntil([&] { return !zhang.Messages.isEmpty() && !zhang.Orders.isEmpty(); }));
@@ -236,7 +244,8 @@ TEST_F(ServerTest, LeavingAndDroppingOutAreAnnounced) {
 
     // Messages no longer reach those who left.
     wang.SendRoomMessage(1, QStringLiteral("还有人吗"));
-    ASSERT_TRUE(WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("还有人吗")).isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("还有人吗")).isEmpty(); }));
     // Anything the server sent zhang for it went out before this answer.
     ASSERT_TRUE(zhang.SignOn());
     EXPECT_TRUE(zhang.MessagesWith(QStringLiteral("还有人吗")).isEmpty());
@@ -269,8 +278,8 @@ TEST_F(ServerTest, CreatingRoomsIsBroadcastAndRefusalsExplained) {
     };
     for (const Refusal& r : refusals) {
         const qsizetype before = r.op->Creates.size();
-        r.op->Client.CreateRoom(QString::fromUtf8(r.name), QString(), QStringLiteral("描述"), QString(),
-                                QString::fromUtf8(r.owner), QString::fromUtf8(r.dept));
+        r.op->Client.CreateRoom(QString::fromUtf8(r.name), QString(), QStringLiteral("描述"),
+                                QString(), QString::fromUtf8(r.owner), QString::fromUtf8(r.dept));
         ASSERT_TRUE(WaitUntil([&] { return r.op->Creates.size() > before; })) << r.name;
         EXPECT_FALSE(r.op->Creates.last().Ok);
         EXPECT_EQ(r.op->Creates.last().Error, QString::fromUtf8(r.error)) << r.name;
@@ -278,8 +287,9 @@ TEST_F(ServerTest, CreatingRoomsIsBroadcastAndRefusalsExplained) {
 
     ASSERT_EQ(zhang.Creates.size(), 2);
     ASSERT_EQ(wang.Creates.size(), 4);
-    wang.Client.CreateRoom(QStringLiteral(" 新互动区 "), QStringLiteral("pw"), QStringLiteral("描述"),
-                           QStringLiteral("<DIV>欢迎</DIV>"), QStringLiteral("wang"), QStringLiteral("D1"));
+    wang.Client.CreateRoom(QStringLiteral(" 新互动区 "), QStringLiteral("pw"),
+                           QStringLiteral("描述"), QStringLiteral("<DIV>欢迎</DIV>"),
+                           QStringLiteral("wang"), QStringLiteral("D1"));
     ASSERT_TRUE(WaitUntil([&] { return zhang.Creates.size() == 3; }));
     const TRoomItem& room = zhang.Creates.last().Room;
     EXPECT_TRUE(zhang.Creates.last().Ok);
@@ -305,10 +315,13 @@ TEST_F(ServerTest, CreatingRoomsIsBroadcastAndRefusalsExplained) {
 
 TEST_F(ServerTest, EditingAndDeletingNeedTheRoomsManagers) {
     TProbeClient& wang = InRoom(QStringLiteral("wang"), QStringLiteral("w-pw"), 2);
-    TProbeClient& zhang = InRoom(QStringLiteral("zhang"), QStringLiteral("z-pw"), 2, QStringLiteral("vip"));
+    TProbeClient& zhang =
+        InRoom(QStringLiteral("zhang"), QStringLiteral("z-pw"), 2, QStringLiteral("vip"));
     TRawPeer& raw = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw"));
     TJsonWriter edit;
-    edit.AddInt(K("roomid"), 2).AddString(K("roomname"), QStringLiteral("抢来的")).AddString(K("roompwd"), QString());
+    edit.AddInt(K("roomid"), 2)
+        .AddString(K("roomname"), QStringLiteral("抢来的"))
+        .AddString(K("roompwd"), QString());
     raw.Send(PN_EditRoom, edit);
     const std::optional<QString> refused = raw.Take(PN_EditRoom);
     ASSERT_TRUE(refused);
@@ -329,8 +342,8 @@ TEST_F(ServerTest, EditingAndDeletingNeedTheRoomsManagers) {
         ++editsSeen;
         passwordSeenByZhang = room ? room->RoomPwd : QString();
     };
-    wang.Client.EditRoom(2, QStringLiteral("改名了"), QStringLiteral("new-pw"), QStringLiteral("新描述"),
-                         QStringLiteral("D1"), QStringLiteral("wang"));
+    wang.Client.EditRoom(2, QStringLiteral("改名了"), QStringLiteral("new-pw"),
+                         QStringLiteral("新描述"), QStringLiteral("D1"), QStringLiteral("wang"));
     ASSERT_TRUE(WaitUntil([&] { return editsSeen == 1; }));
     EXPECT_TRUE(passwordSeenByZhang.isEmpty()); // customers never see the password
     EXPECT_EQ(FServer.Directory().FindRoom(2)->RoomName, QStringLiteral("改名了"));

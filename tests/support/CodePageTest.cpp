@@ -61,11 +61,13 @@ TEST(CodePageTest, InvalidBytesDecodeToReplacementCharacter) {
     TCodePage gbk(QStringLiteral("GBK"));
     const QString bad(QChar::ReplacementCharacter);
     const std::pair<QByteArray, QString> cases[] = {
-        {"\x81\x7F", bad + QChar(0x7F)},          // 0x7F is no trail byte
-        {"a\x81\x20" "b", "a" + bad + " b"},
-        {"\xD6", bad},                             // lead byte cut off at the end
+        {"\x81\x7F", bad + QChar(0x7F)}, // 0x7F is no trail byte
+        {"a\x81\x20"
+         "b",
+         "a" + bad + " b"},
+        {"\xD6", bad}, // lead byte cut off at the end
         {"\xD6\xD0\xD6", QStringLiteral("中") + bad},
-        {"\xD6 ", bad + " "},                      // the text's own last space stays
+        {"\xD6 ", bad + " "}, // the text's own last space stays
     };
     for (const auto& [bytes, text] : cases) {
         SCOPED_TRACE(bytes.toHex().toStdString());

@@ -1,4 +1,5 @@
 #include "EmptyFolder.h"
+
 #include "TempPaths.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+
 #include "TempPaths.h"
 
 #include <QDir>
@@ -117,12 +118,11 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
         bool Bool;   // with default false
     };
     const TCase cases[] = {
-        {"42", 42, true},         {"-7", -7, true},      {"+7", 7, true},
-        {"0", 0, false},          {"0x1F", 31, true},    {"$FF", 255, true},
-        {"$FFFFFFFF", -1, true},  {"8388736", 8388736, true},
-        {"abc", -99, false},      {"12abc", -99, false}, {"", -99, false},
-        {"99999999999", -99, false}, {" 5 ", 5, true},   {"0x", -99, false},
-        {"$-1", -99, false},
+        {"42", 42, true},        {"-7", -7, true},           {"+7", 7, true},
+        {"0", 0, false},         {"0x1F", 31, true},         {"$FF", 255, true},
+        {"$FFFFFFFF", -1, true}, {"8388736", 8388736, true}, {"abc", -99, false},
+        {"12abc", -99, false},   {"", -99, false},           {"99999999999", -99, false},
+        {" 5 ", 5, true},        {"0x", -99, false},         {"$-1", -99, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Value);
@@ -137,9 +137,15 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
 
 TEST_F(IniFileTest, EveryValueReadsBackAsWritten) {
     const QStringList values = {
-        QString(),  QStringLiteral(" padded "), QStringLiteral("\"quoted\""),
-        QStringLiteral("'x'"), QStringLiteral("a=b"), QStringLiteral("; not a comment"),
-        QStringLiteral("[not a section]"), QStringLiteral("宋体 12"), QStringLiteral("\""),
+        QString(),
+        QStringLiteral(" padded "),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("'x'"),
+        QStringLiteral("a=b"),
+        QStringLiteral("; not a comment"),
+        QStringLiteral("[not a section]"),
+        QStringLiteral("宋体 12"),
+        QStringLiteral("\""),
     };
     TIniFile ini(File(), QStringLiteral("GBK"));
     for (const QString& value : values) {
@@ -172,8 +178,8 @@ TEST_F(IniFileTest, RefusesNamesThatCannotStandInTheFile) {
         const char* Key;
     };
     const TCase cases[] = {
-        {"a]b", "k"}, {"", "k"}, {"  ", "k"}, {"a\nb", "k"},
-        {"A", "a=b"}, {"A", ""}, {"A", "x\ny"}, {"A", ";c"}, {"A", "[c"},
+        {"a]b", "k"}, {"", "k"},     {"  ", "k"}, {"a\nb", "k"}, {"A", "a=b"},
+        {"A", ""},    {"A", "x\ny"}, {"A", ";c"}, {"A", "[c"},
     };
     TIniFile ini(File());
     for (const TCase& c : cases) {
@@ -259,6 +265,7 @@ TEST_F(IniFileTest, KeyAddedAfterALastLineWithoutLineEnd) {
 }
 
 TEST_F(IniFileTest, HostileFilesNeverCrash) {
+    static const char kNuls[] = "\0\0[A]\0\r\nk\0=v\0";
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage += char((i * 7919) & 0xFF);
@@ -267,7 +274,7 @@ TEST_F(IniFileTest, HostileFilesNeverCrash) {
         QByteArray(1 << 20, '['),
         QByteArray(1 << 20, '=') + "\r\n",
         "[" + QByteArray(1 << 20, 'x') + "]\r\nk=" + QByteArray(1 << 20, '\x81'),
-        QByteArray("\0\0[A]\0\r\nk\0=v\0", 15),
+        QByteArray::fromRawData(kNuls, sizeof(kNuls) - 1),
         QByteArray("\r\r\r\n\n\n"),
     };
     for (const QByteArray& input : inputs) {

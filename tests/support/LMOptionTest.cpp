@@ -1,5 +1,6 @@
-#include "IniFile.h"
 #include "LMOption.h"
+
+#include "IniFile.h"
 #include "TempPaths.h"
 
 namespace {
@@ -53,8 +54,8 @@ TEST_F(LMOptionTest, PortOutsideTheRangeOfPortsGivesTheDefault) {
 
 TEST_F(LMOptionTest, MaxFrameBytesBelow1024GivesTheDefault) {
     const std::pair<const char*, int> cases[] = {
-        {"1024", 1024}, {"65536", 65536}, {"1023", 16777216}, {"-5", 16777216},
-        {"big", 16777216}, {"", 16777216},
+        {"1024", 1024},   {"65536", 65536},  {"1023", 16777216},
+        {"-5", 16777216}, {"big", 16777216}, {"", 16777216},
     };
     for (const auto& [value, bytes] : cases) {
         SCOPED_TRACE(value);

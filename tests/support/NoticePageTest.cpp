@@ -1,4 +1,5 @@
 #include "NoticePage.h"
+
 #include "TempPaths.h"
 
 #include <QFileInfo>

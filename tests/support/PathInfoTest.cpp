@@ -1,4 +1,5 @@
 #include "PathInfo.h"
+
 #include "TempPaths.h"
 
 #include <QDir>
@@ -60,8 +61,7 @@ TEST_F(PathInfoTest, FilePropertiesNameTheFileAndCreateNoFile) {
         {"FaceHtmlFile", [&] { return p.FaceHtmlFile(); }, false, "images/face/Face.html"},
         {"NoticeSoundFile", [&] { return p.NoticeSoundFile(); }, false, "Sound/Notice.wav"},
         {"MessageSoundFile", [&] { return p.MessageSoundFile(); }, false, "Sound/RoomMes.wav"},
-        {"PubMessageSoundFile", [&] { return p.PubMessageSoundFile(); }, false,
-         "Sound/PubMes.wav"},
+        {"PubMessageSoundFile", [&] { return p.PubMessageSoundFile(); }, false, "Sound/PubMes.wav"},
         {"CmdSoundFile", [&] { return p.CmdSoundFile(); }, false, "Sound/CmdMes.wav"},
         {"IMMessageSoundFile", [&] { return p.IMMessageSoundFile(); }, false, "Sound/IMMes.wav"},
         {"ConfigFile", [&] { return p.ConfigFile(); }, true, "LMOption.ini"},
@@ -109,7 +109,7 @@ TEST_F(PathInfoTest, HeadPictures) {
         const char* File;
     };
     const TCase cases[] = {
-        {0, true, "Man.Png"},   {0, false, "Man_.Png"},  {1, true, "WoMan.Png"},
+        {0, true, "Man.Png"},     {0, false, "Man_.Png"}, {1, true, "WoMan.Png"},
         {1, false, "WoMan_.Png"}, {2, true, "WoMan.Png"}, {-1, false, "WoMan_.Png"},
     };
     for (const TCase& c : cases) {
@@ -131,12 +131,24 @@ TEST_F(PathInfoTest, UserIdsCompareWithoutCase) {
 TEST_F(PathInfoTest, HostileUserIdsStayInsideUsersAndNeverCollide) {
     const QString escapedLookalike = TPathInfo::UserFolderName(QStringLiteral("a/b"));
     const QStringList ids = {
-        QStringLiteral("../x"),    QStringLiteral(".."),     QStringLiteral("."),
-        QString(),                 QStringLiteral("a/b"),    QStringLiteral("a\\b"),
-        QStringLiteral("a_b"),     QStringLiteral("/etc"),   QStringLiteral("..\\..\\x"),
-        QStringLiteral("..."),     QStringLiteral(".hidden"), QStringLiteral("x "),
-        QStringLiteral("a:b"),     QStringLiteral("a\nb"),   QString(QStringLiteral("a")) + QChar(0) + "b",
-        QString(300, QLatin1Char('x')), escapedLookalike,   QStringLiteral("abc"),
+        QStringLiteral("../x"),
+        QStringLiteral(".."),
+        QStringLiteral("."),
+        QString(),
+        QStringLiteral("a/b"),
+        QStringLiteral("a\\b"),
+        QStringLiteral("a_b"),
+        QStringLiteral("/etc"),
+        QStringLiteral("..\\..\\x"),
+        QStringLiteral("..."),
+        QStringLiteral(".hidden"),
+        QStringLiteral("x "),
+        QStringLiteral("a:b"),
+        QStringLiteral("a\nb"),
+        QString(QStringLiteral("a")) + QChar(0) + "b",
+        QString(300, QLatin1Char('x')),
+        escapedLookalike,
+        QStringLiteral("abc"),
     };
     QSet<QString> folders;
     for (const QString& id : ids) {
@@ -160,7 +172,8 @@ TEST_F(PathInfoTest, HostileUserIdsStayInsideUsersAndNeverCollide) {
     // Nothing appeared outside Users/.
     EXPECT_EQ(QDir(Data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Users")});
-    EXPECT_EQ(QDir(Data() + "Users").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), ids.size());
+    EXPECT_EQ(QDir(Data() + "Users").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+              ids.size());
 }
 
 TEST_F(PathInfoTest, SettersBeatTheEnvironmentWhichBeatsTheDefault) {

@@ -42,4 +42,6 @@ inline bool WriteBytes(const QString& fileName, const QByteArray& bytes) {
 }
 
 // GoogleTest prints QStrings as UTF-8.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}

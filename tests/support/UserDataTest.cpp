@@ -1,5 +1,6 @@
-#include "TempPaths.h"
 #include "UserData.h"
+
+#include "TempPaths.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,7 @@
+#include "UserOption.h"
+
 #include "IniFile.h"
 #include "TempPaths.h"
-#include "UserOption.h"
 
 namespace {
 class UserOptionTest : public TempPathsTest {
@@ -91,8 +92,10 @@ TEST_F(UserOptionTest, UnusableFontValuesFallBack) {
     ASSERT_TRUE(WriteBytes(File(), "[7]\r\nMesFontName=\r\nMesFontSize=0\r\nCmdFontSize=-3\r\n"
                                    "CmdFontBold=x\r\n"));
     TUserOption option(QStringLiteral("zs"));
-    EXPECT_EQ(option.RoomFont(7, TRoomFontKind::Mes), TUserOption::DefaultRoomFont(TRoomFontKind::Mes));
-    EXPECT_EQ(option.RoomFont(7, TRoomFontKind::Cmd), TUserOption::DefaultRoomFont(TRoomFontKind::Cmd));
+    EXPECT_EQ(option.RoomFont(7, TRoomFontKind::Mes),
+              TUserOption::DefaultRoomFont(TRoomFontKind::Mes));
+    EXPECT_EQ(option.RoomFont(7, TRoomFontKind::Cmd),
+              TUserOption::DefaultRoomFont(TRoomFontKind::Cmd));
 }
 
 TEST_F(UserOptionTest, SoundSwitches) {
@@ -101,7 +104,8 @@ TEST_F(UserOptionTest, SoundSwitches) {
     ASSERT_TRUE(option.SetIsOpenImSound(true));
     EXPECT_FALSE(option.IsOpenRoomSound());
     EXPECT_TRUE(option.IsOpenImSound());
-    EXPECT_EQ(ReadBytes(File()), QByteArray("[Public]\r\nIsOpenRoomSound=0\r\nIsOpenImSound=1\r\n"));
+    EXPECT_EQ(ReadBytes(File()),
+              QByteArray("[Public]\r\nIsOpenRoomSound=0\r\nIsOpenImSound=1\r\n"));
 }
 
 TEST_F(UserOptionTest, SendKeyIsEnterIsKeptPerRoomOverTheSharedValue) {
