@@ -272,6 +272,9 @@ TEST(DirectoryTest, TheDemoDataFileLoads) {
     for (const TServerRoom* r : d.Rooms())
         passwordRoom = passwordRoom || r->NeedPwd();
     EXPECT_TRUE(passwordRoom);
+    // The demo script logs in as expert01 with the demo password.
+    EXPECT_EQ(d.Authenticate(QStringLiteral("expert01"), QStringLiteral("demo123"), nullptr),
+              TDirectory::TLoginCheck::Ok);
 }
 
 TEST(DirectoryTest, MissingFileIsReported) {
