@@ -6,12 +6,10 @@
 #include <JsonWriter.h>
 #include <MessageItem.h>
 #include <ProtocolData.h>
+#include <QCoreApplication>
 #include <ZelAppClient.h>
 #include <ZelClient.h>
-
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -24,9 +22,10 @@ TMessageItem TypicalMessage() {
         "各位投资者下午好，今天螺纹钢主力合约在3850附近遇到明显阻力，短线建议逢高轻仓试空，"
         "止损3880，目标3800。&lt;a href=&quot;http://x.cn/a&quot;&gt;策略&lt;/a&gt;"
         "[Img:0123456789abcdef0123456789abcdef]");
-    item.FontString = QStringLiteral(
-        "{\"name\":\"宋体\",\"size\":12,\"color\":8388736,\"bold\":false,\"italic\":false,\"underline\":false}");
-    item.ImgData = QStringLiteral("{\"imagelist\":[{\"filename\":\"0123456789abcdef0123456789abcdef.png\"}]}");
+    item.FontString = QStringLiteral("{\"name\":\"宋体\",\"size\":12,\"color\":8388736,\"bold\":"
+                                     "false,\"italic\":false,\"underline\":false}");
+    item.ImgData =
+        QStringLiteral("{\"imagelist\":[{\"filename\":\"0123456789abcdef0123456789abcdef.png\"}]}");
     return item;
 }
 
@@ -87,9 +86,8 @@ void BM_DecodeRoomMessage(benchmark::State& state) {
     };
     TCodePage gbk(QStringLiteral("GBK"));
     TFrameSplitter splitter;
-    splitter.SetFrameHandler([&](QByteArrayView frame) {
-        client.DoReceiveData(client.Transport(), gbk.Decode(frame));
-    });
+    splitter.SetFrameHandler(
+        [&](QByteArrayView frame) { client.DoReceiveData(client.Transport(), gbk.Decode(frame)); });
     for (auto _ : state)
         splitter.Feed(bytes);
     client.OnRecMes = nullptr;

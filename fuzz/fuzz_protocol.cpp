@@ -4,10 +4,8 @@
 #include <FrameSplitter.h>
 #include <JsonObject.h>
 #include <ProtocolData.h>
-#include <ZelAppClient.h>
-
 #include <QCoreApplication>
-
+#include <ZelAppClient.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,9 +28,12 @@ TZelAppClient& Client() {
         client.OnConnect = [](TZelAppClient*, bool) {};
         client.OnCreateRoom = [](TZelAppClient*, std::unique_ptr<TRoomItem>, const QString&) {};
         client.OnEditRoom = [](TZelAppClient*, const TRoomItem*, const QString&) {};
-        client.OnAddRoomItem = [](TZelAppClient*, std::unique_ptr<TRoomItem> r) { (void)r->IsHaveCourse(); };
+        client.OnAddRoomItem = [](TZelAppClient*, std::unique_ptr<TRoomItem> r) {
+            (void)r->IsHaveCourse();
+        };
         client.OnDeleteRoom = [](TZelAppClient*, const QString&, bool, int) {};
-        client.OnEnterRoom = [](TZelAppClient*, std::unique_ptr<TMeInfo>, const TRoomItem&, bool, const QString&) {};
+        client.OnEnterRoom = [](TZelAppClient*, std::unique_ptr<TMeInfo>, const TRoomItem&, bool,
+                                const QString&) {};
         client.OnExitRoom = [](TZelAppClient*, int, int, int, const QString&, const QString&) {};
         client.OnRecNotice = [](TZelAppClient*, int, int, const QString&) {};
         client.OnRecCmd = [](TZelAppClient*, const TOrderItem&) {};
@@ -76,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     // Feed in two pieces so partial frames are exercised too.
     const size_t half = size / 2;
-    splitter.Feed(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(half)));
-    splitter.Feed(QByteArrayView(reinterpret_cast<const char*>(data) + half, static_cast<qsizetype>(size - half)));
+    splitter.Feed(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(half)));
+    splitter.Feed(QByteArrayView(reinterpret_cast<const char*>(data) + half,
+                                 static_cast<qsizetype>(size - half)));
     client.ClearFriendList(); // 10034 adds contacts: keep memory flat across inputs
     client.MeInfo.ServiceList.clear();
     return 0;

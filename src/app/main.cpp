@@ -5,12 +5,10 @@
 #include <CodePage.h>
 #include <LMOption.h>
 #include <PathInfo.h>
-#include <ZelAppClient.h>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
-
+#include <ZelAppClient.h>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -19,17 +17,22 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "朗川 启航版 — logs in to the server named in LMOption.ini and prints the session's events.\n"
-        "The password is read from the environment variable named by --password-env "
-        "(default LUMORA_PASSWORD)."));
+    parser.setApplicationDescription(
+        QStringLiteral("朗川 启航版 — logs in to the server named in LMOption.ini and prints the "
+                       "session's events.\n"
+                       "The password is read from the environment variable named by --password-env "
+                       "(default LUMORA_PASSWORD)."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Account to log in with."), QStringLiteral("id")});
-    parser.addOption({QStringLiteral("password-env"), QStringLiteral("Environment variable holding the password."),
+    parser.addOption(
+        {QStringLiteral("user"), QStringLiteral("Account to log in with."), QStringLiteral("id")});
+    parser.addOption({QStringLiteral("password-env"),
+                      QStringLiteral("Environment variable holding the password."),
                       QStringLiteral("name"), QStringLiteral("LUMORA_PASSWORD")});
-    parser.addOption({QStringLiteral("say"), QStringLiteral("Message to post in the first room entered."),
+    parser.addOption({QStringLiteral("say"),
+                      QStringLiteral("Message to post in the first room entered."),
                       QStringLiteral("text")});
-    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Stop after this many seconds (0: run until stopped)."),
+    parser.addOption({QStringLiteral("seconds"),
+                      QStringLiteral("Stop after this many seconds (0: run until stopped)."),
                       QStringLiteral("n"), QStringLiteral("0")});
     parser.process(app);
 
@@ -38,7 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumora: --user is required (see --help)\n");
         return 1;
     }
-    const QByteArray password = qgetenv(parser.value(QStringLiteral("password-env")).toLocal8Bit().constData());
+    const QByteArray password =
+        qgetenv(parser.value(QStringLiteral("password-env")).toLocal8Bit().constData());
 
     TCodePage::SetSystemName(TLMOption().CodePageName());
     QTextStream out(stdout);

@@ -16,6 +16,6 @@ struct TBaseInfoItem {
     QString FontString; // font descriptor JSON
     QString ToUser;     // empty for everybody
     int TouserType = 0;
-    QString CreateDate; // "yyyy-mm-dd hh:mm:ss", set by the server
+    QString CreateDate;     // "yyyy-mm-dd hh:mm:ss", set by the server
     bool IsHistory = false; // replayed from the server's history: no sound, not stored again
 };

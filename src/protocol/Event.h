@@ -7,8 +7,7 @@
 // whether a handler is assigned matters (the client does not even parse a
 // message whose event nobody listens to). Raising an unassigned event does
 // nothing.
-template <typename... Args>
-class TEvent {
+template <typename... Args> class TEvent {
 public:
     using Handler = std::function<void(Args...)>;
 
@@ -27,8 +26,7 @@ public:
 
     bool Assigned() const { return static_cast<bool>(FHandler); }
 
-    template <typename... CallArgs>
-    void operator()(CallArgs&&... args) const {
+    template <typename... CallArgs> void operator()(CallArgs&&... args) const {
         if (FHandler) {
             // A handler may reassign the event while it runs; keep it alive.
             Handler current = FHandler;

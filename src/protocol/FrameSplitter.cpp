@@ -35,7 +35,8 @@ void TFrameSplitter::AppendPartial(QByteArrayView bytes) {
     // within the limit too, not just its size.
     const qsizetype needed = FBuffer.size() + bytes.size();
     if (needed > FBuffer.capacity())
-        FBuffer.reserve(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(needed, FBuffer.capacity() * 2), FMaxFrameBytes)));
+        FBuffer.reserve(static_cast<qsizetype>(
+            std::min<qint64>(std::max<qint64>(needed, FBuffer.capacity() * 2), FMaxFrameBytes)));
     FBuffer.append(bytes);
 }
 
@@ -43,7 +44,8 @@ void TFrameSplitter::Feed(QByteArrayView bytes) {
     const char* data = bytes.data();
     qsizetype remaining = bytes.size();
     while (remaining > 0) {
-        const char* zero = static_cast<const char*>(memchr(data, 0, static_cast<size_t>(remaining)));
+        const char* zero =
+            static_cast<const char*>(memchr(data, 0, static_cast<size_t>(remaining)));
         if (!zero) {
             AppendPartial(QByteArrayView(data, remaining));
             return;

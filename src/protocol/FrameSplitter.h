@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <functional>
 
 // Cuts an incoming byte stream into frames at each 0 byte. A frame that grows

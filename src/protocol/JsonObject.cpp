@@ -2,14 +2,12 @@
 
 #include "JsonWriter.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
 #include <QLocale>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 namespace {
 
@@ -34,7 +32,9 @@ public:
     bool String(const char16_t* s, rapidjson::SizeType n, bool copy) {
         return FTarget.String(s, n, copy);
     }
-    bool Key(const char16_t* s, rapidjson::SizeType n, bool copy) { return FTarget.Key(s, n, copy); }
+    bool Key(const char16_t* s, rapidjson::SizeType n, bool copy) {
+        return FTarget.Key(s, n, copy);
+    }
     bool StartObject() { return Enter() && FTarget.StartObject(); }
     bool EndObject(rapidjson::SizeType n) {
         --FDepth;
@@ -207,7 +207,8 @@ void TJsonObject::AppendJsonText(QString& out, const TJsonValue& value, int dept
             if (!first)
                 out.append(QLatin1Char(','));
             first = false;
-            TJsonWriter::AppendQuoted(out, QStringView(it->name.GetString(), it->name.GetStringLength()));
+            TJsonWriter::AppendQuoted(
+                out, QStringView(it->name.GetString(), it->name.GetStringLength()));
             out.append(QLatin1Char(':'));
             AppendJsonText(out, it->value, depth + 1);
         }

@@ -2,10 +2,8 @@
 
 #include <QString>
 #include <QStringView>
-
-#include <rapidjson/document.h>
-
 #include <memory>
+#include <rapidjson/document.h>
 #include <vector>
 
 // Values of a parsed message are read through typed getters that never fail:

@@ -11,8 +11,8 @@ class QTreeWidgetItem;
 struct TMeInfo {
     QString UserId; // account name; compared case-insensitively everywhere
     QString NickName;
-    QString UserPwd; // as typed in the login dialog; never logged or stored
-    int UserType = 0; // 1 customer, 2 expert, 3 dept. administrator, 4 CTA-IB, 99 super admin.
+    QString UserPwd;      // as typed in the login dialog; never logged or stored
+    int UserType = 0;     // 1 customer, 2 expert, 3 dept. administrator, 4 CTA-IB, 99 super admin.
     bool IBTeach = false; // CTA-IB agent with teaching rights
     int Sex = 0;          // 0 man, any other value woman
     QString Deptid;
@@ -22,8 +22,8 @@ struct TMeInfo {
     QString UserList; // JSON text of the contact list
     bool IsOnline = false;
     bool NoDisturb = false;
-    int PhoneMesCount = 0; // remaining SMS balance of the logged-in user
-    bool IsGetCms = false; // receives this expert's instructions by SMS
+    int PhoneMesCount = 0;     // remaining SMS balance of the logged-in user
+    bool IsGetCms = false;     // receives this expert's instructions by SMS
     bool IsWaitGetCms = false; // a subscription change is waiting for its answer
     QDateTime HeartbeatDate;   // when the last frame of any kind arrived
     // The four service pages of each login answer, appended in the order

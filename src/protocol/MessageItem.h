@@ -4,6 +4,6 @@
 
 // A room message or a one-to-one message.
 struct TMessageItem : TBaseInfoItem {
-    QString ImgData; // JSON text listing attached pictures, or empty
+    QString ImgData;      // JSON text listing attached pictures, or empty
     bool IsAlone = false; // one-to-one message inside a room
 };

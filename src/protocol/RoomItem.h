@@ -9,9 +9,9 @@ struct TRoomItem {
     QString Deptid;
     QString RoomName;
     int UserCount = 0;
-    QString CreateTime; // as sent by the server
-    QString CreateUser; // user ID of the expert who owns the room
-    QString NickName;   // owner's display name
+    QString CreateTime;   // as sent by the server
+    QString CreateUser;   // user ID of the expert who owns the room
+    QString NickName;     // owner's display name
     int CreateUserID = 0; // no message fills it
     QString RoomPwd;
     bool NeedPwd = false;

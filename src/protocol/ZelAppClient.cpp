@@ -7,9 +7,7 @@
 #include "ZelClient.h"
 
 #include <LMOption.h>
-
 #include <QMutexLocker>
-
 #include <algorithm>
 
 namespace {
@@ -148,7 +146,8 @@ void TZelAppClient::HeartbeatTimerTimer() {
     FHeartbeatTimer.stop();
     SendHeartbeat();
     const QDateTime last = MeInfo.HeartbeatDate;
-    const qint64 seconds = last.isValid() ? qAbs(last.msecsTo(Now())) / 1000 : HeartbeatTimeoutSeconds + 1;
+    const qint64 seconds =
+        last.isValid() ? qAbs(last.msecsTo(Now())) / 1000 : HeartbeatTimeoutSeconds + 1;
     OnHeartbeat(this, seconds <= HeartbeatTimeoutSeconds ? FZelClient->Connected() : false);
     FHeartbeatTimer.start();
 }
@@ -293,7 +292,8 @@ void TZelAppClient::ChageBackList(int RoomID, const QString& BackList, const QSt
     SendProtocol(PN_BackList, m);
 }
 
-void TZelAppClient::ChageAssistant(int RoomID, const QString& AssistantList, const QString& DeptId) {
+void TZelAppClient::ChageAssistant(int RoomID, const QString& AssistantList,
+                                   const QString& DeptId) {
     TJsonWriter m;
     m.AddString(K("deptid"), DeptId);
     m.AddString(K("assistant"), AssistantList);
@@ -347,8 +347,8 @@ void TZelAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
     m.AddString(K("fromnickname"), MeInfo.NickName);
     m.AddString(K("touserlist"), PhoneMesItem.ToUserList);
     // The sender's signature goes in front of the text.
-    m.AddString(K("content"), MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId + QLatin1String("]:") +
-                                  PhoneMesItem.Content);
+    m.AddString(K("content"), MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
+                                  QLatin1String("]:") + PhoneMesItem.Content);
     m.AddBool(K("isontime"), PhoneMesItem.IsOnTime);
     m.AddString(K("senddate"), PhoneMesItem.SendDate);
     SendProtocol(PN_PhoneMessage, m);
@@ -374,7 +374,8 @@ void TZelAppClient::SetNoDisturb(bool IsAllowDisturb) {
 namespace {
 // The bare name of a local path, whichever separator it uses.
 QString BareFileName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
 } // namespace
@@ -399,7 +400,8 @@ void TZelAppClient::FileUpEnd(int ID) {
     SendProtocol(PN_FileUpEnd, m);
 }
 
-void TZelAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark) {
+void TZelAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
+                                  const QString& Mark) {
     TJsonWriter m;
     m.AddString(K("userid"), MeInfo.UserId);
     m.AddInt(K("fileid"), ID);
@@ -423,7 +425,8 @@ void TZelAppClient::GetShareFileList(const QString& UserID) {
     const qint64 now = FMonotonic.elapsed();
     // Requests made in a row leave a second apart, as if each had waited.
     const qint64 after = FHeldFrames.empty() ? now : std::max(now, FHeldFrames.back().ReleaseAtMs);
-    FHeldFrames.push_back({MakeProtocolData(PN_ShareFileList, m.Text()), after + ShareFileListDelayMs});
+    FHeldFrames.push_back(
+        {MakeProtocolData(PN_ShareFileList, m.Text()), after + ShareFileListDelayMs});
     if (!FHoldTimer.isActive())
         FHoldTimer.start(static_cast<int>(FHeldFrames.front().ReleaseAtMs - now));
 }
@@ -459,7 +462,8 @@ void TZelAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
     SendProtocol(PN_MusicPosition, m);
 }
 
-void TZelAppClient::Updateoauth_token(const QString& oauth_token, const QString& oauth_token_secret) {
+void TZelAppClient::Updateoauth_token(const QString& oauth_token,
+                                      const QString& oauth_token_secret) {
     MeInfo.oauth_token = oauth_token;
     MeInfo.oauth_token_secret = oauth_token_secret;
     TJsonWriter m;
@@ -677,7 +681,8 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
     case PN_IMImageUploadEnd:
         if (parsed(OnIMImageUploadEnd.Assigned())) {
             const TJsonObject r = FData.Root();
-            OnIMImageUploadEnd(this, r.S(K("fromuserid")), r.S(K("touserid")), r.S(K("md5filename")));
+            OnIMImageUploadEnd(this, r.S(K("fromuserid")), r.S(K("touserid")),
+                               r.S(K("md5filename")));
         }
         return;
     case PN_PhoneReply:

@@ -17,7 +17,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -107,7 +106,9 @@ public:
 
     // Where the music player's current state comes from (the media code sets
     // it); without one, a stopped player is reported.
-    void SetMusicStateProvider(std::function<TMusicState()> provider) { FMusicState = std::move(provider); }
+    void SetMusicStateProvider(std::function<TMusicState()> provider) {
+        FMusicState = std::move(provider);
+    }
     // Where messages for the user go; not owned. Without one, they are logged.
     void SetUserNotice(TUserNotice* notice) { FUserNotice = notice; }
 

@@ -59,7 +59,8 @@ void TZelClient::Connect() {
     if (FSocketClient->state() != QAbstractSocket::UnconnectedState)
         FSocketClient->abort();
     if (FHost.isEmpty() || FPort <= 0 || FPort > 65535) {
-        qCWarning(lcProtocol) << "[TZelClient.Connect]" << "no valid server address" << FHost << FPort;
+        qCWarning(lcProtocol) << "[TZelClient.Connect]"
+                              << "no valid server address" << FHost << FPort;
         return;
     }
     FSocketClient->connectToHost(FHost, static_cast<quint16>(FPort));

@@ -4,13 +4,11 @@
 #include "FrameSplitter.h"
 
 #include <CodePage.h>
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <deque>
 
 class QTcpSocket;
@@ -87,8 +85,8 @@ private:
     std::deque<TDataObject> FReceiveDataList;
     TFrameSplitter FSplitter;
     TCodePage FCodePage;
-    QTimer FSendTimer;        // the pump: fires when the next frame may leave
-    QElapsedTimer FLastSend;  // when the last frame left
+    QTimer FSendTimer;       // the pump: fires when the next frame may leave
+    QElapsedTimer FLastSend; // when the last frame left
     bool FDrainPosted = false;
     bool FDraining = false;
 };

@@ -1,6 +1,5 @@
 #include <MeInfo.h>
 #include <RoomItem.h>
-
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
 #include <FrameSplitter.h>
-
+#include <QList>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
-
-#include <QList>
 
 namespace {
 
@@ -61,8 +59,11 @@ TEST(FrameSplitter, OversizedFrameIsDroppedAndTheNextOneArrives) {
     const QByteArray big(40, 'x');
     const QList<Case> cases = {
         {"one chunk", {big + QByteArray(1, '\0') + "ok" + QByteArray(1, '\0')}},
-        {"grows over chunks", {big.left(10), big.mid(10, 10), big.mid(20), QByteArray(1, '\0'), "ok", QByteArray(1, '\0')}},
-        {"end in the middle of a chunk", {big.left(30), big.mid(30) + QByteArray(1, '\0') + "o", "k" + QByteArray(1, '\0')}},
+        {"grows over chunks",
+         {big.left(10), big.mid(10, 10), big.mid(20), QByteArray(1, '\0'), "ok",
+          QByteArray(1, '\0')}},
+        {"end in the middle of a chunk",
+         {big.left(30), big.mid(30) + QByteArray(1, '\0') + "o", "k" + QByteArray(1, '\0')}},
     };
     for (const Case& tc : cases) {
         TFrameSplitter s(16);

@@ -1,11 +1,9 @@
 #include <JsonObject.h>
 #include <JsonWriter.h>
 #include <ProtocolData.h>
-
+#include <QList>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
-
-#include <QList>
 #include <limits>
 
 namespace {
@@ -38,8 +36,13 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashSlashAndNul) {
 
 TEST(JsonWriter, WritesMembersWithoutWhitespace) {
     TJsonWriter w;
-    w.AddString(K("userid"), QStringLiteral("张三")).AddInt(K("roomid"), 9007199254740993LL).AddBool(K("ok"), true).AddBool(K("no"), false).AddInt(K("neg"), -5);
-    EXPECT_EQ(w.Text(), QStringLiteral("{\"userid\":\"张三\",\"roomid\":9007199254740993,\"ok\":true,\"no\":false,\"neg\":-5}"));
+    w.AddString(K("userid"), QStringLiteral("张三"))
+        .AddInt(K("roomid"), 9007199254740993LL)
+        .AddBool(K("ok"), true)
+        .AddBool(K("no"), false)
+        .AddInt(K("neg"), -5);
+    EXPECT_EQ(w.Text(), QStringLiteral("{\"userid\":\"张三\",\"roomid\":9007199254740993,\"ok\":"
+                                       "true,\"no\":false,\"neg\":-5}"));
     EXPECT_EQ(TJsonWriter().Text(), QStringLiteral("{}"));
 }
 
@@ -49,7 +52,8 @@ TEST(Envelope, InnerTextIsEscapedTwice) {
     const QString inner = w.Text();
     EXPECT_EQ(inner, QStringLiteral("{\"content\":\"say \\\"hi\\\" a\\/b 中\"}"));
     const QString frame = MakeProtocolData(10006, inner);
-    EXPECT_EQ(frame, QStringLiteral("{\"protocol\":10006,\"data\":\"{\\\"content\\\":\\\"say \\\\\\\"hi\\\\\\\" a\\\\\\/b 中\\\"}\",\"version\":27}"));
+    EXPECT_EQ(frame, QStringLiteral("{\"protocol\":10006,\"data\":\"{\\\"content\\\":\\\"say "
+                                    "\\\\\\\"hi\\\\\\\" a\\\\\\/b 中\\\"}\",\"version\":27}"));
 
     int protocol = 0, version = 0;
     QString data;
@@ -62,7 +66,8 @@ TEST(Envelope, InnerTextIsEscapedTwice) {
 }
 
 TEST(Envelope, EmptyMessageObject) {
-    EXPECT_EQ(MakeProtocolData(10000, QStringLiteral("{}")), QStringLiteral("{\"protocol\":10000,\"data\":\"{}\",\"version\":27}"));
+    EXPECT_EQ(MakeProtocolData(10000, QStringLiteral("{}")),
+              QStringLiteral("{\"protocol\":10000,\"data\":\"{}\",\"version\":27}"));
 }
 
 TEST(Envelope, ResolveCases) {
@@ -74,10 +79,16 @@ TEST(Envelope, ResolveCases) {
         QString data;
     };
     const QList<Case> cases = {
-        {"members in any order", QStringLiteral("{\"version\":3,\"data\":\"{}\",\"protocol\":10001}"), true, 10001, QStringLiteral("{}")},
-        {"text after the value ignored", QStringLiteral("{\"protocol\":10000,\"data\":\"\"} trailing {garbage"), true, 10000, QString()},
-        {"missing protocol reads 0", QStringLiteral("{\"data\":\"x\"}"), true, 0, QStringLiteral("x")},
-        {"data as object gives its text", QStringLiteral("{\"protocol\":1,\"data\":{\"a\":\"/\"}}"), true, 1, QStringLiteral("{\"a\":\"\\/\"}")},
+        {"members in any order",
+         QStringLiteral("{\"version\":3,\"data\":\"{}\",\"protocol\":10001}"), true, 10001,
+         QStringLiteral("{}")},
+        {"text after the value ignored",
+         QStringLiteral("{\"protocol\":10000,\"data\":\"\"} trailing {garbage"), true, 10000,
+         QString()},
+        {"missing protocol reads 0", QStringLiteral("{\"data\":\"x\"}"), true, 0,
+         QStringLiteral("x")},
+        {"data as object gives its text", QStringLiteral("{\"protocol\":1,\"data\":{\"a\":\"/\"}}"),
+         true, 1, QStringLiteral("{\"a\":\"\\/\"}")},
         {"protocol as string", QStringLiteral("{\"protocol\":\"10006\"}"), true, 10006, QString()},
         {"not JSON", QStringLiteral("hello"), false, 0, QString()},
         {"empty", QString(), false, 0, QString()},
@@ -104,28 +115,63 @@ TEST(JsonGetters, ConversionTable) {
     ASSERT_TRUE(doc.IsObject());
     const TJsonObject o = doc.Root();
 
-    struct StrCase { const char* key; QString expected; };
-    for (const StrCase& c : std::initializer_list<StrCase>{
-             {"s", QStringLiteral("12")}, {"i", QStringLiteral("42")}, {"neg", QStringLiteral("-3")},
-             {"d", QStringLiteral("2.5")}, {"t", QStringLiteral("true")}, {"f", QStringLiteral("false")},
-             {"n", QString()}, {"missing", QString()},
-             {"o", QStringLiteral("{\"a\":[1,\"x\"]}")}, {"a", QStringLiteral("[]")}}) {
+    struct StrCase {
+        const char* key;
+        QString expected;
+    };
+    for (const StrCase& c :
+         std::initializer_list<StrCase>{{"s", QStringLiteral("12")},
+                                        {"i", QStringLiteral("42")},
+                                        {"neg", QStringLiteral("-3")},
+                                        {"d", QStringLiteral("2.5")},
+                                        {"t", QStringLiteral("true")},
+                                        {"f", QStringLiteral("false")},
+                                        {"n", QString()},
+                                        {"missing", QString()},
+                                        {"o", QStringLiteral("{\"a\":[1,\"x\"]}")},
+                                        {"a", QStringLiteral("[]")}}) {
         EXPECT_EQ(o.S(K(c.key)), c.expected) << c.key;
     }
 
-    struct IntCase { const char* key; qint64 expected; };
-    for (const IntCase& c : std::initializer_list<IntCase>{
-             {"s", 12}, {"sneg", -7}, {"sbad", 0}, {"sempty", 0}, {"i", 42}, {"neg", -3},
-             {"d", 2}, {"d2", 4}, {"d3", -3}, {"big", std::numeric_limits<qint64>::max()},
-             {"t", 1}, {"f", 0}, {"n", 0}, {"o", 0}, {"missing", 0}}) {
+    struct IntCase {
+        const char* key;
+        qint64 expected;
+    };
+    for (const IntCase& c :
+         std::initializer_list<IntCase>{{"s", 12},
+                                        {"sneg", -7},
+                                        {"sbad", 0},
+                                        {"sempty", 0},
+                                        {"i", 42},
+                                        {"neg", -3},
+                                        {"d", 2},
+                                        {"d2", 4},
+                                        {"d3", -3},
+                                        {"big", std::numeric_limits<qint64>::max()},
+                                        {"t", 1},
+                                        {"f", 0},
+                                        {"n", 0},
+                                        {"o", 0},
+                                        {"missing", 0}}) {
         EXPECT_EQ(o.I(K(c.key)), c.expected) << c.key;
     }
 
-    struct BoolCase { const char* key; bool expected; };
-    for (const BoolCase& c : std::initializer_list<BoolCase>{
-             {"t", true}, {"f", false}, {"i", true}, {"zero", false}, {"dz", false}, {"d", true},
-             {"s", true}, {"sempty", false}, {"strfalse", true}, {"n", false}, {"missing", false},
-             {"o", true}}) {
+    struct BoolCase {
+        const char* key;
+        bool expected;
+    };
+    for (const BoolCase& c : std::initializer_list<BoolCase>{{"t", true},
+                                                             {"f", false},
+                                                             {"i", true},
+                                                             {"zero", false},
+                                                             {"dz", false},
+                                                             {"d", true},
+                                                             {"s", true},
+                                                             {"sempty", false},
+                                                             {"strfalse", true},
+                                                             {"n", false},
+                                                             {"missing", false},
+                                                             {"o", true}}) {
         EXPECT_EQ(o.B(K(c.key)), c.expected) << c.key;
     }
 }
@@ -159,7 +205,8 @@ TEST(JsonDocument, DeepNestingIsRefusedNotRecursed) {
     TJsonDocument doc;
     EXPECT_FALSE(doc.Parse(deep));
     EXPECT_FALSE(doc.Parse(QStringLiteral("{\"a\":") + deep + QLatin1Char('}')));
-    const QString ok = QString(TJsonDocument::MaxDepth, QLatin1Char('[')) + QString(TJsonDocument::MaxDepth, QLatin1Char(']'));
+    const QString ok = QString(TJsonDocument::MaxDepth, QLatin1Char('[')) +
+                       QString(TJsonDocument::MaxDepth, QLatin1Char(']'));
     EXPECT_TRUE(doc.Parse(ok));
 }
 

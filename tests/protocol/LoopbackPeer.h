@@ -32,7 +32,9 @@ public:
     }
 
     quint16 Port() const { return FServer.serverPort(); }
-    bool HasClient() const { return !FClient.isNull() && FClient->state() == QAbstractSocket::ConnectedState; }
+    bool HasClient() const {
+        return !FClient.isNull() && FClient->state() == QAbstractSocket::ConnectedState;
+    }
     QTcpSocket* Client() const { return FClient.data(); }
 
     // Writes raw bytes to the client and pushes them onto the wire.

@@ -3,19 +3,16 @@
 // independent JSON parser; a few frames also byte for byte.
 #include <CodePage.h>
 #include <ProtocolData.h>
-#include <ZelAppClient.h>
-#include <ZelClient.h>
-
-#include <TestSupport.h>
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QTest>
 #include <QJsonObject>
 #include <QRegularExpression>
-
+#include <QTest>
+#include <TestSupport.h>
+#include <ZelAppClient.h>
+#include <ZelClient.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -52,14 +49,17 @@ TMessageItem Message() {
 
 const QList<TSendCase>& Cases() {
     static const QList<TSendCase> cases = {
-        {"Login", [](TZelAppClient& c) { c.Login(); }, 10018, R"({"userid":"u1","userpwd":"p\"w/d"})"},
+        {"Login", [](TZelAppClient& c) { c.Login(); }, 10018,
+         R"({"userid":"u1","userpwd":"p\"w/d"})"},
         {"Connect", [](TZelAppClient& c) { c.Connect(); }, 10001,
          R"({"userid":"u1","sex":1,"userpwd":"p\"w/d","usertype":2,"deptid":"0001"})"},
         {"HeartbeatTimerTimer", [](TZelAppClient& c) { c.HeartbeatTimerTimer(); }, 10000,
          R"({"deptid":"0001","userid":"u1","datetime":"2026-12-15 08:09:10"})"},
-        {"CreateRoom", [](TZelAppClient& c) { c.CreateRoom("黄金屋", "", "说明", "公告", "e1", "0003"); }, 10002,
+        {"CreateRoom",
+         [](TZelAppClient& c) { c.CreateRoom("黄金屋", "", "说明", "公告", "e1", "0003"); }, 10002,
          R"({"roomname":"黄金屋","roompwd":"","userid":"e1","deptid":"0003","roommark":"说明","roomnotice":"公告","workuser":"u1"})"},
-        {"EditRoom", [](TZelAppClient& c) { c.EditRoom(9, "新名", "pw", "mark", "0003", "e1"); }, 10013,
+        {"EditRoom", [](TZelAppClient& c) { c.EditRoom(9, "新名", "pw", "mark", "0003", "e1"); },
+         10013,
          R"({"roomid":9,"roomname":"新名","roompwd":"pw","roommark":"mark","deptid":"0003","createuser":"e1"})"},
         {"DeleteRoom", [](TZelAppClient& c) { c.DeleteRoom(9, "e1"); }, 10003,
          R"({"roomid":9,"deptid":"0001","userid":"u1","createuser":"e1"})"},
@@ -69,7 +69,8 @@ const QList<TSendCase>& Cases() {
          R"({"userid":"u1","nickname":"Li","usertype":2,"roomid":9,"deptid":"0003","createuser":"e1"})"},
         {"SendMes", [](TZelAppClient& c) { c.SendMes(Message()); }, 10006,
          R"({"deptid":"0002","roomid":7,"fromusertype":2,"fromuseribteach":true,"fromuser":"u1","fromnickname":"Li","tousertype":1,"touser":"c1","content":"买入 <b>\"RB\"</b>","font":"{\"name\":\"宋体\"}","isalone":true,"imgdata":"{\"imagelist\":[]}"})"},
-        {"SendCmd", [](TZelAppClient& c) {
+        {"SendCmd",
+         [](TZelAppClient& c) {
              TOrderItem o;
              o.RoomID = 7;
              o.Deptid = QStringLiteral("0002");
@@ -77,7 +78,8 @@ const QList<TSendCase>& Cases() {
              o.FontString = QStringLiteral("{}");
              o.HideString = QStringLiteral("RB2605|1|3850");
              c.SendCmd(o);
-         }, 10007,
+         },
+         10007,
          R"({"roomid":7,"deptid":"0002","usertype":2,"userid":"u1","fromnickname":"Li","content":"空 RB2605","font":"{}","hidestr":"RB2605|1|3850"})"},
         {"SendNotice", [](TZelAppClient& c) { c.SendNotice(-1, 3, "<p>通知</p>"); }, 10008,
          R"({"deptid":"0001","userid":"u1","usertype":2,"roomid":-1,"noticetype":3,"content":"<p>通知</p>"})"},
@@ -93,23 +95,27 @@ const QList<TSendCase>& Cases() {
          R"({"userid":"c1","reason":"违规"})"},
         {"SendIMMessage", [](TZelAppClient& c) { c.SendIMMessage(Message()); }, 10019,
          R"({"fromusertype":2,"fromuser":"u1","fromnickname":"Li","tousertype":1,"touser":"c1","content":"买入 <b>\"RB\"</b>","font":"{\"name\":\"宋体\"}","imgdata":"{\"imagelist\":[]}"})"},
-        {"SendIMImageUploadEnd", [](TZelAppClient& c) { c.SendIMImageUploadEnd("c1", "0a1b.png"); }, 10022,
-         R"({"fromuserid":"u1","touserid":"c1","md5filename":"0a1b.png"})"},
+        {"SendIMImageUploadEnd", [](TZelAppClient& c) { c.SendIMImageUploadEnd("c1", "0a1b.png"); },
+         10022, R"({"fromuserid":"u1","touserid":"c1","md5filename":"0a1b.png"})"},
         {"SendImageUploadEnd", [](TZelAppClient& c) { c.SendImageUploadEnd(7, "0a1b.png"); }, 10017,
          R"({"roomid":7,"md5filename":"0a1b.png"})"},
-        {"SendPhoneMessage", [](TZelAppClient& c) {
+        {"SendPhoneMessage",
+         [](TZelAppClient& c) {
              TPhoneMesItem p;
              p.ToUserList = QStringLiteral("13800000001,13800000002");
              p.Content = QStringLiteral("hi");
              p.IsOnTime = true;
              p.SendDate = QStringLiteral("20261215083000");
              c.SendPhoneMessage(p);
-         }, 10020,
+         },
+         10020,
          R"({"fromusertype":2,"fromuser":"u1","fromnickname":"Li","touserlist":"13800000001,13800000002","content":"Li[u1]:hi","isontime":true,"senddate":"20261215083000"})"},
-        {"GetCmdCms", [](TZelAppClient& c) { c.GetCmdCms("e1", false); }, 10032, R"({"expertid":"e1","isgetcms":false})"},
+        {"GetCmdCms", [](TZelAppClient& c) { c.GetCmdCms("e1", false); }, 10032,
+         R"({"expertid":"e1","isgetcms":false})"},
         {"SetNoDisturb", [](TZelAppClient& c) { c.SetNoDisturb(true); }, 10026,
          R"({"deptid":"0001","userid":"u1","allowdisturb":true})"},
-        {"AddFileShare", [](TZelAppClient& c) {
+        {"AddFileShare",
+         [](TZelAppClient& c) {
              TFileItem f;
              f.FileName = QStringLiteral("/home/li/报告/年报.pdf");
              f.FileSize = 5000000000LL; // beyond 32 bits
@@ -118,20 +124,25 @@ const QList<TSendCase>& Cases() {
              f.Mark = QStringLiteral("m");
              f.Date = QStringLiteral("2026-12-15 08:00:00");
              c.AddFileShare(f);
-         }, 10027,
+         },
+         10027,
          R"({"userid":"u1","filename":"年报.pdf","filesize":5000000000,"savename":"0123abcd.pdf","pwd":"x","mark":"m","isok":false,"date":"2026-12-15 08:00:00"})"},
-        {"AddFileShare with a Windows path", [](TZelAppClient& c) {
+        {"AddFileShare with a Windows path",
+         [](TZelAppClient& c) {
              TFileItem f;
              f.FileName = QStringLiteral("C:\\docs\\a.txt");
              c.AddFileShare(f);
-         }, 10027,
+         },
+         10027,
          R"({"userid":"u1","filename":"a.txt","filesize":0,"savename":"","pwd":"","mark":"","isok":false,"date":""})"},
-        {"FileUpEnd", [](TZelAppClient& c) { c.FileUpEnd(31); }, 10030, R"({"userid":"u1","fileid":31})"},
+        {"FileUpEnd", [](TZelAppClient& c) { c.FileUpEnd(31); }, 10030,
+         R"({"userid":"u1","fileid":31})"},
         {"EditFileShare", [](TZelAppClient& c) { c.EditFileShare(31, "b.txt", "", "备注"); }, 10028,
          R"({"userid":"u1","fileid":31,"filename":"b.txt","pwd":"","mark":"备注"})"},
         {"DelFileShare", [](TZelAppClient& c) { c.DelFileShare(31, "0123abcd.pdf"); }, 10029,
          R"({"userid":"u1","savename":"0123abcd.pdf","fileid":31})"},
-        {"PlayMusic", [](TZelAppClient& c) {
+        {"PlayMusic",
+         [](TZelAppClient& c) {
              TMusicItem m;
              m.RoomID = 7;
              m.Deptid = QStringLiteral("0002");
@@ -139,16 +150,21 @@ const QList<TSendCase>& Cases() {
              m.PlayType = PT_Pause;
              m.IsLoop = true;
              c.PlayMusic(m);
-         }, 10035,
+         },
+         10035,
          R"({"roomid":7,"deptid":"0002","usertype":2,"userid":"u1","fromnickname":"Li","musicfilename":"song.mp3","musicplaytype":1,"isloop":true})"},
-        {"SendMusicPositon", [](TZelAppClient& c) {
+        {"SendMusicPositon",
+         [](TZelAppClient& c) {
              c.SetMusicStateProvider([] {
-                 return TMusicState{QStringLiteral("/music/room7/曲子.mp3"), PT_Resume, true, 61000};
+                 return TMusicState{QStringLiteral("/music/room7/曲子.mp3"), PT_Resume, true,
+                                    61000};
              });
              c.SendMusicPositon(7, "c1");
-         }, 10037,
+         },
+         10037,
          R"({"touser":"c1","roomid":7,"deptid":"0001","usertype":2,"userid":"u1","fromnickname":"Li","musicfilename":"曲子.mp3","musicplaytype":2,"isloop":true,"postion":61000})"},
-        {"SendMusicPositon without a player", [](TZelAppClient& c) { c.SendMusicPositon(7, "c1"); }, 10037,
+        {"SendMusicPositon without a player", [](TZelAppClient& c) { c.SendMusicPositon(7, "c1"); },
+         10037,
          R"({"touser":"c1","roomid":7,"deptid":"0001","usertype":2,"userid":"u1","fromnickname":"Li","musicfilename":"","musicplaytype":3,"isloop":false,"postion":0})"},
         {"Updateoauth_token", [](TZelAppClient& c) { c.Updateoauth_token("tok", "sec"); }, 10036,
          R"({"userid":"u1","oauth_token":"tok","oauth_token_secret":"sec"})"},
@@ -189,15 +205,16 @@ TEST(SendCases, EveryOperationWritesExactlyItsKeysAndTypes) {
         ASSERT_EQ(error.error, QJsonParseError::NoError) << c.name << ": " << data.toStdString();
         const QJsonDocument expected = QJsonDocument::fromJson(QByteArray(c.expected));
         ASSERT_TRUE(expected.isObject()) << c.name;
-        EXPECT_EQ(actual.object(), expected.object()) << c.name << "\n  actual:   " << data.toStdString()
-                                                      << "\n  expected: " << c.expected;
+        EXPECT_EQ(actual.object(), expected.object())
+            << c.name << "\n  actual:   " << data.toStdString() << "\n  expected: " << c.expected;
         // Same keys with the same JSON types (QJsonObject equality already
         // tells string "1" from number 1 and true from 1).
         const QJsonObject want = expected.object();
         const QJsonObject got = actual.object();
         EXPECT_EQ(got.keys(), want.keys()) << c.name;
         for (auto it = want.begin(); it != want.end(); ++it)
-            EXPECT_EQ(got.value(it.key()).type(), it.value().type()) << c.name << " " << it.key().toStdString();
+            EXPECT_EQ(got.value(it.key()).type(), it.value().type())
+                << c.name << " " << it.key().toStdString();
         EXPECT_TRUE(NumbersAreIntegers(data)) << c.name;
     }
 }
@@ -212,10 +229,14 @@ TEST(SendCases, RepresentativeFramesByteForByte) {
         return p;
     }());
     ASSERT_EQ(cap.frames.size(), 2);
-    EXPECT_EQ(cap.frames[0],
-              QStringLiteral(R"({"protocol":10032,"data":"{\"expertid\":\"e1\",\"isgetcms\":true}","version":27})"));
-    EXPECT_EQ(cap.frames[1],
-              QStringLiteral(R"({"protocol":10020,"data":"{\"fromusertype\":2,\"fromuser\":\"u1\",\"fromnickname\":\"Li\",\"touserlist\":\"138\",\"content\":\"Li[u1]:a\\\/\\\"中\\\"\",\"isontime\":false,\"senddate\":\"\"}","version":27})"));
+    EXPECT_EQ(
+        cap.frames[0],
+        QStringLiteral(
+            R"({"protocol":10032,"data":"{\"expertid\":\"e1\",\"isgetcms\":true}","version":27})"));
+    EXPECT_EQ(
+        cap.frames[1],
+        QStringLiteral(
+            R"({"protocol":10020,"data":"{\"fromusertype\":2,\"fromuser\":\"u1\",\"fromnickname\":\"Li\",\"touserlist\":\"138\",\"content\":\"Li[u1]:a\\\/\\\"中\\\"\",\"isontime\":false,\"senddate\":\"\"}","version":27})"));
     // On the wire: GBK bytes, unescaped, and one 0 byte.
     TCodePage gbk(QStringLiteral("GBK"));
     const QByteArray bytes = TZelClient::EncodeFrame(gbk, cap.frames[1]);

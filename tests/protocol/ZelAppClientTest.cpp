@@ -5,15 +5,13 @@
 #include <JsonWriter.h>
 #include <PathInfo.h>
 #include <ProtocolData.h>
-#include <TestSupport.h>
-#include <ZelAppClient.h>
-#include <ZelClient.h>
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <TestSupport.h>
+#include <ZelAppClient.h>
+#include <ZelClient.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,7 +48,9 @@ struct TAppClientFixture : ::testing::Test {
         PathInfo().SetProgramDir(dir.path());
         QFile ini(PathInfo().ConfigFile());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(peer.Port()).toLatin1());
+        ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n")
+                      .arg(peer.Port())
+                      .toLatin1());
         ini.close();
         client = std::make_unique<TZelAppClient>();
         client->SetClock([this] { return now; });
@@ -101,14 +101,25 @@ TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
     client->Login();
     ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
     TJsonWriter w;
-    w.AddString(K("Quotation"), QStringLiteral("http://q")).AddString(K("Research"), QStringLiteral("http://r"))
-        .AddString(K("Knowledge"), QStringLiteral("http://k")).AddString(K("Activities"), QStringLiteral("http://a"))
-        .AddString(K("deptid"), QStringLiteral("0001")).AddInt(K("usertype"), 2).AddBool(K("fromuseribteach"), true)
-        .AddInt(K("sex"), 1).AddString(K("nickname"), QStringLiteral("张老师")).AddString(K("deptname"), QStringLiteral("总部"))
-        .AddString(K("enummodule"), QStringLiteral("1,2,3")).AddString(K("phonenum"), QStringLiteral("13800000000"))
-        .AddString(K("userlist"), QStringLiteral("{\"userlist\":[]}")).AddInt(K("phonemescount"), 42)
-        .AddString(K("ftphost"), QStringLiteral("10.0.0.1")).AddInt(K("ftpport"), 2121).AddString(K("ftppwd"), QStringLiteral("SECRET-FTP"))
-        .AddString(K("imagewebroot"), QStringLiteral("http://img/")).AddString(K("systemnotice"), QStringLiteral("维护通知"))
+    w.AddString(K("Quotation"), QStringLiteral("http://q"))
+        .AddString(K("Research"), QStringLiteral("http://r"))
+        .AddString(K("Knowledge"), QStringLiteral("http://k"))
+        .AddString(K("Activities"), QStringLiteral("http://a"))
+        .AddString(K("deptid"), QStringLiteral("0001"))
+        .AddInt(K("usertype"), 2)
+        .AddBool(K("fromuseribteach"), true)
+        .AddInt(K("sex"), 1)
+        .AddString(K("nickname"), QStringLiteral("张老师"))
+        .AddString(K("deptname"), QStringLiteral("总部"))
+        .AddString(K("enummodule"), QStringLiteral("1,2,3"))
+        .AddString(K("phonenum"), QStringLiteral("13800000000"))
+        .AddString(K("userlist"), QStringLiteral("{\"userlist\":[]}"))
+        .AddInt(K("phonemescount"), 42)
+        .AddString(K("ftphost"), QStringLiteral("10.0.0.1"))
+        .AddInt(K("ftpport"), 2121)
+        .AddString(K("ftppwd"), QStringLiteral("SECRET-FTP"))
+        .AddString(K("imagewebroot"), QStringLiteral("http://img/"))
+        .AddString(K("systemnotice"), QStringLiteral("维护通知"))
         .AddInt(K("errorid"), 5);
     peer.Clear();
     // Delivered through the socket so the whole path is exercised.
@@ -123,7 +134,8 @@ TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
     EXPECT_EQ(client->MeInfo.UserType, 2);
     EXPECT_TRUE(client->MeInfo.IBTeach);
     EXPECT_EQ(client->MeInfo.PhoneMesCount, 42);
-    EXPECT_EQ(client->MeInfo.ServiceList, (QStringList{"http://q", "http://r", "http://k", "http://a"}));
+    EXPECT_EQ(client->MeInfo.ServiceList,
+              (QStringList{"http://q", "http://r", "http://k", "http://a"}));
     EXPECT_EQ(client->FtpPort(), 2121);
     EXPECT_EQ(client->FtpPwd(), QStringLiteral("SECRET-FTP"));
     EXPECT_EQ(client->ImageWebRoot(), QStringLiteral("http://img/"));
@@ -162,10 +174,13 @@ TEST_F(TAppClientFixture, DebugOutputNeverCarriesTheLoginAnswer) {
     static QStringList messages;
     messages.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages.append(m); });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { messages.append(m); });
     client->OnLogin = [](TZelAppClient*, int) {};
     client->OnImFriendList = [](TZelAppClient*, const QString&) {};
-    Receive(MakeProtocolData(10018, QStringLiteral("{\"ftppwd\":\"SECRET-FTP\",\"oauth_token_secret\":\"SECRET-TOKEN\"}")));
+    Receive(MakeProtocolData(
+        10018,
+        QStringLiteral("{\"ftppwd\":\"SECRET-FTP\",\"oauth_token_secret\":\"SECRET-TOKEN\"}")));
     Receive(MakeProtocolData(10021, QStringLiteral("{\"friendlist\":\"visible\"}")));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
@@ -215,7 +230,9 @@ TEST_F(TAppClientFixture, SignOnRefusedDisconnectsBeforeTheEvent) {
     client->Login();
     ASSERT_TRUE(WaitUntil([&] { return client->Transport()->Connected(); }));
     QList<std::pair<bool, bool>> seen; // (ok, connected at the time)
-    client->OnConnect = [&](TZelAppClient* c, bool ok) { seen.append({ok, c->Transport()->Connected()}); };
+    client->OnConnect = [&](TZelAppClient* c, bool ok) {
+        seen.append({ok, c->Transport()->Connected()});
+    };
     Receive(MakeProtocolData(10001, QStringLiteral("{\"ok\":false}")));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_FALSE(seen[0].first);
@@ -247,7 +264,8 @@ TEST_F(TAppClientFixture, UnassignedEventsLeaveMessagesUnread) {
         ++added;
         EXPECT_EQ(c->FindFriendInfoByID(QStringLiteral("LI")), info);
     };
-    Receive(MakeProtocolData(10034, QStringLiteral("{\"userid\":\"li\",\"isonline\":true,\"usertype\":2}")));
+    Receive(MakeProtocolData(
+        10034, QStringLiteral("{\"userid\":\"li\",\"isonline\":true,\"usertype\":2}")));
     EXPECT_EQ(added, 1);
     EXPECT_EQ(client->GetOnlieUserCountByType(2), 1);
 }
@@ -258,7 +276,9 @@ TEST_F(TAppClientFixture, RoomListWithoutItsArrayIsDropped) {
     Receive(MakeProtocolData(10009, QStringLiteral("{\"roomlist\":\"[]\"}")));
     Receive(MakeProtocolData(10009, QStringLiteral("{}")));
     EXPECT_EQ(rooms, 0);
-    Receive(MakeProtocolData(10009, QStringLiteral("{\"roomlist\":[{\"roomid\":7,\"roomname\":\"黄金\",\"svbegintime\":4294967295},{\"roomid\":8}]}")));
+    Receive(
+        MakeProtocolData(10009, QStringLiteral("{\"roomlist\":[{\"roomid\":7,\"roomname\":\"黄金\","
+                                               "\"svbegintime\":4294967295},{\"roomid\":8}]}")));
     EXPECT_EQ(rooms, 2);
 }
 
@@ -279,8 +299,10 @@ TEST_F(TAppClientFixture, FindFriendInfoByIDReturnsTheLastMatch) {
     client->AddFriendInfo(std::move(a));
     client->AddFriendInfo(std::move(b));
     ASSERT_NE(client->FindFriendInfoByID(QStringLiteral("WANG")), nullptr);
-    EXPECT_EQ(client->FindFriendInfoByID(QStringLiteral("WANG"))->NickName, QStringLiteral("second"));
-    EXPECT_EQ(client->FindFriendInfoByNum(QStringLiteral("139"))->NickName, QStringLiteral("second"));
+    EXPECT_EQ(client->FindFriendInfoByID(QStringLiteral("WANG"))->NickName,
+              QStringLiteral("second"));
+    EXPECT_EQ(client->FindFriendInfoByNum(QStringLiteral("139"))->NickName,
+              QStringLiteral("second"));
     EXPECT_EQ(client->FindFriendInfoByID(QStringLiteral("nobody")), nullptr);
     EXPECT_EQ(client->FriendCount(), 2);
     EXPECT_EQ(client->GetFriendInfo(0)->NickName, QStringLiteral("first"));

@@ -1,14 +1,12 @@
 #include "LoopbackPeer.h"
 
-#include <TestSupport.h>
-#include <ZelClient.h>
-
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <TestSupport.h>
+#include <ZelClient.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,7 +22,9 @@ struct TClientFixture : ::testing::Test {
         client.SetHost(QStringLiteral("127.0.0.1"));
         client.SetPort(peer.Port());
         client.SetCodePage(QStringLiteral("GBK"));
-        client.OnReceiveDataSuccessEvent = [this](TZelClient*, const QString& f) { frames.append(f); };
+        client.OnReceiveDataSuccessEvent = [this](TZelClient*, const QString& f) {
+            frames.append(f);
+        };
         client.OnConnectEvent = [this](TZelClient*, bool ok) {
             ++connectEvents;
             if (!ok)
@@ -107,7 +107,9 @@ TEST_F(TClientFixture, OutgoingTextInTheCodePageWithOneZeroByte) {
 
 TEST_F(TClientFixture, InvalidCodePageBytesBecomeReplacementCharacters) {
     ConnectNow();
-    peer.SendFrame(QByteArray("A\x81\x20" "B", 4));
+    peer.SendFrame(QByteArray("A\x81\x20"
+                              "B",
+                              4));
     ASSERT_TRUE(WaitUntil([&] { return frames.size() == 1; }));
     EXPECT_EQ(frames[0], QStringLiteral("A\uFFFD B"));
 }
@@ -117,7 +119,8 @@ TEST_F(TClientFixture, FramesLeaveAtMostOneEvery100ms) {
     QList<qint64> arrivals;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(peer.Client(), &QTcpSocket::readyRead, &peer, [&] { arrivals.append(clock.elapsed()); });
+    QObject::connect(peer.Client(), &QTcpSocket::readyRead, &peer,
+                     [&] { arrivals.append(clock.elapsed()); });
     for (int i = 0; i < 3; ++i)
         client.SendData(QStringLiteral("f%1").arg(i));
     ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 3; }));
@@ -206,10 +209,12 @@ TEST_F(TClientFixture, EndlessFrameIsCappedAndTheNextFrameArrives) {
         maxCapacity = std::max(maxCapacity, client.Splitter().BufferCapacity());
     }
     peer.Send(QByteArray(1, '\0') + "good" + '\0');
-    ASSERT_TRUE(WaitUntil([&] {
-        maxCapacity = std::max(maxCapacity, client.Splitter().BufferCapacity());
-        return !frames.isEmpty();
-    }, 30000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            maxCapacity = std::max(maxCapacity, client.Splitter().BufferCapacity());
+            return !frames.isEmpty();
+        },
+        30000));
     EXPECT_EQ(frames, QStringList{QStringLiteral("good")});
     EXPECT_LE(maxCapacity, cap + 2 * block.size());
     EXPECT_TRUE(client.Connected());

@@ -5,14 +5,12 @@
 #include <JsonObject.h>
 #include <JsonWriter.h>
 #include <ProtocolData.h>
-#include <TestSupport.h>
-#include <ZelAppClient.h>
-
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <TestSupport.h>
+#include <ZelAppClient.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,8 +43,10 @@ struct TCliFixture : ::testing::Test {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LUMORA_PASSWORD"), QStringLiteral("s3cret-pw"));
         cli.setProcessEnvironment(env);
-        QObject::connect(&cli, &QProcess::readyReadStandardOutput, [this] { out += cli.readAllStandardOutput(); });
-        QObject::connect(&cli, &QProcess::readyReadStandardError, [this] { err += cli.readAllStandardError(); });
+        QObject::connect(&cli, &QProcess::readyReadStandardOutput,
+                         [this] { out += cli.readAllStandardOutput(); });
+        QObject::connect(&cli, &QProcess::readyReadStandardError,
+                         [this] { err += cli.readAllStandardError(); });
         cli.start(QStringLiteral(LUMORA_CLI_PATH),
                   {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                    QString::number(peer.Port()), QStringLiteral("--user"), QStringLiteral("u1"),
@@ -58,7 +58,9 @@ struct TCliFixture : ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return !peer.Frames().isEmpty(); }));
         EXPECT_EQ(ProtocolOf(peer.Frames()[0]), 10018);
         TJsonWriter w;
-        w.AddString(K("nickname"), QStringLiteral("李")).AddInt(K("usertype"), 1).AddString(K("ftppwd"), QStringLiteral("FTP-SECRET"))
+        w.AddString(K("nickname"), QStringLiteral("李"))
+            .AddInt(K("usertype"), 1)
+            .AddString(K("ftppwd"), QStringLiteral("FTP-SECRET"))
             .AddInt(K("errorid"), errorid);
         peer.SendFrame(TCodePage(QStringLiteral("GBK")).Encode(MakeProtocolData(10018, w.Text())));
     }
@@ -92,8 +94,12 @@ TEST_F(TCliFixture, LogsInSendsCommandsPrintsEventsAndRejectsBadLines) {
     EXPECT_EQ(sent.Root().I(K("roomid")), 7);
     EXPECT_EQ(sent.Root().S(K("fromuser")), QStringLiteral("u1"));
 
-    peer.SendFrame(TCodePage(QStringLiteral("GBK")).Encode(MakeProtocolData(
-        10006, QStringLiteral(R"({"roomid":7,"fromuser":"e1","fromnickname":"王","content":"早上好"})"))));
+    peer.SendFrame(
+        TCodePage(QStringLiteral("GBK"))
+            .Encode(MakeProtocolData(
+                10006,
+                QStringLiteral(
+                    R"({"roomid":7,"fromuser":"e1","fromnickname":"王","content":"早上好"})"))));
     ASSERT_TRUE(WaitUntil([&] { return out.contains("OnRecMes"); }));
     cli.closeWriteChannel();
     ASSERT_TRUE(cli.waitForFinished(10000));
@@ -106,15 +112,20 @@ TEST_F(TCliFixture, LogsInSendsCommandsPrintsEventsAndRejectsBadLines) {
     ASSERT_GE(events.size(), 2);
     EXPECT_EQ(events[0].value("event").toString(), QStringLiteral("OnLogin"));
     EXPECT_EQ(events[0].value("nickname").toString(), QStringLiteral("李"));
-    const auto message = std::find_if(events.begin(), events.end(), [](const QJsonObject& e) { return e.value("event") == "OnRecMes"; });
+    const auto message = std::find_if(events.begin(), events.end(), [](const QJsonObject& e) {
+        return e.value("event") == "OnRecMes";
+    });
     ASSERT_NE(message, events.end());
     EXPECT_EQ(message->value("content").toString(), QStringLiteral("早上好"));
     EXPECT_EQ(message->value("roomid").toInt(), 7);
 
     const QString errors = QString::fromUtf8(err);
     EXPECT_TRUE(errors.contains(QLatin1String("line 2: not JSON"))) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("line 3: SendMes: \"roomid\" must be an integer, not a string"))) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("line 4: unknown command \"Fly\""))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(
+        QLatin1String("line 3: SendMes: \"roomid\" must be an integer, not a string")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("line 4: unknown command \"Fly\"")))
+        << errors.toStdString();
     // Secrets never reach the output.
     EXPECT_FALSE(out.contains("s3cret-pw") || err.contains("s3cret-pw"));
     EXPECT_FALSE(out.contains("FTP-SECRET") || err.contains("FTP-SECRET"));
@@ -131,8 +142,9 @@ TEST_F(TCliFixture, RefusedLoginAndLostConnectionHaveTheirExitCodes) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LUMORA_PASSWORD"), QStringLiteral("pw"));
     lost.setProcessEnvironment(env);
-    lost.start(QStringLiteral(LUMORA_CLI_PATH), {QStringLiteral("--port"), QString::number(second.Port()),
-                                                  QStringLiteral("--user"), QStringLiteral("u1")});
+    lost.start(QStringLiteral(LUMORA_CLI_PATH),
+               {QStringLiteral("--port"), QString::number(second.Port()), QStringLiteral("--user"),
+                QStringLiteral("u1")});
     ASSERT_TRUE(lost.waitForStarted());
     ASSERT_TRUE(WaitUntil([&] { return second.HasClient(); }));
     second.CloseClient();
@@ -156,11 +168,16 @@ TEST(CliCommands, CommandTable) {
         {R"({"cmd":"GetCmdCms","expertid":"e1","isgetcms":false})", QString(), 10032},
         {R"({"cmd":"AddFileShare","filename":"a.txt","filesize":5000000000})", QString(), 10027},
         {R"({"cmd":"SendImageUploadEnd","roomid":0,"md5filename":"x.png"})", QString(), 0},
-        {R"({"cmd":"SetNoDisturb","allowdisturb":1})", QStringLiteral("SetNoDisturb: \"allowdisturb\" must be true or false, not an integer"), 0},
-        {R"({"cmd":"FileUpEnd","fileid":1.5})", QStringLiteral("FileUpEnd: \"fileid\" must be an integer, not a number with a fraction"), 0},
-        {R"({"cmd":"FileUpEnd","fileid":1,"extra":2})", QStringLiteral("FileUpEnd has no field \"extra\""), 0},
+        {R"({"cmd":"SetNoDisturb","allowdisturb":1})",
+         QStringLiteral("SetNoDisturb: \"allowdisturb\" must be true or false, not an integer"), 0},
+        {R"({"cmd":"FileUpEnd","fileid":1.5})",
+         QStringLiteral("FileUpEnd: \"fileid\" must be an integer, not a number with a fraction"),
+         0},
+        {R"({"cmd":"FileUpEnd","fileid":1,"extra":2})",
+         QStringLiteral("FileUpEnd has no field \"extra\""), 0},
         {R"({"roomid":1})", QStringLiteral("the member \"cmd\" (a string) is missing"), 0},
-        {R"([1,2])", QStringLiteral("a command is a JSON object like {\"cmd\":\"SendMes\",...}"), 0},
+        {R"([1,2])", QStringLiteral("a command is a JSON object like {\"cmd\":\"SendMes\",...}"),
+         0},
     };
     for (const Case& c : cases) {
         frames.clear();

@@ -59,10 +59,12 @@ QString TCliCommands::Run(const QString& line) {
                         : field->second == TFieldType::Integer ? (v.IsInt64() || v.IsUint64())
                                                                : v.IsBool();
         if (!ok) {
-            const QString want = field->second == TFieldType::String    ? QStringLiteral("a string")
-                                 : field->second == TFieldType::Integer ? QStringLiteral("an integer")
-                                                                        : QStringLiteral("true or false");
-            return QStringLiteral("%1: \"%2\" must be %3, not %4").arg(name, key, want, TypeName(v));
+            const QString want = field->second == TFieldType::String ? QStringLiteral("a string")
+                                 : field->second == TFieldType::Integer
+                                     ? QStringLiteral("an integer")
+                                     : QStringLiteral("true or false");
+            return QStringLiteral("%1: \"%2\" must be %3, not %4")
+                .arg(name, key, want, TypeName(v));
         }
     }
     command.run(o);
@@ -95,38 +97,54 @@ void TCliCommands::AddAll() {
     Add(QStringLiteral("SendData"), {{QStringLiteral("frame"), T::String}},
         [&c, S](const TJsonObject& o) { c.SendData(S(o, "frame")); });
     Add(QStringLiteral("CreateRoom"),
-        {{QStringLiteral("roomname"), T::String}, {QStringLiteral("roompwd"), T::String},
-         {QStringLiteral("roommark"), T::String}, {QStringLiteral("roomnotice"), T::String},
-         {QStringLiteral("userid"), T::String}, {QStringLiteral("deptid"), T::String}},
+        {{QStringLiteral("roomname"), T::String},
+         {QStringLiteral("roompwd"), T::String},
+         {QStringLiteral("roommark"), T::String},
+         {QStringLiteral("roomnotice"), T::String},
+         {QStringLiteral("userid"), T::String},
+         {QStringLiteral("deptid"), T::String}},
         [&c, S](const TJsonObject& o) {
             c.CreateRoom(S(o, "roomname"), S(o, "roompwd"), S(o, "roommark"), S(o, "roomnotice"),
                          S(o, "userid"), S(o, "deptid"));
         });
     Add(QStringLiteral("EditRoom"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("roomname"), T::String},
-         {QStringLiteral("roompwd"), T::String}, {QStringLiteral("roommark"), T::String},
-         {QStringLiteral("deptid"), T::String}, {QStringLiteral("createuser"), T::String}},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("roomname"), T::String},
+         {QStringLiteral("roompwd"), T::String},
+         {QStringLiteral("roommark"), T::String},
+         {QStringLiteral("deptid"), T::String},
+         {QStringLiteral("createuser"), T::String}},
         [&c, S, I](const TJsonObject& o) {
             c.EditRoom(I(o, "roomid"), S(o, "roomname"), S(o, "roompwd"), S(o, "roommark"),
                        S(o, "deptid"), S(o, "createuser"));
         });
-    Add(QStringLiteral("DeleteRoom"), {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("createuser"), T::String}},
+    Add(QStringLiteral("DeleteRoom"),
+        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("createuser"), T::String}},
         [&c, S, I](const TJsonObject& o) { c.DeleteRoom(I(o, "roomid"), S(o, "createuser")); });
     Add(QStringLiteral("EnterRoom"),
-        {{QStringLiteral("deptid"), T::String}, {QStringLiteral("roomid"), T::Integer},
-         {QStringLiteral("createuser"), T::String}, {QStringLiteral("roompwd"), T::String}},
+        {{QStringLiteral("deptid"), T::String},
+         {QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("createuser"), T::String},
+         {QStringLiteral("roompwd"), T::String}},
         [&c, S, I](const TJsonObject& o) {
             c.EnterRoom(S(o, "deptid"), I(o, "roomid"), S(o, "createuser"), S(o, "roompwd"));
         });
     Add(QStringLiteral("ExitRoom"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("createuser"), T::String},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("createuser"), T::String},
          {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.ExitRoom(I(o, "roomid"), S(o, "createuser"), S(o, "deptid")); });
+        [&c, S, I](const TJsonObject& o) {
+            c.ExitRoom(I(o, "roomid"), S(o, "createuser"), S(o, "deptid"));
+        });
     Add(QStringLiteral("SendMes"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("deptid"), T::String},
-         {QStringLiteral("touser"), T::String}, {QStringLiteral("tousertype"), T::Integer},
-         {QStringLiteral("content"), T::String}, {QStringLiteral("font"), T::String},
-         {QStringLiteral("isalone"), T::Boolean}, {QStringLiteral("imgdata"), T::String}},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("deptid"), T::String},
+         {QStringLiteral("touser"), T::String},
+         {QStringLiteral("tousertype"), T::Integer},
+         {QStringLiteral("content"), T::String},
+         {QStringLiteral("font"), T::String},
+         {QStringLiteral("isalone"), T::Boolean},
+         {QStringLiteral("imgdata"), T::String}},
         [&c, S, I, B](const TJsonObject& o) {
             TMessageItem m;
             m.RoomID = I(o, "roomid");
@@ -140,8 +158,10 @@ void TCliCommands::AddAll() {
             c.SendMes(m);
         });
     Add(QStringLiteral("SendCmd"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("deptid"), T::String},
-         {QStringLiteral("content"), T::String}, {QStringLiteral("font"), T::String},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("deptid"), T::String},
+         {QStringLiteral("content"), T::String},
+         {QStringLiteral("font"), T::String},
          {QStringLiteral("hidestr"), T::String}},
         [&c, S, I](const TJsonObject& o) {
             TOrderItem item;
@@ -153,26 +173,43 @@ void TCliCommands::AddAll() {
             c.SendCmd(item);
         });
     Add(QStringLiteral("SendNotice"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("noticetype"), T::Integer},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("noticetype"), T::Integer},
          {QStringLiteral("content"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.SendNotice(I(o, "roomid"), I(o, "noticetype"), S(o, "content")); });
-    const std::map<QString, TFieldType> roomUser = {
-        {QStringLiteral("roomid"), T::Integer}, {QStringLiteral("userid"), T::String}, {QStringLiteral("deptid"), T::String}};
-    Add(QStringLiteral("KickUser"), roomUser,
-        [&c, S, I](const TJsonObject& o) { c.KickUser(I(o, "roomid"), S(o, "userid"), S(o, "deptid")); });
-    Add(QStringLiteral("SetAssistant"), roomUser,
-        [&c, S, I](const TJsonObject& o) { c.SetAssistant(I(o, "roomid"), S(o, "userid"), S(o, "deptid")); });
+        [&c, S, I](const TJsonObject& o) {
+            c.SendNotice(I(o, "roomid"), I(o, "noticetype"), S(o, "content"));
+        });
+    const std::map<QString, TFieldType> roomUser = {{QStringLiteral("roomid"), T::Integer},
+                                                    {QStringLiteral("userid"), T::String},
+                                                    {QStringLiteral("deptid"), T::String}};
+    Add(QStringLiteral("KickUser"), roomUser, [&c, S, I](const TJsonObject& o) {
+        c.KickUser(I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
+    });
+    Add(QStringLiteral("SetAssistant"), roomUser, [&c, S, I](const TJsonObject& o) {
+        c.SetAssistant(I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
+    });
     Add(QStringLiteral("ChageBackList"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("backlist"), T::String}, {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.ChageBackList(I(o, "roomid"), S(o, "backlist"), S(o, "deptid")); });
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("backlist"), T::String},
+         {QStringLiteral("deptid"), T::String}},
+        [&c, S, I](const TJsonObject& o) {
+            c.ChageBackList(I(o, "roomid"), S(o, "backlist"), S(o, "deptid"));
+        });
     Add(QStringLiteral("ChageAssistant"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("assistant"), T::String}, {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.ChageAssistant(I(o, "roomid"), S(o, "assistant"), S(o, "deptid")); });
-    Add(QStringLiteral("DisConnectUser"), {{QStringLiteral("userid"), T::String}, {QStringLiteral("reason"), T::String}},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("assistant"), T::String},
+         {QStringLiteral("deptid"), T::String}},
+        [&c, S, I](const TJsonObject& o) {
+            c.ChageAssistant(I(o, "roomid"), S(o, "assistant"), S(o, "deptid"));
+        });
+    Add(QStringLiteral("DisConnectUser"),
+        {{QStringLiteral("userid"), T::String}, {QStringLiteral("reason"), T::String}},
         [&c, S](const TJsonObject& o) { c.DisConnectUser(S(o, "userid"), S(o, "reason")); });
     Add(QStringLiteral("SendIMMessage"),
-        {{QStringLiteral("touser"), T::String}, {QStringLiteral("tousertype"), T::Integer},
-         {QStringLiteral("content"), T::String}, {QStringLiteral("font"), T::String},
+        {{QStringLiteral("touser"), T::String},
+         {QStringLiteral("tousertype"), T::Integer},
+         {QStringLiteral("content"), T::String},
+         {QStringLiteral("font"), T::String},
          {QStringLiteral("imgdata"), T::String}},
         [&c, S, I](const TJsonObject& o) {
             TMessageItem m;
@@ -185,13 +222,19 @@ void TCliCommands::AddAll() {
         });
     Add(QStringLiteral("SendIMImageUploadEnd"),
         {{QStringLiteral("touserid"), T::String}, {QStringLiteral("md5filename"), T::String}},
-        [&c, S](const TJsonObject& o) { c.SendIMImageUploadEnd(S(o, "touserid"), S(o, "md5filename")); });
+        [&c, S](const TJsonObject& o) {
+            c.SendIMImageUploadEnd(S(o, "touserid"), S(o, "md5filename"));
+        });
     Add(QStringLiteral("SendImageUploadEnd"),
         {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("md5filename"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.SendImageUploadEnd(I(o, "roomid"), S(o, "md5filename")); });
+        [&c, S, I](const TJsonObject& o) {
+            c.SendImageUploadEnd(I(o, "roomid"), S(o, "md5filename"));
+        });
     Add(QStringLiteral("SendPhoneMessage"),
-        {{QStringLiteral("touserlist"), T::String}, {QStringLiteral("content"), T::String},
-         {QStringLiteral("isontime"), T::Boolean}, {QStringLiteral("senddate"), T::String}},
+        {{QStringLiteral("touserlist"), T::String},
+         {QStringLiteral("content"), T::String},
+         {QStringLiteral("isontime"), T::Boolean},
+         {QStringLiteral("senddate"), T::String}},
         [&c, S, B](const TJsonObject& o) {
             TPhoneMesItem p;
             p.ToUserList = S(o, "touserlist");
@@ -200,14 +243,18 @@ void TCliCommands::AddAll() {
             p.SendDate = S(o, "senddate");
             c.SendPhoneMessage(p);
         });
-    Add(QStringLiteral("GetCmdCms"), {{QStringLiteral("expertid"), T::String}, {QStringLiteral("isgetcms"), T::Boolean}},
+    Add(QStringLiteral("GetCmdCms"),
+        {{QStringLiteral("expertid"), T::String}, {QStringLiteral("isgetcms"), T::Boolean}},
         [&c, S, B](const TJsonObject& o) { c.GetCmdCms(S(o, "expertid"), B(o, "isgetcms")); });
     Add(QStringLiteral("SetNoDisturb"), {{QStringLiteral("allowdisturb"), T::Boolean}},
         [&c, B](const TJsonObject& o) { c.SetNoDisturb(B(o, "allowdisturb")); });
     Add(QStringLiteral("AddFileShare"),
-        {{QStringLiteral("filename"), T::String}, {QStringLiteral("filesize"), T::Integer},
-         {QStringLiteral("savename"), T::String}, {QStringLiteral("pwd"), T::String},
-         {QStringLiteral("mark"), T::String}, {QStringLiteral("isok"), T::Boolean},
+        {{QStringLiteral("filename"), T::String},
+         {QStringLiteral("filesize"), T::Integer},
+         {QStringLiteral("savename"), T::String},
+         {QStringLiteral("pwd"), T::String},
+         {QStringLiteral("mark"), T::String},
+         {QStringLiteral("isok"), T::Boolean},
          {QStringLiteral("date"), T::String}},
         [&c, S, B](const TJsonObject& o) {
             TFileItem f;
@@ -223,18 +270,23 @@ void TCliCommands::AddAll() {
     Add(QStringLiteral("FileUpEnd"), {{QStringLiteral("fileid"), T::Integer}},
         [&c, I](const TJsonObject& o) { c.FileUpEnd(I(o, "fileid")); });
     Add(QStringLiteral("EditFileShare"),
-        {{QStringLiteral("fileid"), T::Integer}, {QStringLiteral("filename"), T::String},
-         {QStringLiteral("pwd"), T::String}, {QStringLiteral("mark"), T::String}},
+        {{QStringLiteral("fileid"), T::Integer},
+         {QStringLiteral("filename"), T::String},
+         {QStringLiteral("pwd"), T::String},
+         {QStringLiteral("mark"), T::String}},
         [&c, S, I](const TJsonObject& o) {
             c.EditFileShare(I(o, "fileid"), S(o, "filename"), S(o, "pwd"), S(o, "mark"));
         });
-    Add(QStringLiteral("DelFileShare"), {{QStringLiteral("fileid"), T::Integer}, {QStringLiteral("savename"), T::String}},
+    Add(QStringLiteral("DelFileShare"),
+        {{QStringLiteral("fileid"), T::Integer}, {QStringLiteral("savename"), T::String}},
         [&c, S, I](const TJsonObject& o) { c.DelFileShare(I(o, "fileid"), S(o, "savename")); });
     Add(QStringLiteral("GetShareFileList"), {{QStringLiteral("userid"), T::String}},
         [&c, S](const TJsonObject& o) { c.GetShareFileList(S(o, "userid")); });
     Add(QStringLiteral("PlayMusic"),
-        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("deptid"), T::String},
-         {QStringLiteral("musicfilename"), T::String}, {QStringLiteral("musicplaytype"), T::Integer},
+        {{QStringLiteral("roomid"), T::Integer},
+         {QStringLiteral("deptid"), T::String},
+         {QStringLiteral("musicfilename"), T::String},
+         {QStringLiteral("musicplaytype"), T::Integer},
          {QStringLiteral("isloop"), T::Boolean}},
         [&c, S, I, B](const TJsonObject& o) {
             TMusicItem m;
@@ -245,9 +297,13 @@ void TCliCommands::AddAll() {
             m.IsLoop = B(o, "isloop");
             c.PlayMusic(m);
         });
-    Add(QStringLiteral("SendMusicPositon"), {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("touser"), T::String}},
+    Add(QStringLiteral("SendMusicPositon"),
+        {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("touser"), T::String}},
         [&c, S, I](const TJsonObject& o) { c.SendMusicPositon(I(o, "roomid"), S(o, "touser")); });
     Add(QStringLiteral("Updateoauth_token"),
-        {{QStringLiteral("oauth_token"), T::String}, {QStringLiteral("oauth_token_secret"), T::String}},
-        [&c, S](const TJsonObject& o) { c.Updateoauth_token(S(o, "oauth_token"), S(o, "oauth_token_secret")); });
+        {{QStringLiteral("oauth_token"), T::String},
+         {QStringLiteral("oauth_token_secret"), T::String}},
+        [&c, S](const TJsonObject& o) {
+            c.Updateoauth_token(S(o, "oauth_token"), S(o, "oauth_token_secret"));
+        });
 }

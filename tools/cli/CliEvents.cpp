@@ -25,11 +25,16 @@ QJsonObject RoomFields(const TRoomItem& r) {
 }
 
 QJsonObject BaseFields(const TBaseInfoItem& m) {
-    return {{"roomid", m.RoomID},         {"deptid", m.Deptid},
-            {"fromuser", m.FromUser},     {"fromusertype", m.FromUserType},
-            {"fromnickname", m.FromNickName}, {"fromuseribteach", m.FromUserIBTeach},
-            {"touser", m.ToUser},         {"createdate", m.CreateDate},
-            {"content", m.Content},       {"font", m.FontString},
+    return {{"roomid", m.RoomID},
+            {"deptid", m.Deptid},
+            {"fromuser", m.FromUser},
+            {"fromusertype", m.FromUserType},
+            {"fromnickname", m.FromNickName},
+            {"fromuseribteach", m.FromUserIBTeach},
+            {"touser", m.ToUser},
+            {"createdate", m.CreateDate},
+            {"content", m.Content},
+            {"font", m.FontString},
             {"ishistory", m.IsHistory}};
 }
 
@@ -51,7 +56,8 @@ QJsonObject MusicFields(const TMusicItem& m) {
 
 } // namespace
 
-TCliEvents::TCliEvents(TZelAppClient& client, TWriter writer) : FClient(client), FWriter(std::move(writer)) {
+TCliEvents::TCliEvents(TZelAppClient& client, TWriter writer)
+    : FClient(client), FWriter(std::move(writer)) {
     Wire();
 }
 
@@ -103,19 +109,29 @@ void TCliEvents::Wire() {
             o.insert("room", RoomFields(*r));
         Write("OnEditRoom", o);
     };
-    c.OnAddRoomItem = [this](TZelAppClient*, std::unique_ptr<TRoomItem> r) { Write("OnAddRoomItem", RoomFields(*r)); };
+    c.OnAddRoomItem = [this](TZelAppClient*, std::unique_ptr<TRoomItem> r) {
+        Write("OnAddRoomItem", RoomFields(*r));
+    };
     c.OnDeleteRoom = [this](TZelAppClient*, const QString& user, bool ok, int room) {
         Write("OnDeleteRoom", {{"userid", user}, {"ok", ok}, {"roomid", room}});
     };
-    c.OnEnterRoom = [this](TZelAppClient*, std::unique_ptr<TMeInfo> m, const TRoomItem& r, bool ok, const QString& info) {
+    c.OnEnterRoom = [this](TZelAppClient*, std::unique_ptr<TMeInfo> m, const TRoomItem& r, bool ok,
+                           const QString& info) {
         QJsonObject o{{"ok", ok}, {"info", info}, {"room", RoomFields(r)}};
         if (m)
-            o.insert("member", QJsonObject{{"userid", m->UserId}, {"username", m->NickName},
-                                           {"usertype", m->UserType}, {"sex", m->Sex}});
+            o.insert("member", QJsonObject{{"userid", m->UserId},
+                                           {"username", m->NickName},
+                                           {"usertype", m->UserType},
+                                           {"sex", m->Sex}});
         Write("OnEnterRoom", o);
     };
-    c.OnExitRoom = [this](TZelAppClient*, int room, int type, int count, const QString& user, const QString& nick) {
-        Write("OnExitRoom", {{"roomid", room}, {"usertype", type}, {"usercount", count}, {"userid", user}, {"nickname", nick}});
+    c.OnExitRoom = [this](TZelAppClient*, int room, int type, int count, const QString& user,
+                          const QString& nick) {
+        Write("OnExitRoom", {{"roomid", room},
+                             {"usertype", type},
+                             {"usercount", count},
+                             {"userid", user},
+                             {"nickname", nick}});
     };
     c.OnRecNotice = [this](TZelAppClient*, int room, int type, const QString& content) {
         Write("OnRecNotice", {{"roomid", room}, {"noticetype", type}, {"content", content}});
@@ -125,11 +141,14 @@ void TCliEvents::Wire() {
         f.insert("hidestr", o.HideString);
         Write("OnRecCmd", f);
     };
-    c.OnRecMes = [this](TZelAppClient*, const TMessageItem& m) { Write("OnRecMes", MessageFields(m)); };
+    c.OnRecMes = [this](TZelAppClient*, const TMessageItem& m) {
+        Write("OnRecMes", MessageFields(m));
+    };
     c.OnAddRoomUserItem = [this](TZelAppClient*, int room, bool ok, const QString& list) {
         Write("OnAddRoomUserItem", {{"roomid", room}, {"ok", ok}, {"userlist", list}});
     };
-    c.OnChageAssistant = [this](TZelAppClient*, int room, const QString& list, const QString& dept) {
+    c.OnChageAssistant = [this](TZelAppClient*, int room, const QString& list,
+                                const QString& dept) {
         Write("OnChageAssistant", {{"roomid", room}, {"assistant", list}, {"deptid", dept}});
     };
     c.OnChageBackList = [this](TZelAppClient*, int room, const QString& list, const QString& dept) {
@@ -144,17 +163,24 @@ void TCliEvents::Wire() {
     c.OnImageUploadEnd = [this](TZelAppClient*, int room, const QString& md5) {
         Write("OnImageUploadEnd", {{"roomid", room}, {"md5filename", md5}});
     };
-    c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to, const QString& md5) {
+    c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to,
+                                  const QString& md5) {
         Write("OnIMImageUploadEnd", {{"fromuserid", from}, {"touserid", to}, {"md5filename", md5}});
     };
-    c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) { Write("OnRecImSendMes", MessageFields(m)); };
+    c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) {
+        Write("OnRecImSendMes", MessageFields(m));
+    };
     c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& p) {
         Write("OnRecPhoneMes", {{"ok", p.IsSendOk}, {"smscount", p.SMSCount}});
     };
-    c.OnImFriendList = [this](TZelAppClient*, const QString& list) { Write("OnImFriendList", {{"friendlist", list}}); };
+    c.OnImFriendList = [this](TZelAppClient*, const QString& list) {
+        Write("OnImFriendList", {{"friendlist", list}});
+    };
     c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& p) {
-        Write("OnPhoneSendMes", {{"fromuser", p.FromUser}, {"fromnickname", p.FromNickName},
-                                 {"content", p.Content}, {"phonenum", p.PhoneNum}});
+        Write("OnPhoneSendMes", {{"fromuser", p.FromUser},
+                                 {"fromnickname", p.FromNickName},
+                                 {"content", p.Content},
+                                 {"phonenum", p.PhoneNum}});
     };
     c.OnUserState = [this](TZelAppClient*, const QString& user, bool online) {
         Write("OnUserState", {{"userid", user}, {"isonline", online}});
@@ -163,11 +189,15 @@ void TCliEvents::Wire() {
         Write("OnDisConnectUser", {{"reason", reason}});
     };
     c.OnFileUpEnd = [this](TZelAppClient*, int id) { Write("OnFileUpEnd", {{"fileid", id}}); };
-    c.OnAddFileShare = [this](TZelAppClient*, bool ok, int id) { Write("OnAddFileShare", {{"ok", ok}, {"fileid", id}}); };
+    c.OnAddFileShare = [this](TZelAppClient*, bool ok, int id) {
+        Write("OnAddFileShare", {{"ok", ok}, {"fileid", id}});
+    };
     c.OnGetFileList = [this](TZelAppClient*, bool ok, const QString& list) {
         Write("OnGetFileList", {{"ok", ok}, {"filelist", list}});
     };
-    c.OnDelFileShare = [this](TZelAppClient*, bool ok, int id) { Write("OnDelFileShare", {{"ok", ok}, {"fileid", id}}); };
+    c.OnDelFileShare = [this](TZelAppClient*, bool ok, int id) {
+        Write("OnDelFileShare", {{"ok", ok}, {"fileid", id}});
+    };
     c.OnEditFileShare = [this](TZelAppClient*, bool ok, const QString& info) {
         Write("OnEditFileShare", {{"ok", ok}, {"fileinfo", info}});
     };
@@ -175,10 +205,18 @@ void TCliEvents::Wire() {
         Write("OnDecreaseCmsCount", {{"phonemescount", cl->MeInfo.PhoneMesCount}});
     };
     c.OnAddUserToImUserList = [this](TZelAppClient*, TMeInfo* m) {
-        Write("OnAddUserToImUserList", {{"userid", m->UserId}, {"deptid", m->Deptid}, {"nickname", m->NickName},
-                                        {"sex", m->Sex}, {"usertype", m->UserType}, {"phonenum", m->PhoneNum},
+        Write("OnAddUserToImUserList", {{"userid", m->UserId},
+                                        {"deptid", m->Deptid},
+                                        {"nickname", m->NickName},
+                                        {"sex", m->Sex},
+                                        {"usertype", m->UserType},
+                                        {"phonenum", m->PhoneNum},
                                         {"isonline", m->IsOnline}});
     };
-    c.OnMusicPlay = [this](TZelAppClient*, const TMusicItem& m) { Write("OnMusicPlay", MusicFields(m)); };
-    c.OnMusicPositon = [this](TZelAppClient*, const TMusicItem& m) { Write("OnMusicPositon", MusicFields(m)); };
+    c.OnMusicPlay = [this](TZelAppClient*, const TMusicItem& m) {
+        Write("OnMusicPlay", MusicFields(m));
+    };
+    c.OnMusicPositon = [this](TZelAppClient*, const TMusicItem& m) {
+        Write("OnMusicPositon", MusicFields(m));
+    };
 }

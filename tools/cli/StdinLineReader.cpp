@@ -1,7 +1,6 @@
 #include "StdinLineReader.h"
 
 #include <QString>
-
 #include <cerrno>
 #include <unistd.h>
 

@@ -4,14 +4,12 @@
 #include "CliEvents.h"
 #include "StdinLineReader.h"
 
-#include <ZelAppClient.h>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
-
+#include <ZelAppClient.h>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -69,18 +67,23 @@ int main(int argc, char** argv) {
         "Commands are read once the login has succeeded. Exit codes: 0 end of input, 1 usage,\n"
         "3 connection failed or lost, 4 login refused."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("host"), QStringLiteral("Server address."), QStringLiteral("host"),
-                      QStringLiteral("127.0.0.1")});
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("port"), QStringLiteral("8821")});
+    parser.addOption({QStringLiteral("host"), QStringLiteral("Server address."),
+                      QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."),
+                      QStringLiteral("port"), QStringLiteral("8821")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("Account."), QStringLiteral("id")});
     parser.addOption({QStringLiteral("password-env"),
-                      QStringLiteral("Environment variable holding the password; without it the password is asked for on the terminal."),
+                      QStringLiteral("Environment variable holding the password; without it the "
+                                     "password is asked for on the terminal."),
                       QStringLiteral("name"), QStringLiteral("LUMORA_PASSWORD")});
-    parser.addOption({QStringLiteral("linger"), QStringLiteral("Milliseconds to keep printing events after the input ends."),
+    parser.addOption({QStringLiteral("linger"),
+                      QStringLiteral("Milliseconds to keep printing events after the input ends."),
                       QStringLiteral("ms"), QStringLiteral("500")});
-    parser.addOption({QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the login answer."),
-                      QStringLiteral("s"), QStringLiteral("10")});
-    parser.addOption({QStringLiteral("commands"), QStringLiteral("List the commands and their fields.")});
+    parser.addOption({QStringLiteral("timeout"),
+                      QStringLiteral("Seconds to wait for the login answer."), QStringLiteral("s"),
+                      QStringLiteral("10")});
+    parser.addOption(
+        {QStringLiteral("commands"), QStringLiteral("List the commands and their fields.")});
     parser.process(app);
 
     TZelAppClient client;
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
             return;
         const QString problem = commands.Run(line);
         if (!problem.isEmpty())
-            std::fprintf(stderr, "lumora-cli: line %d: %s\n", lineNumber, problem.toUtf8().constData());
+            std::fprintf(stderr, "lumora-cli: line %d: %s\n", lineNumber,
+                         problem.toUtf8().constData());
     });
     QTimer drain;
     QObject::connect(&input, &TStdinLineReader::Finished, &app, [&] {
@@ -136,7 +140,8 @@ int main(int argc, char** argv) {
             if (client.HasPendingFrames())
                 return;
             drain.stop();
-            QTimer::singleShot(parser.value(QStringLiteral("linger")).toInt(), &app, [&] { finish(ExitEndOfInput); });
+            QTimer::singleShot(parser.value(QStringLiteral("linger")).toInt(), &app,
+                               [&] { finish(ExitEndOfInput); });
         });
         drain.start();
     });
