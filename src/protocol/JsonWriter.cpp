@@ -1,13 +1,14 @@
 #include "JsonWriter.h"
 
-#include <cstring>
-
+// The text is kept closed ("{...}") so Text() hands it out without a copy;
+// each member goes in before the closing brace.
 TJsonWriter::TJsonWriter() {
     FText.reserve(1024);
-    FText.append(QLatin1Char('{'));
+    FText.append(QLatin1String("{}"));
 }
 
 void TJsonWriter::AppendKey(QLatin1StringView key) {
+    FText.chop(1); // the closing brace, put back by Close()
     if (FText.size() > 1)
         FText.append(QLatin1Char(','));
     // Keys are the protocol's own lower-case identifiers: nothing to escape.
@@ -19,29 +20,33 @@ void TJsonWriter::AppendKey(QLatin1StringView key) {
 TJsonWriter& TJsonWriter::AddString(QLatin1StringView key, QStringView value) {
     AppendKey(key);
     AppendQuoted(FText, value);
+    FText.append(QLatin1Char('}'));
     return *this;
 }
 
 TJsonWriter& TJsonWriter::AddInt(QLatin1StringView key, qint64 value) {
     AppendKey(key);
     FText.append(QString::number(value));
+    FText.append(QLatin1Char('}'));
     return *this;
 }
 
 TJsonWriter& TJsonWriter::AddBool(QLatin1StringView key, bool value) {
     AppendKey(key);
     FText.append(value ? QLatin1String("true") : QLatin1String("false"));
+    FText.append(QLatin1Char('}'));
     return *this;
 }
 
-QString TJsonWriter::Text() const {
-    return FText + QLatin1Char('}');
+const QString& TJsonWriter::Text() const {
+    return FText;
 }
 
 void TJsonWriter::AppendQuoted(QString& out, QStringView value) {
     // Write through a pointer into room for the worst case (every character
-    // escaped to six), copying runs of plain characters in bulk, then cut the
-    // string to what was written; its capacity stays for the next member.
+    // escaped to six), then cut the string to what was written; its capacity
+    // stays for the next member. Only four characters, all at or below '\',
+    // need escaping, so one comparison settles most characters.
     const char16_t* p = value.utf16();
     const char16_t* const end = p + value.size();
     const qsizetype start = out.size();
@@ -49,19 +54,12 @@ void TJsonWriter::AppendQuoted(QString& out, QStringView value) {
     char16_t* const base = reinterpret_cast<char16_t*>(out.data());
     char16_t* dst = base + start;
     *dst++ = u'"';
-    const char16_t* run = p;
-    auto flush = [&](const char16_t* upto) {
-        const size_t n = static_cast<size_t>(upto - run);
-        if (n == 0)
-            return; // an empty view may have no data pointer at all
-        std::memcpy(dst, run, n * sizeof(char16_t));
-        dst += n;
-    };
     for (; p != end; ++p) {
         const char16_t c = *p;
-        if (c > u'\\' || (c != u'"' && c != u'\\' && c != u'/' && c != 0))
+        if (c > u'\\' || (c != u'"' && c != u'\\' && c != u'/' && c != 0)) {
+            *dst++ = c;
             continue;
-        flush(p);
+        }
         *dst++ = u'\\';
         if (c == 0) {
             for (char16_t ch : {u'u', u'0', u'0', u'0', u'0'})
@@ -69,9 +67,7 @@ void TJsonWriter::AppendQuoted(QString& out, QStringView value) {
         } else {
             *dst++ = c;
         }
-        run = p + 1;
     }
-    flush(p);
     *dst++ = u'"';
     out.truncate(dst - base);
 }

@@ -17,7 +17,7 @@ public:
     TJsonWriter& AddBool(QLatin1StringView key, bool value);
 
     // The object's text; the writer can go on adding members afterwards.
-    QString Text() const;
+    const QString& Text() const;
 
     // Appends value as a JSON string literal (quotes included) to out.
     static void AppendQuoted(QString& out, QStringView value);

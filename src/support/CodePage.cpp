@@ -32,9 +32,9 @@ TCodePage::TCodePage(const QString& name)
 // from the converter itself; text the table cannot take (characters outside
 // the basic plane, lone surrogates) goes through the converter.
 struct TCodePage::TEncodeTable {
-    // Per UTF-16 unit: 0 = use the converter, 1 = one byte, 2 = two bytes.
-    std::vector<quint8> length = std::vector<quint8>(0x10000, 0);
-    std::vector<quint16> bytes = std::vector<quint16>(0x10000, 0);
+    // Per UTF-16 unit: the bytes in the low 16 bits (lead byte high) and
+    // their count (0 = use the converter, 1 or 2) above them.
+    std::vector<quint32> entry = std::vector<quint32>(0x10000, 0);
 };
 
 const TCodePage::TEncodeTable* TCodePage::TableFor(const QString& name, QStringEncoder& encoder) {
@@ -52,12 +52,10 @@ const TCodePage::TEncodeTable* TCodePage::TableFor(const QString& name, QStringE
         encoder.resetState();
         const QByteArray b = encoder.encode(QStringView(&ch, 1));
         if (b.size() == 1) {
-            table->length[c] = 1;
-            table->bytes[c] = static_cast<quint8>(b[0]);
+            table->entry[c] = (1u << 16) | static_cast<quint8>(b[0]);
         } else if (b.size() == 2) {
-            table->length[c] = 2;
-            table->bytes[c] =
-                static_cast<quint16>((static_cast<quint8>(b[0]) << 8) | static_cast<quint8>(b[1]));
+            table->entry[c] = (2u << 16) | static_cast<quint16>((static_cast<quint8>(b[0]) << 8) |
+                                                                static_cast<quint8>(b[1]));
         }
     }
     encoder.resetState();
@@ -68,15 +66,21 @@ const TCodePage::TEncodeTable* TCodePage::TableFor(const QString& name, QStringE
 bool TCodePage::EncodeByTable(QStringView text, QByteArray& out) const {
     out.resize(text.size() * 2);
     char* dst = out.data();
+    const quint32* entries = FTable->entry.data();
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        switch (FTable->length[c]) {
+        if (c < 0x80) { // ASCII is the same in every code page the service uses
+            *dst++ = static_cast<char>(c);
+            continue;
+        }
+        const quint32 e = entries[c];
+        switch (e >> 16) {
         case 1:
-            *dst++ = static_cast<char>(FTable->bytes[c]);
+            *dst++ = static_cast<char>(e & 0xFF);
             break;
         case 2:
-            *dst++ = static_cast<char>(FTable->bytes[c] >> 8);
-            *dst++ = static_cast<char>(FTable->bytes[c] & 0xFF);
+            *dst++ = static_cast<char>((e >> 8) & 0xFF);
+            *dst++ = static_cast<char>(e & 0xFF);
             break;
         default:
             return false;
