@@ -557,9 +557,6 @@ bool TZelAppClient::ParseData(const QString& data) {
 }
 
 void TZelAppClient::Dispatch(int protocol, const QString& data) {
-    // Parses the message only when someone listens; a message object that is
-    // not JSON drops the message.
-    auto parsed = [&](bool assigned) { return assigned && ParseData(data); };
     switch (protocol) {
     case PN_Heartbeat:
         // HeartbeatDate was refreshed above; nothing else to read.
@@ -568,157 +565,130 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         ReceiveLoginAnswer(data);
         return;
     case PN_Connect:
-        if (parsed(OnConnect.Assigned()))
-            ReceiveConnect(FData.Root());
+        When(OnConnect, data, [&](const TJsonObject& r) { ReceiveConnect(r); });
         return;
     case PN_CreateRoom:
-        if (parsed(OnCreateRoom.Assigned()))
-            ReceiveCreateRoom(FData.Root());
+        When(OnCreateRoom, data, [&](const TJsonObject& r) { ReceiveCreateRoom(r); });
         return;
     case PN_DeleteRoom:
-        if (parsed(OnDeleteRoom.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnDeleteRoom, data, [&](const TJsonObject& r) {
             OnDeleteRoom(this, r.S(K("userid")), r.B(K("ok")), r.I32(K("roomid")));
-        }
+        });
         return;
     case PN_EnterRoom:
-        if (parsed(OnEnterRoom.Assigned()))
-            ReceiveEnterRoom(FData.Root());
+        When(OnEnterRoom, data, [&](const TJsonObject& r) { ReceiveEnterRoom(r); });
         return;
     case PN_RoomMessage:
-        if (parsed(OnRecMes.Assigned()))
-            ReceiveRoomMessage(FData.Root());
+        When(OnRecMes, data, [&](const TJsonObject& r) { ReceiveRoomMessage(r); });
         return;
     case PN_Instruction:
-        if (parsed(OnRecCmd.Assigned()))
-            ReceiveInstruction(FData.Root());
+        When(OnRecCmd, data, [&](const TJsonObject& r) { ReceiveInstruction(r); });
         return;
     case PN_Notice:
-        if (parsed(OnRecNotice.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnRecNotice, data, [&](const TJsonObject& r) {
             OnRecNotice(this, r.I32(K("roomid")), r.I32(K("noticetype")), r.S(K("content")));
-        }
+        });
         return;
     case PN_RoomList:
-        if (parsed(OnAddRoomItem.Assigned()))
-            ReceiveRoomList(FData.Root());
+        When(OnAddRoomItem, data, [&](const TJsonObject& r) { ReceiveRoomList(r); });
         return;
     case PN_SetAssistant:
-        if (parsed(OnSetAssistant.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnSetAssistant, data, [&](const TJsonObject& r) {
             OnSetAssistant(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
-        }
+        });
         return;
     case PN_RoomUsers:
-        if (parsed(OnAddRoomUserItem.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnAddRoomUserItem, data, [&](const TJsonObject& r) {
             const bool ok = r.B(K("ok"));
             OnAddRoomUserItem(this, r.I32(K("roomid")), ok, ok ? r.S(K("data")) : QString());
-        }
+        });
         return;
     case PN_ExitRoom:
-        if (parsed(OnExitRoom.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnExitRoom, data, [&](const TJsonObject& r) {
             OnExitRoom(this, r.I32(K("roomid")), r.I32(K("usertype")), r.I32(K("usercount")),
                        r.S(K("userid")), r.S(K("nickname")));
-        }
+        });
         return;
     case PN_EditRoom:
-        if (parsed(OnEditRoom.Assigned()))
-            ReceiveEditRoom(FData.Root());
+        When(OnEditRoom, data, [&](const TJsonObject& r) { ReceiveEditRoom(r); });
         return;
     case PN_KickUser:
-        if (parsed(OnKickUser.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnKickUser, data, [&](const TJsonObject& r) {
             OnKickUser(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
-        }
+        });
         return;
     case PN_BackList:
-        if (parsed(OnChageBackList.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnChageBackList, data, [&](const TJsonObject& r) {
             OnChageBackList(this, r.I32(K("roomid")), r.S(K("backlist")), r.S(K("deptid")));
-        }
+        });
         return;
     case PN_AssistantList:
-        if (parsed(OnChageAssistant.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnChageAssistant, data, [&](const TJsonObject& r) {
             OnChageAssistant(this, r.I32(K("roomid")), r.S(K("assistant")), r.S(K("deptid")));
-        }
+        });
         return;
     case PN_FriendList:
-        if (parsed(OnImFriendList.Assigned())) {
-            MeInfo.UserList = FData.Root().S(K("friendlist"));
+        When(OnImFriendList, data, [&](const TJsonObject& r) {
+            MeInfo.UserList = r.S(K("friendlist"));
             OnImFriendList(this, MeInfo.UserList);
-        }
+        });
         return;
     case PN_UserState:
-        if (parsed(OnUserState.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnUserState, data, [&](const TJsonObject& r) {
             OnUserState(this, r.S(K("userid")), r.B(K("isonline")));
-        }
+        });
         return;
     case PN_DisConnectUser:
-        if (parsed(OnDisConnectUser.Assigned()))
-            OnDisConnectUser(this, FData.Root().S(K("reason")));
+        When(OnDisConnectUser, data,
+             [&](const TJsonObject& r) { OnDisConnectUser(this, r.S(K("reason"))); });
         return;
     case PN_AddUserToImUserList:
-        if (parsed(OnAddUserToImUserList.Assigned()))
-            ReceiveAddUserToImUserList(FData.Root());
+        When(OnAddUserToImUserList, data,
+             [&](const TJsonObject& r) { ReceiveAddUserToImUserList(r); });
         return;
     case PN_ImageUploadEnd:
-        if (parsed(OnImageUploadEnd.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnImageUploadEnd, data, [&](const TJsonObject& r) {
             OnImageUploadEnd(this, r.I32(K("roomid")), r.S(K("md5filename")));
-        }
+        });
         return;
     case PN_IMMessage:
-        if (parsed(OnRecImSendMes.Assigned()))
-            ReceiveIMMessage(FData.Root());
+        When(OnRecImSendMes, data, [&](const TJsonObject& r) { ReceiveIMMessage(r); });
         return;
     case PN_PhoneMessage:
         ReceivePhoneResult(data);
         return;
     case PN_IMImageUploadEnd:
-        if (parsed(OnIMImageUploadEnd.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnIMImageUploadEnd, data, [&](const TJsonObject& r) {
             OnIMImageUploadEnd(this, r.S(K("fromuserid")), r.S(K("touserid")),
                                r.S(K("md5filename")));
-        }
+        });
         return;
     case PN_PhoneReply:
-        if (parsed(OnPhoneSendMes.Assigned()))
-            ReceivePhoneReply(FData.Root());
+        When(OnPhoneSendMes, data, [&](const TJsonObject& r) { ReceivePhoneReply(r); });
         return;
     case PN_NoDisturb:
         ReceiveNoDisturb(data);
         return;
     case PN_AddFileShare:
-        if (parsed(OnAddFileShare.Assigned())) {
-            const TJsonObject r = FData.Root();
-            OnAddFileShare(this, r.B(K("ok")), r.I32(K("fileid")));
-        }
+        When(OnAddFileShare, data,
+             [&](const TJsonObject& r) { OnAddFileShare(this, r.B(K("ok")), r.I32(K("fileid"))); });
         return;
     case PN_EditFileShare:
-        if (parsed(OnEditFileShare.Assigned())) {
-            const TJsonObject r = FData.Root();
+        When(OnEditFileShare, data, [&](const TJsonObject& r) {
             OnEditFileShare(this, r.B(K("ok")), r.S(K("fileinfo")));
-        }
+        });
         return;
     case PN_DelFileShare:
-        if (parsed(OnDelFileShare.Assigned())) {
-            const TJsonObject r = FData.Root();
-            OnDelFileShare(this, r.B(K("ok")), r.I32(K("fileid")));
-        }
+        When(OnDelFileShare, data,
+             [&](const TJsonObject& r) { OnDelFileShare(this, r.B(K("ok")), r.I32(K("fileid"))); });
         return;
     case PN_FileUpEnd:
-        if (parsed(OnFileUpEnd.Assigned()))
-            OnFileUpEnd(this, FData.Root().I32(K("fileid")));
+        When(OnFileUpEnd, data,
+             [&](const TJsonObject& r) { OnFileUpEnd(this, r.I32(K("fileid"))); });
         return;
     case PN_ShareFileList:
-        if (parsed(OnGetFileList.Assigned())) {
-            const TJsonObject r = FData.Root();
-            OnGetFileList(this, r.B(K("ok")), r.S(K("filelist")));
-        }
+        When(OnGetFileList, data,
+             [&](const TJsonObject& r) { OnGetFileList(this, r.B(K("ok")), r.S(K("filelist"))); });
         return;
     case PN_CmdCms:
         ReceiveCmdCms(data);
@@ -731,12 +701,10 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         }
         return;
     case PN_MusicPlay:
-        if (parsed(OnMusicPlay.Assigned()))
-            ReceiveMusic(FData.Root(), false);
+        When(OnMusicPlay, data, [&](const TJsonObject& r) { ReceiveMusic(r, false); });
         return;
     case PN_MusicPosition:
-        if (parsed(OnMusicPositon.Assigned()))
-            ReceiveMusic(FData.Root(), true);
+        When(OnMusicPositon, data, [&](const TJsonObject& r) { ReceiveMusic(r, true); });
         return;
     default:
         // 10004, 10036 and numbers outside the protocol: nothing to do.

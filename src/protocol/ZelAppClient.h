@@ -205,6 +205,14 @@ private:
 
     // Parses the message object of the current frame; false when it is not one.
     bool ParseData(const QString& data);
+    // Runs read(message object) only when the event has a handler and the
+    // message object is JSON: nobody listening means nothing is parsed, and a
+    // broken message object drops the message.
+    template <typename Event, typename Read>
+    void When(const Event& event, const QString& data, Read read) {
+        if (event.Assigned() && ParseData(data))
+            read(FData.Root());
+    }
     void Dispatch(int protocol, const QString& data);
     void ReceiveLoginAnswer(const QString& data);
     void ReceiveConnect(const TJsonObject& d);
