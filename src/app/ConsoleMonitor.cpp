@@ -1,6 +1,7 @@
 #include "ConsoleMonitor.h"
 
 #include <QDateTime>
+#include <UserData.h>
 #include <UserTypeName.h>
 #include <ZelAppClient.h>
 
@@ -53,6 +54,8 @@ void TConsoleMonitor::Wire() {
             emit Finished(3);
             return;
         }
+        // The user's folder and history database, copied from the template.
+        PrepareUserData(client->MeInfo.UserId);
         QString type = QString::number(client->MeInfo.UserType);
         GetUserTypeName(client->MeInfo.UserType, type);
         Print(QStringLiteral("logged in: %1 (%2), %3, department %4")
