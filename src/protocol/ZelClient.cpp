@@ -39,7 +39,7 @@ void TZelClient::CreateSocket() {
     FSocketClient = socket;
 }
 
-void TZelClient::FreeSocket() {
+void TZelClient::DropSocket() {
     if (QTcpSocket* socket = FSocketClient.data()) {
         FSocketClient = nullptr;
         // The socket may be inside one of its own signals: cut it off now and
@@ -48,16 +48,25 @@ void TZelClient::FreeSocket() {
         socket->abort();
         socket->deleteLater();
     }
+}
+
+void TZelClient::FreeSocket() {
+    DropSocket();
     FSendDataList.clear();
 }
 
 void TZelClient::Connect() {
+    // A socket still busy with an earlier attempt (or a connection this
+    // object no longer counts as connected) is replaced, silently: its
+    // signals must not reach us while the new attempt runs. Queued frames stay.
+    if (FSocketClient && FSocketClient->state() != QAbstractSocket::UnconnectedState) {
+        FConnected = false;
+        DropSocket();
+    }
     CreateSocket();
     // A new connection is a new byte stream: a partial frame of the old one
     // must not prefix the first frame of the new one.
     FSplitter.Reset();
-    if (FSocketClient->state() != QAbstractSocket::UnconnectedState)
-        FSocketClient->abort();
     if (FHost.isEmpty() || FPort <= 0 || FPort > 65535) {
         qCWarning(lcProtocol) << "[TZelClient.Connect]"
                               << "no valid server address" << FHost << FPort;

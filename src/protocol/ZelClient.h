@@ -67,7 +67,8 @@ public:
 
 private:
     void CreateSocket();
-    void FreeSocket();
+    void FreeSocket(); // drops the socket and the outgoing queue
+    void DropSocket(); // drops the socket only
     void SocketConnect();
     void SocketDisconnect();
     void SocketError();

@@ -219,3 +219,16 @@ TEST_F(TClientFixture, EndlessFrameIsCappedAndTheNextFrameArrives) {
     EXPECT_LE(maxCapacity, cap + 2 * block.size());
     EXPECT_TRUE(client.Connected());
 }
+
+TEST_F(TClientFixture, ConnectAgainWhileConnectedStartsAFreshConnectionAndKeepsTheQueue) {
+    ConnectNow();
+    QTcpSocket* first = peer.Client();
+    client.Connect(); // replaces the live connection without raising events
+    client.SendData(QStringLiteral("after reconnect")); // waits for the new one
+    EXPECT_EQ(client.PendingSendCount(), 1);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return peer.Client() != first && client.Connected() && peer.HasClient(); }));
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().contains("after reconnect"); }));
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(connectEvents, 0);
+}
