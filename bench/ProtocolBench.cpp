@@ -45,18 +45,18 @@ TZelAppClient& Client() {
 QByteArray TypicalFrameBytes() {
     const TMessageItem item = TypicalMessage();
     TJsonWriter m;
-    m.AddInt(QLatin1String("roomid"), item.RoomID)
-        .AddString(QLatin1String("deptid"), item.Deptid)
-        .AddString(QLatin1String("fromuser"), QStringLiteral("expert01"))
-        .AddString(QLatin1String("touser"), item.ToUser)
-        .AddInt(QLatin1String("fromusertype"), 2)
-        .AddBool(QLatin1String("fromuseribteach"), false)
-        .AddString(QLatin1String("fromnickname"), QStringLiteral("王分析师"))
-        .AddString(QLatin1String("createdate"), QStringLiteral("2026-12-15 14:30:00"))
-        .AddString(QLatin1String("content"), item.Content)
-        .AddString(QLatin1String("font"), item.FontString)
-        .AddString(QLatin1String("imgdata"), item.ImgData)
-        .AddBool(QLatin1String("isalone"), false);
+    m.AddInt("roomid", item.RoomID)
+        .AddString("deptid", item.Deptid)
+        .AddString("fromuser", QStringLiteral("expert01"))
+        .AddString("touser", item.ToUser)
+        .AddInt("fromusertype", 2)
+        .AddBool("fromuseribteach", false)
+        .AddString("fromnickname", QStringLiteral("王分析师"))
+        .AddString("createdate", QStringLiteral("2026-12-15 14:30:00"))
+        .AddString("content", item.Content)
+        .AddString("font", item.FontString)
+        .AddString("imgdata", item.ImgData)
+        .AddBool("isalone", false);
     TCodePage gbk(QStringLiteral("GBK"));
     return TZelClient::EncodeFrame(gbk, MakeProtocolData(10006, m.Text()));
 }

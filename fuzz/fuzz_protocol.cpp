@@ -11,10 +11,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* k) {
-    return QLatin1StringView(k);
-}
-
 TZelAppClient& Client() {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -66,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TJsonDocument doc(text);
         const TJsonObject root = doc.Root();
         for (const char* key : {"protocol", "data", "version", "roomlist"}) {
-            (void)root.S(K(key));
-            (void)root.I(K(key));
-            (void)root.B(K(key));
-            for (const TJsonObject& o : root.Objects(K(key)))
-                (void)o.S(K("roomid"));
+            (void)root.S(QLatin1StringView(key));
+            (void)root.I(QLatin1StringView(key));
+            (void)root.B(QLatin1StringView(key));
+            for (const TJsonObject& o : root.Objects(QLatin1StringView(key)))
+                (void)o.S("roomid");
         }
         // And the way back: whatever was read must write as a frame.
-        (void)gbk.Encode(MakeProtocolData(root.I32(K("protocol")), root.S(K("data"))));
+        (void)gbk.Encode(MakeProtocolData(root.I32("protocol"), root.S("data")));
     });
     // Feed in two pieces so partial frames are exercised too.
     const size_t half = size / 2;

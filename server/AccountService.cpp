@@ -14,10 +14,6 @@
 #include <ProtocolNumbers.h>
 
 namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 constexpr int MaxReasonLength = 500;
 constexpr int MaxTokenLength = 500;
 } // namespace
@@ -41,9 +37,9 @@ TAccountService::TAccountService(TServerContext& context, TRouter& router, TRoom
 // --- login and logout -------------------------------------------------------
 
 void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
-    const QString userId = m.S(K("userid")).trimmed();
+    const QString userId = m.S("userid").trimmed();
     TUserAccount* user = nullptr;
-    switch (FContext.Directory().Authenticate(userId, m.S(K("userpwd")), &user)) {
+    switch (FContext.Directory().Authenticate(userId, m.S("userpwd"), &user)) {
     case TDirectory::TLoginCheck::WrongUserOrPassword:
         RefuseLogin(session, userId, WrongUserOrPassword);
         return;
@@ -61,7 +57,7 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
     if (previous) {
         Detach(*previous);
         TJsonWriter reason;
-        reason.AddString(K("reason"), QStringLiteral("您的帐号已在其他地方登录，您已被迫下线！"));
+        reason.AddString("reason", QStringLiteral("您的帐号已在其他地方登录，您已被迫下线！"));
         previous->Send(PN_DisConnectUser, reason);
         previous->Close(QStringLiteral("the account logged in on another connection"));
     }
@@ -76,7 +72,7 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
 void TAccountService::RefuseLogin(TServerSession& session, const QString& userId,
                                   TLoginError error) {
     TJsonWriter answer;
-    answer.AddInt(K("errorid"), error);
+    answer.AddInt("errorid", error);
     session.Send(PN_Login, answer);
     qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId)
                                << ":"
@@ -88,38 +84,38 @@ void TAccountService::RefuseLogin(TServerSession& session, const QString& userId
 void TAccountService::SendLoginAnswer(TServerSession& session, const TUserAccount& user) {
     const TServiceSettings& service = FContext.Directory().Service();
     TJsonWriter answer;
-    answer.AddString(K("Quotation"), service.Quotation)
-        .AddString(K("Research"), service.Research)
-        .AddString(K("Knowledge"), service.Knowledge)
-        .AddString(K("Activities"), service.Activities)
-        .AddString(K("userid"), user.UserId)
-        .AddString(K("deptid"), user.Deptid)
-        .AddInt(K("usertype"), user.UserType)
-        .AddBool(K("fromuseribteach"), user.IBTeach)
-        .AddInt(K("sex"), user.Sex)
-        .AddString(K("nickname"), user.NickName)
-        .AddString(K("deptname"), user.DeptName)
-        .AddString(K("enummodule"), user.EnumModule)
-        .AddString(K("phonenum"), user.PhoneNum)
-        .AddString(K("userlist"), TWireLists::ContactListText(FContext, user))
-        .AddInt(K("phonemescount"), user.PhoneMesCount)
-        .AddString(K("oauth_token"), user.OauthToken)
-        .AddString(K("oauth_token_secret"), user.OauthTokenSecret)
-        .AddString(K("systemappkey"), service.SystemAppKey)
-        .AddString(K("systemappsecret"), service.SystemAppSecret)
-        .AddString(K("systemoauth_token"), service.SystemOauthToken)
-        .AddString(K("systemoauth_token_secret"), service.SystemOauthTokenSecret)
-        .AddString(K("systemnotice"), service.SystemNotice)
-        .AddString(K("deptnotice"), service.DeptNotice(user.Deptid))
-        .AddString(K("ftphost"), service.FtpHost)
-        .AddInt(K("ftpport"), service.FtpPort)
-        .AddString(K("ftpuser"), service.FtpUser)
-        .AddString(K("ftppwd"), service.FtpPwd)
-        .AddString(K("ftprootdir"), service.FtpRootDir)
-        .AddString(K("imagewebroot"), service.ImageWebRoot)
-        .AddString(K("filewebroot"), service.FileWebRoot)
-        .AddString(K("friendlistwebroot"), service.FriendListWebRoot)
-        .AddInt(K("errorid"), LoginOk);
+    answer.AddString("Quotation", service.Quotation)
+        .AddString("Research", service.Research)
+        .AddString("Knowledge", service.Knowledge)
+        .AddString("Activities", service.Activities)
+        .AddString("userid", user.UserId)
+        .AddString("deptid", user.Deptid)
+        .AddInt("usertype", user.UserType)
+        .AddBool("fromuseribteach", user.IBTeach)
+        .AddInt("sex", user.Sex)
+        .AddString("nickname", user.NickName)
+        .AddString("deptname", user.DeptName)
+        .AddString("enummodule", user.EnumModule)
+        .AddString("phonenum", user.PhoneNum)
+        .AddString("userlist", TWireLists::ContactListText(FContext, user))
+        .AddInt("phonemescount", user.PhoneMesCount)
+        .AddString("oauth_token", user.OauthToken)
+        .AddString("oauth_token_secret", user.OauthTokenSecret)
+        .AddString("systemappkey", service.SystemAppKey)
+        .AddString("systemappsecret", service.SystemAppSecret)
+        .AddString("systemoauth_token", service.SystemOauthToken)
+        .AddString("systemoauth_token_secret", service.SystemOauthTokenSecret)
+        .AddString("systemnotice", service.SystemNotice)
+        .AddString("deptnotice", service.DeptNotice(user.Deptid))
+        .AddString("ftphost", service.FtpHost)
+        .AddInt("ftpport", service.FtpPort)
+        .AddString("ftpuser", service.FtpUser)
+        .AddString("ftppwd", service.FtpPwd)
+        .AddString("ftprootdir", service.FtpRootDir)
+        .AddString("imagewebroot", service.ImageWebRoot)
+        .AddString("filewebroot", service.FileWebRoot)
+        .AddString("friendlistwebroot", service.FriendListWebRoot)
+        .AddInt("errorid", LoginOk);
     session.Send(PN_Login, answer);
 }
 
@@ -144,7 +140,7 @@ void TAccountService::SignOut(TServerSession& session) {
 
 void TAccountService::AnnouncePresence(const TUserAccount& user, bool online) {
     TJsonWriter state;
-    state.AddString(K("userid"), user.UserId).AddBool(K("isonline"), online);
+    state.AddString("userid", user.UserId).AddBool("isonline", online);
     SendToWatchers(user, PN_UserState, state);
 }
 
@@ -162,30 +158,30 @@ void TAccountService::SendToWatchers(const TUserAccount& user, int protocol,
 void TAccountService::Heartbeat(TServerSession& session, const TJsonObject&) {
     // Any frame keeps the client's watchdog quiet; the answer is that frame.
     TJsonWriter answer;
-    answer.AddString(K("datetime"), FContext.NowText());
+    answer.AddString("datetime", FContext.NowText());
     session.Send(PN_Heartbeat, answer);
 }
 
 void TAccountService::FriendList(TServerSession& session, const TJsonObject&) {
     // Always the connection's own list, whichever user the message names.
     TJsonWriter answer;
-    answer.AddString(K("friendlist"), TWireLists::ContactListText(FContext, *session.User()));
+    answer.AddString("friendlist", TWireLists::ContactListText(FContext, *session.User()));
     session.Send(PN_FriendList, answer);
 }
 
 void TAccountService::ForceOffline(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& admin = *session.User();
-    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("userid")));
+    const TUserAccount* target = FContext.Directory().FindUser(m.S("userid"));
     TServerSession* victim = target ? FContext.Online().SessionOf(*target) : nullptr;
     if (!target || !TPermissions::CanForceOffline(admin, *target)) {
         session.LogProblem(
-            QStringLiteral("forcing %1 offline refused").arg(LogText(m.S(K("userid")))));
+            QStringLiteral("forcing %1 offline refused").arg(LogText(m.S("userid"))));
         return;
     }
     if (!victim)
         return;
     TJsonWriter reason;
-    reason.AddString(K("reason"), m.S(K("reason")).left(MaxReasonLength));
+    reason.AddString("reason", m.S("reason").left(MaxReasonLength));
     victim->Send(PN_DisConnectUser, reason);
     SignOut(*victim);
     victim->Close(QStringLiteral("forced offline by ") + LogText(admin.UserId));
@@ -194,18 +190,18 @@ void TAccountService::ForceOffline(TServerSession& session, const TJsonObject& m
 void TAccountService::NoDisturb(TServerSession& session, const TJsonObject& m) {
     TUserAccount& user = *session.User();
     // The key's name says the opposite of what it means: true is "do not disturb".
-    user.NoDisturb = m.B(K("allowdisturb"));
+    user.NoDisturb = m.B("allowdisturb");
     TJsonWriter state;
-    state.AddString(K("deptid"), user.Deptid)
-        .AddString(K("userid"), user.UserId)
-        .AddBool(K("allowdisturb"), user.NoDisturb);
+    state.AddString("deptid", user.Deptid)
+        .AddString("userid", user.UserId)
+        .AddBool("allowdisturb", user.NoDisturb);
     SendToWatchers(user, PN_NoDisturb, state);
 }
 
 void TAccountService::Subscribe(TServerSession& session, const TJsonObject& m) {
     TUserAccount& user = *session.User();
-    const QString expertId = m.S(K("expertid"));
-    const bool subscribe = m.B(K("isgetcms"));
+    const QString expertId = m.S("expertid");
+    const bool subscribe = m.B("isgetcms");
     const TUserAccount* expert = FContext.Directory().FindUser(expertId);
     const bool ok =
         expert && expert->UserType == TPermissions::Expert && TPermissions::MayTalk(user, *expert);
@@ -216,15 +212,15 @@ void TAccountService::Subscribe(TServerSession& session, const TJsonObject& m) {
             user.Subscriptions.remove(expert->Key());
     }
     TJsonWriter answer;
-    answer.AddBool(K("ok"), ok)
-        .AddString(K("expertid"), expert ? expert->UserId : expertId)
-        .AddBool(K("isgetcms"), subscribe);
+    answer.AddBool("ok", ok)
+        .AddString("expertid", expert ? expert->UserId : expertId)
+        .AddBool("isgetcms", subscribe);
     session.Send(PN_CmdCms, answer);
 }
 
 void TAccountService::UpdateToken(TServerSession& session, const TJsonObject& m) {
-    const QString token = m.S(K("oauth_token"));
-    const QString secret = m.S(K("oauth_token_secret"));
+    const QString token = m.S("oauth_token");
+    const QString secret = m.S("oauth_token_secret");
     if (token.size() > MaxTokenLength || secret.size() > MaxTokenLength) {
         session.LogProblem(QStringLiteral("microblog token refused: too long"));
         return;

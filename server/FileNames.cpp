@@ -1,11 +1,10 @@
 #include "FileNames.h"
 
+#include <BareFileName.h>
 #include <QRegularExpression>
 
 QString TFileNames::BareName(const QString& path) {
-    const qsizetype cut =
-        qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const QString name = path.mid(cut + 1).trimmed();
+    const QString name = BareFileName(path).trimmed();
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     return name;

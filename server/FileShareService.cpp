@@ -13,10 +13,6 @@
 #include <QDateTime>
 
 namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 } // namespace
 
@@ -33,10 +29,9 @@ TFileShareService::TFileShareService(TServerContext& context, TRouter& router) :
 }
 
 TSharedFile* TFileShareService::OwnFile(TServerSession& session, const TJsonObject& m) {
-    TSharedFile* file = FFiles.Find(m.I32(K("fileid")));
+    TSharedFile* file = FFiles.Find(m.I32("fileid"));
     if (!file || file->OwnerKey != session.User()->Key()) {
-        session.LogProblem(
-            QStringLiteral("shared file %1 is not the sender's").arg(m.I(K("fileid"))));
+        session.LogProblem(QStringLiteral("shared file %1 is not the sender's").arg(m.I("fileid")));
         return nullptr;
     }
     return file;
@@ -47,21 +42,21 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
     TSharedFile file;
     file.OwnerKey = user.Key();
     file.UserId = user.UserId;
-    file.FileName = TFileNames::BareName(m.S(K("filename")));
-    file.FileSize = m.I(K("filesize"));
-    file.SaveName = m.S(K("savename"));
-    file.Pwd = m.S(K("pwd"));
-    file.Mark = m.S(K("mark"));
+    file.FileName = TFileNames::BareName(m.S("filename"));
+    file.FileSize = m.I("filesize");
+    file.SaveName = m.S("savename");
+    file.Pwd = m.S("pwd");
+    file.Mark = m.S("mark");
     // The upload has not happened yet, whatever "isok" says.
     file.IsOk = false;
-    const QString date = m.S(K("date"));
+    const QString date = m.S("date");
     file.Date = QDateTime::fromString(date, DateFormat).isValid() ? date : FContext.NowText();
     const bool valid = !file.FileName.isEmpty() && file.FileName.size() <= MaxNameLength &&
                        file.FileSize >= 0 && TFileNames::IsUploadName(file.SaveName) &&
                        file.Pwd.size() <= MaxPasswordLength && file.Mark.size() <= MaxMarkLength;
     const TSharedFile* added = valid ? FFiles.Add(std::move(file)) : nullptr;
     TJsonWriter answer;
-    answer.AddBool(K("ok"), added != nullptr).AddInt(K("fileid"), added ? added->ID : 0);
+    answer.AddBool("ok", added != nullptr).AddInt("fileid", added ? added->ID : 0);
     session.Send(PN_AddFileShare, answer);
     if (!added)
         session.LogProblem(QStringLiteral("shared file refused"));
@@ -73,24 +68,24 @@ void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m)
         return;
     file->IsOk = true;
     TJsonWriter answer;
-    answer.AddInt(K("fileid"), file->ID);
+    answer.AddInt("fileid", file->ID);
     session.Send(PN_FileUpEnd, answer);
 }
 
 TJsonWriter TFileShareService::FileInfo(int id, const TSharedFile* file) {
     TJsonWriter info;
-    info.AddInt(K("fileid"), id)
-        .AddString(K("filename"), file ? file->FileName : QString())
-        .AddString(K("pwd"), file ? file->Pwd : QString())
-        .AddString(K("mark"), file ? file->Mark : QString());
+    info.AddInt("fileid", id)
+        .AddString("filename", file ? file->FileName : QString())
+        .AddString("pwd", file ? file->Pwd : QString())
+        .AddString("mark", file ? file->Mark : QString());
     return info;
 }
 
 void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) {
     TSharedFile* file = OwnFile(session, m);
-    const QString name = TFileNames::BareName(m.S(K("filename")));
-    const QString pwd = m.S(K("pwd"));
-    const QString mark = m.S(K("mark"));
+    const QString name = TFileNames::BareName(m.S("filename"));
+    const QString pwd = m.S("pwd");
+    const QString mark = m.S("mark");
     const bool ok = file && !name.isEmpty() && name.size() <= MaxNameLength &&
                     pwd.size() <= MaxPasswordLength && mark.size() <= MaxMarkLength;
     if (ok) {
@@ -100,22 +95,22 @@ void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) 
     }
     // A refused edit still tells the window what the file holds now.
     TJsonWriter answer;
-    answer.AddBool(K("ok"), ok).AddString(K("fileinfo"), FileInfo(m.I32(K("fileid")), file).Text());
+    answer.AddBool("ok", ok).AddString("fileinfo", FileInfo(m.I32("fileid"), file).Text());
     session.Send(PN_EditFileShare, answer);
 }
 
 void TFileShareService::DeleteFile(TServerSession& session, const TJsonObject& m) {
     const TSharedFile* file = OwnFile(session, m);
-    const int id = m.I32(K("fileid"));
+    const int id = m.I32("fileid");
     const bool ok = file && FFiles.Remove(id);
     TJsonWriter answer;
-    answer.AddBool(K("ok"), ok).AddInt(K("fileid"), id);
+    answer.AddBool("ok", ok).AddInt("fileid", id);
     session.Send(PN_DelFileShare, answer);
 }
 
 void TFileShareService::ListFiles(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& viewer = *session.User();
-    const TUserAccount* owner = FContext.Directory().FindUser(m.S(K("userid")));
+    const TUserAccount* owner = FContext.Directory().FindUser(m.S("userid"));
     const bool own = owner && owner->Key() == viewer.Key();
     const bool ok = owner && (own || TPermissions::MayTalk(viewer, *owner));
     TJsonArrayWriter list;
@@ -125,19 +120,19 @@ void TFileShareService::ListFiles(TServerSession& session, const TJsonObject& m)
             if (!own && !file->IsOk)
                 continue;
             TJsonWriter entry;
-            entry.AddInt(K("id"), file->ID)
-                .AddString(K("userid"), file->UserId)
-                .AddString(K("filename"), file->FileName)
-                .AddInt(K("filesize"), file->FileSize)
-                .AddString(K("savename"), file->SaveName)
-                .AddString(K("date"), file->Date)
-                .AddString(K("pwd"), file->Pwd)
-                .AddString(K("mark"), file->Mark)
-                .AddBool(K("isok"), file->IsOk);
+            entry.AddInt("id", file->ID)
+                .AddString("userid", file->UserId)
+                .AddString("filename", file->FileName)
+                .AddInt("filesize", file->FileSize)
+                .AddString("savename", file->SaveName)
+                .AddString("date", file->Date)
+                .AddString("pwd", file->Pwd)
+                .AddString("mark", file->Mark)
+                .AddBool("isok", file->IsOk);
             list.Add(entry);
         }
     }
     TJsonWriter answer;
-    answer.AddBool(K("ok"), ok).AddString(K("filelist"), list.Text());
+    answer.AddBool("ok", ok).AddString("filelist", list.Text());
     session.Send(PN_ShareFileList, answer);
 }

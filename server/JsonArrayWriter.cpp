@@ -11,11 +11,11 @@ QString TJsonArrayWriter::Text() const {
     return QLatin1Char('[') + FText + QLatin1Char(']');
 }
 
-QString TJsonArrayWriter::ObjectText(QLatin1StringView key) const {
+QString TJsonArrayWriter::ObjectText(TJsonKey key) const {
     QString out;
-    out.reserve(FText.size() + key.size() + 8);
+    out.reserve(FText.size() + key.View.size() + 8);
     out.append(QLatin1String("{\""));
-    out.append(key); // keys are the protocol's own identifiers: nothing to escape
+    out.append(key.View); // keys are the protocol's own identifiers: nothing to escape
     out.append(QLatin1String("\":"));
     out.append(Text());
     out.append(QLatin1Char('}'));

@@ -14,7 +14,7 @@ public:
     QString Text() const;
     // The text of an object with one member holding this array:
     // {"key":[...]}.
-    QString ObjectText(QLatin1StringView key) const;
+    QString ObjectText(TJsonKey key) const;
 
 private:
     QString FText; // the elements, comma-separated

@@ -14,12 +14,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-} // namespace
-
 TMessagingService::TMessagingService(TServerContext& context, TRouter& router) : FContext(context) {
     using A = TRouter::TAccess;
     router.Add(PN_IMMessage, A::LoggedIn,
@@ -32,24 +26,24 @@ TMessagingService::TMessagingService(TServerContext& context, TRouter& router) :
 
 void TMessagingService::IMMessage(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
-    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    const TUserAccount* target = FContext.Directory().FindUser(m.S("touser"));
     // Customers may not disturb someone who asked for quiet; staff may.
     const bool quiet = target && target->NoDisturb && user.UserType == TPermissions::Customer;
     if (!target || !TPermissions::MayTalk(user, *target) || quiet) {
         session.LogProblem(
-            QStringLiteral("one-to-one message to %1 refused").arg(LogText(m.S(K("touser")))));
+            QStringLiteral("one-to-one message to %1 refused").arg(LogText(m.S("touser"))));
         return;
     }
     TJsonWriter message;
-    message.AddInt(K("fromusertype"), user.UserType)
-        .AddString(K("fromuser"), user.UserId)
-        .AddString(K("fromnickname"), user.NickName)
-        .AddInt(K("tousertype"), target->UserType)
-        .AddString(K("touser"), target->UserId)
-        .AddString(K("content"), m.S(K("content")))
-        .AddString(K("font"), m.S(K("font")))
-        .AddString(K("imgdata"), m.S(K("imgdata")))
-        .AddString(K("createdate"), FContext.NowText());
+    message.AddInt("fromusertype", user.UserType)
+        .AddString("fromuser", user.UserId)
+        .AddString("fromnickname", user.NickName)
+        .AddInt("tousertype", target->UserType)
+        .AddString("touser", target->UserId)
+        .AddString("content", m.S("content"))
+        .AddString("font", m.S("font"))
+        .AddString("imgdata", m.S("imgdata"))
+        .AddString("createdate", FContext.NowText());
     // The sender's window shows his message when this echo arrives.
     FContext.SendToUser(*target, PN_IMMessage, message);
     session.Send(PN_IMMessage, message);
@@ -57,34 +51,34 @@ void TMessagingService::IMMessage(TServerSession& session, const TJsonObject& m)
 
 void TMessagingService::IMImageUploadEnd(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
-    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touserid")));
-    const QString name = m.S(K("md5filename"));
+    const TUserAccount* target = FContext.Directory().FindUser(m.S("touserid"));
+    const QString name = m.S("md5filename");
     if (!target || !TPermissions::MayTalk(user, *target) || !TFileNames::IsUploadName(name)) {
         session.LogProblem(QStringLiteral("one-to-one picture notice refused"));
         return;
     }
     TJsonWriter notice;
-    notice.AddString(K("fromuserid"), user.UserId)
-        .AddString(K("touserid"), target->UserId)
-        .AddString(K("md5filename"), name);
+    notice.AddString("fromuserid", user.UserId)
+        .AddString("touserid", target->UserId)
+        .AddString("md5filename", name);
     FContext.SendToUser(*target, PN_IMImageUploadEnd, notice);
     session.Send(PN_IMImageUploadEnd, notice);
 }
 
 bool TMessagingService::CheckSms(const TJsonObject& m, int* count) {
     static const QRegularExpression number(QStringLiteral("\\A\\+?[0-9]{3,20}\\z"));
-    const QStringList recipients = m.S(K("touserlist")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList recipients = m.S("touserlist").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (recipients.isEmpty() || recipients.size() > MaxSmsRecipients)
         return false;
     for (const QString& recipient : recipients) {
         if (!number.match(recipient.trimmed()).hasMatch())
             return false;
     }
-    if (m.S(K("content")).trimmed().isEmpty())
+    if (m.S("content").trimmed().isEmpty())
         return false;
-    if (m.B(K("isontime"))) {
+    if (m.B("isontime")) {
         const QDateTime when =
-            QDateTime::fromString(m.S(K("senddate")), QStringLiteral("yyyyMMddHHmmss"));
+            QDateTime::fromString(m.S("senddate"), QStringLiteral("yyyyMMddHHmmss"));
         if (!when.isValid())
             return false;
     }
@@ -99,7 +93,7 @@ void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject&
     if (ok)
         user.PhoneMesCount -= count;
     TJsonWriter answer;
-    answer.AddBool(K("ok"), ok).AddInt(K("smscount"), user.PhoneMesCount);
+    answer.AddBool("ok", ok).AddInt("smscount", user.PhoneMesCount);
     session.Send(PN_PhoneMessage, answer);
     qCInfo(lcServer).noquote() << session.Describe()
                                << (ok ? "SMS accepted for" : "SMS refused for") << count

@@ -11,12 +11,6 @@
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
 
-namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-} // namespace
-
 TNoticeService::TNoticeService(TServerContext& context, TRouter& router) : FContext(context) {
     router.Add(PN_Notice, TRouter::TAccess::LoggedIn,
                [this](TServerSession& s, const TJsonObject& m) { Notice(s, m); });
@@ -24,29 +18,29 @@ TNoticeService::TNoticeService(TServerContext& context, TRouter& router) : FCont
 
 void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
-    const int type = m.I32(K("noticetype"));
-    const QString content = m.S(K("content"));
+    const int type = m.I32("noticetype");
+    const QString content = m.S("content");
     if (content.size() > MaxNoticeLength) {
         session.LogProblem(
             QStringLiteral("notice refused: longer than %1 characters").arg(MaxNoticeLength));
         return;
     }
     TJsonWriter notice;
-    notice.AddInt(K("noticetype"), type).AddString(K("content"), content);
+    notice.AddInt("noticetype", type).AddString("content", content);
 
     if (type == RoomNotice || type == RoomNoticeToo) {
-        const int roomId = m.I32(K("roomid"));
+        const int roomId = m.I32("roomid");
         TServerRoom* room = FContext.Directory().FindRoom(roomId);
         if (!room || !TPermissions::CanModerateRoom(user, *room)) {
             session.LogProblem(QStringLiteral("room notice for room %1 refused").arg(roomId));
             return;
         }
         room->Notice = content;
-        notice.AddInt(K("roomid"), room->RoomID);
+        notice.AddInt("roomid", room->RoomID);
         FContext.SendToMembers(*room, PN_Notice, notice);
         return;
     }
-    notice.AddInt(K("roomid"), -1);
+    notice.AddInt("roomid", -1);
     if (type == DeptNotice &&
         (user.UserType == TPermissions::DeptAdmin || user.UserType == TPermissions::SuperAdmin)) {
         FContext.Directory().Service().SetDeptNotice(user.Deptid, content);

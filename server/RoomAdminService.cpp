@@ -16,10 +16,6 @@
 #include <algorithm>
 
 namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 void AddSession(std::vector<TServerSession*>& sessions, TServerSession* session) {
     if (session && std::find(sessions.begin(), sessions.end(), session) == sessions.end())
         sessions.push_back(session);
@@ -47,7 +43,7 @@ void TRoomAdminService::SignOn(TServerSession& session, const TJsonObject&) {
     // password the message repeats are not looked at.
     session.SignedOn = true;
     TJsonWriter answer;
-    answer.AddBool(K("ok"), true);
+    answer.AddBool("ok", true);
     session.Send(PN_Connect, answer);
     session.SendData(PN_RoomList, TWireLists::RoomListText(FContext, *session.User()));
 }
@@ -69,11 +65,11 @@ QString TRoomAdminService::CheckRoomFields(const QString& name, const QString& p
 
 void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
-    const QString name = m.S(K("roomname")).trimmed();
-    const QString password = m.S(K("roompwd")).trimmed();
-    const QString mark = m.S(K("roommark")).trimmed();
-    const QString notice = m.S(K("roomnotice"));
-    const QString deptid = m.S(K("deptid")).trimmed();
+    const QString name = m.S("roomname").trimmed();
+    const QString password = m.S("roompwd").trimmed();
+    const QString mark = m.S("roommark").trimmed();
+    const QString notice = m.S("roomnotice");
+    const QString deptid = m.S("deptid").trimmed();
     if (const QString problem = CheckRoomFields(name, password, mark); !problem.isEmpty()) {
         RefuseCreate(session, problem);
         return;
@@ -82,7 +78,7 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
         RefuseCreate(session, QStringLiteral("互动区公告太长！"));
         return;
     }
-    const TUserAccount* owner = FContext.Directory().FindUser(m.S(K("userid")).trimmed());
+    const TUserAccount* owner = FContext.Directory().FindUser(m.S("userid").trimmed());
     if (!owner) {
         RefuseCreate(session, QStringLiteral("专家用户名不存在！"));
         return;
@@ -110,17 +106,17 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
     TServerRoom& room = *FContext.Directory().AddRoom(std::move(created));
 
     TJsonWriter answer;
-    answer.AddBool(K("ok"), true)
-        .AddInt(K("roomid"), room.RoomID)
-        .AddString(K("roomname"), room.RoomName)
-        .AddString(K("createtime"), room.CreateTime)
-        .AddString(K("userid"), room.CreateUser)
-        .AddString(K("nickname"), owner->NickName)
-        .AddBool(K("needpwd"), room.NeedPwd())
-        .AddString(K("roommark"), room.Mark)
-        .AddString(K("roomnotice"), room.Notice)
-        .AddString(K("roomdeptid"), room.Deptid)
-        .AddString(K("workuser"), user.UserId);
+    answer.AddBool("ok", true)
+        .AddInt("roomid", room.RoomID)
+        .AddString("roomname", room.RoomName)
+        .AddString("createtime", room.CreateTime)
+        .AddString("userid", room.CreateUser)
+        .AddString("nickname", owner->NickName)
+        .AddBool("needpwd", room.NeedPwd())
+        .AddString("roommark", room.Mark)
+        .AddString("roomnotice", room.Notice)
+        .AddString("roomdeptid", room.Deptid)
+        .AddString("workuser", user.UserId);
     std::vector<TServerSession*> told = FContext.RoomAudience(room);
     AddSession(told, &session);
     TServerContext::SendToSessions(told, PN_CreateRoom, answer);
@@ -130,15 +126,15 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
 
 void TRoomAdminService::RefuseCreate(TServerSession& session, const QString& info) {
     TJsonWriter answer;
-    answer.AddBool(K("ok"), false)
-        .AddString(K("errorinfo"), info)
-        .AddString(K("workuser"), session.User()->UserId);
+    answer.AddBool("ok", false)
+        .AddString("errorinfo", info)
+        .AddString("workuser", session.User()->UserId);
     session.Send(PN_CreateRoom, answer);
     session.LogProblem(QStringLiteral("room creation refused: ") + info);
 }
 
 void TRoomAdminService::EditRoom(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = FContext.Directory().FindRoom(m.I32(K("roomid")));
+    TServerRoom* room = FContext.Directory().FindRoom(m.I32("roomid"));
     if (!room) {
         RefuseEdit(session, QStringLiteral("该互动区不存在！"));
         return;
@@ -147,9 +143,9 @@ void TRoomAdminService::EditRoom(TServerSession& session, const TJsonObject& m) 
         RefuseEdit(session, QStringLiteral("您没有编辑该互动区的权限！"));
         return;
     }
-    const QString name = m.S(K("roomname")).trimmed();
-    const QString password = m.S(K("roompwd")).trimmed();
-    const QString mark = m.S(K("roommark")).trimmed();
+    const QString name = m.S("roomname").trimmed();
+    const QString password = m.S("roompwd").trimmed();
+    const QString mark = m.S("roommark").trimmed();
     if (const QString problem = CheckRoomFields(name, password, mark); !problem.isEmpty()) {
         RefuseEdit(session, problem);
         return;
@@ -162,38 +158,36 @@ void TRoomAdminService::EditRoom(TServerSession& session, const TJsonObject& m) 
     AddSession(told, &session);
     for (TServerSession* s : told) {
         TJsonWriter answer;
-        answer.AddBool(K("ok"), true)
-            .AddInt(K("roomid"), room->RoomID)
-            .AddString(K("roomname"), room->RoomName)
-            .AddBool(K("needpwd"), room->NeedPwd())
-            .AddString(K("roompwd"),
+        answer.AddBool("ok", true)
+            .AddInt("roomid", room->RoomID)
+            .AddString("roomname", room->RoomName)
+            .AddBool("needpwd", room->NeedPwd())
+            .AddString("roompwd",
                        TPermissions::CanManageRoom(*s->User(), *room) ? room->RoomPwd : QString())
-            .AddString(K("roommark"), room->Mark);
+            .AddString("roommark", room->Mark);
         s->Send(PN_EditRoom, answer);
     }
 }
 
 void TRoomAdminService::RefuseEdit(TServerSession& session, const QString& info) {
     TJsonWriter answer;
-    answer.AddBool(K("ok"), false).AddString(K("errorinfo"), info);
+    answer.AddBool("ok", false).AddString("errorinfo", info);
     session.Send(PN_EditRoom, answer);
     session.LogProblem(QStringLiteral("room edit refused: ") + info);
 }
 
 void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
-    const int roomId = m.I32(K("roomid"));
+    const int roomId = m.I32("roomid");
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     TJsonWriter answer;
     if (!room || !TPermissions::CanManageRoom(user, *room)) {
-        answer.AddBool(K("ok"), false)
-            .AddInt(K("roomid"), roomId)
-            .AddString(K("userid"), user.UserId);
+        answer.AddBool("ok", false).AddInt("roomid", roomId).AddString("userid", user.UserId);
         session.Send(PN_DeleteRoom, answer);
         session.LogProblem(QStringLiteral("deleting room %1 refused").arg(roomId));
         return;
     }
-    answer.AddBool(K("ok"), true).AddInt(K("roomid"), roomId).AddString(K("userid"), user.UserId);
+    answer.AddBool("ok", true).AddInt("roomid", roomId).AddString("userid", user.UserId);
     std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
     AddSession(told, &session);
     TServerContext::SendToSessions(told, PN_DeleteRoom, answer);
@@ -206,7 +200,7 @@ void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m
 
 TServerRoom* TRoomAdminService::ManagedRoom(TServerSession& session, const TJsonObject& m,
                                             bool moderatorsToo, const char* what) {
-    const int roomId = m.I32(K("roomid"));
+    const int roomId = m.I32("roomid");
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     const TUserAccount& user = *session.User();
     const bool allowed = room && (moderatorsToo ? TPermissions::CanModerateRoom(user, *room)
@@ -223,15 +217,15 @@ void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject&
     TServerRoom* room = ManagedRoom(session, m, false, "appointing an assistant");
     if (!room)
         return;
-    const QStringList ids = TBarList::Ids(m.S(K("userid")));
+    const QStringList ids = TBarList::Ids(m.S("userid"));
     TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
     if (!target || room->IsAssistant(*target))
         return;
     room->AssistantList = TBarList::Add(room->AssistantList, target->UserId);
     TJsonWriter notice;
-    notice.AddInt(K("roomid"), room->RoomID)
-        .AddString(K("userid"), target->UserId + QLatin1Char('|'))
-        .AddString(K("deptid"), room->Deptid);
+    notice.AddInt("roomid", room->RoomID)
+        .AddString("userid", target->UserId + QLatin1Char('|'))
+        .AddString("deptid", room->Deptid);
     // The new assistant hears of it even when the room is not in his list.
     std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
     AddSession(told, FContext.Online().SessionOf(*target));
@@ -242,7 +236,7 @@ void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) 
     TServerRoom* room = ManagedRoom(session, m, true, "putting a member out");
     if (!room)
         return;
-    const QStringList ids = TBarList::Ids(m.S(K("userid")));
+    const QStringList ids = TBarList::Ids(m.S("userid"));
     TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
     // The room's managers cannot be put out of it, nor can anyone put himself out.
     if (!target || target == session.User() || TPermissions::CanManageRoom(*target, *room)) {
@@ -252,9 +246,9 @@ void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) 
     }
     room->BackList = TBarList::Add(room->BackList, target->UserId);
     TJsonWriter notice;
-    notice.AddInt(K("roomid"), room->RoomID)
-        .AddString(K("userid"), target->UserId + QLatin1Char('|'))
-        .AddString(K("deptid"), room->Deptid);
+    notice.AddInt("roomid", room->RoomID)
+        .AddString("userid", target->UserId + QLatin1Char('|'))
+        .AddString("deptid", room->Deptid);
     TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_KickUser, notice);
     // The member's own client closes the room on the notice; the others see
     // him leave.
@@ -267,11 +261,11 @@ void TRoomAdminService::ChangeBackList(TServerSession& session, const TJsonObjec
     TServerRoom* room = ManagedRoom(session, m, true, "changing the black list");
     if (!room)
         return;
-    room->BackList = TBarList::Normalize(m.S(K("backlist")));
+    room->BackList = TBarList::Normalize(m.S("backlist"));
     TJsonWriter notice;
-    notice.AddInt(K("roomid"), room->RoomID)
-        .AddString(K("backlist"), room->BackList)
-        .AddString(K("deptid"), room->Deptid);
+    notice.AddInt("roomid", room->RoomID)
+        .AddString("backlist", room->BackList)
+        .AddString("deptid", room->Deptid);
     TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_BackList, notice);
 }
 
@@ -279,10 +273,10 @@ void TRoomAdminService::ChangeAssistants(TServerSession& session, const TJsonObj
     TServerRoom* room = ManagedRoom(session, m, false, "changing the assistants");
     if (!room)
         return;
-    room->AssistantList = TBarList::Normalize(m.S(K("assistant")));
+    room->AssistantList = TBarList::Normalize(m.S("assistant"));
     TJsonWriter notice;
-    notice.AddInt(K("roomid"), room->RoomID)
-        .AddString(K("assistant"), room->AssistantList)
-        .AddString(K("deptid"), room->Deptid);
+    notice.AddInt("roomid", room->RoomID)
+        .AddString("assistant", room->AssistantList)
+        .AddString("deptid", room->Deptid);
     TServerContext::SendToSessions(FContext.RoomWatchers(*room), PN_AssistantList, notice);
 }

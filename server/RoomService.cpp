@@ -14,10 +14,6 @@
 #include <ProtocolNumbers.h>
 
 namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 constexpr int MaxPlayType = 3; // play, pause, resume, stop
 } // namespace
 
@@ -39,7 +35,7 @@ TRoomService::TRoomService(TServerContext& context, TRouter& router) : FContext(
 
 void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
     TUserAccount& user = *session.User();
-    const int roomId = m.I32(K("roomid"));
+    const int roomId = m.I32("roomid");
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     if (!room) {
         RefuseEntry(session, roomId, QStringLiteral("该互动区不存在！"));
@@ -54,27 +50,27 @@ void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
         return;
     }
     if (TPermissions::NeedsRoomPassword(user, *room) &&
-        !TPermissions::SecretsEqual(room->RoomPwd, m.S(K("roompwd")))) {
+        !TPermissions::SecretsEqual(room->RoomPwd, m.S("roompwd"))) {
         RefuseEntry(session, roomId, QStringLiteral("互动区密码错误！"));
         return;
     }
     const bool added = room->AddMember(&user);
     const TUserAccount* owner = FContext.Directory().FindUser(room->CreateUser);
     TJsonWriter answer;
-    answer.AddBool(K("ok"), true)
-        .AddString(K("info"), QString())
-        .AddString(K("userid"), user.UserId)
-        .AddString(K("username"), user.NickName)
-        .AddInt(K("usertype"), user.UserType)
-        .AddInt(K("sex"), user.Sex)
-        .AddInt(K("roomid"), room->RoomID)
-        .AddString(K("roomdeptid"), room->Deptid)
-        .AddString(K("createuser"), room->CreateUser)
-        .AddString(K("assistantlist"), room->AssistantList)
-        .AddString(K("backlist"), room->BackList)
-        .AddString(K("notice"), room->Notice)
-        .AddBool(K("isonline"), owner && FContext.Online().IsOnline(*owner))
-        .AddInt(K("usercount"), room->UserCount());
+    answer.AddBool("ok", true)
+        .AddString("info", QString())
+        .AddString("userid", user.UserId)
+        .AddString("username", user.NickName)
+        .AddInt("usertype", user.UserType)
+        .AddInt("sex", user.Sex)
+        .AddInt("roomid", room->RoomID)
+        .AddString("roomdeptid", room->Deptid)
+        .AddString("createuser", room->CreateUser)
+        .AddString("assistantlist", room->AssistantList)
+        .AddString("backlist", room->BackList)
+        .AddString("notice", room->Notice)
+        .AddBool("isonline", owner && FContext.Online().IsOnline(*owner))
+        .AddInt("usercount", room->UserCount());
     // Entering again (a second click, a reconnect) is news to nobody else.
     if (added)
         FContext.SendToMembers(*room, PN_EnterRoom, answer);
@@ -82,14 +78,14 @@ void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
         session.Send(PN_EnterRoom, answer);
 
     TJsonWriter members;
-    members.AddBool(K("ok"), true)
-        .AddInt(K("roomid"), room->RoomID)
-        .AddString(K("data"), TWireLists::MemberListText(*room));
+    members.AddBool("ok", true)
+        .AddInt("roomid", room->RoomID)
+        .AddString("data", TWireLists::MemberListText(*room));
     session.Send(PN_RoomUsers, members);
 
     for (const TServerRoom::THistoryEntry& entry : room->History()) {
         TJsonWriter replay = entry.Message;
-        replay.AddBool(K("Ishistory"), true);
+        replay.AddBool("Ishistory", true);
         session.Send(entry.Protocol, replay);
     }
     qCInfo(lcServer).noquote() << session.Describe() << "entered room" << room->RoomID;
@@ -97,13 +93,13 @@ void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
 
 void TRoomService::RefuseEntry(TServerSession& session, int roomId, const QString& info) {
     TJsonWriter answer;
-    answer.AddBool(K("ok"), false).AddInt(K("roomid"), roomId).AddString(K("info"), info);
+    answer.AddBool("ok", false).AddInt("roomid", roomId).AddString("info", info);
     session.Send(PN_EnterRoom, answer);
     session.LogProblem(QStringLiteral("refused entry to room %1: %2").arg(roomId).arg(info));
 }
 
 void TRoomService::ExitRoom(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = FContext.Directory().FindRoom(m.I32(K("roomid")));
+    TServerRoom* room = FContext.Directory().FindRoom(m.I32("roomid"));
     // Clients leave rooms that were deleted or that put them out: nothing to do.
     if (room && room->HasMember(session.User()))
         RemoveMember(*room, *session.User(), true);
@@ -113,11 +109,11 @@ void TRoomService::RemoveMember(TServerRoom& room, const TUserAccount& user, boo
     if (!room.RemoveMember(&user))
         return;
     TJsonWriter left;
-    left.AddInt(K("usertype"), user.UserType)
-        .AddInt(K("usercount"), room.UserCount())
-        .AddString(K("userid"), user.UserId)
-        .AddString(K("nickname"), user.NickName)
-        .AddInt(K("roomid"), room.RoomID);
+    left.AddInt("usertype", user.UserType)
+        .AddInt("usercount", room.UserCount())
+        .AddString("userid", user.UserId)
+        .AddString("nickname", user.NickName)
+        .AddInt("roomid", room.RoomID);
     FContext.SendToMembers(room, PN_ExitRoom, left);
     if (tellHim)
         FContext.SendToUser(user, PN_ExitRoom, left);
@@ -134,7 +130,7 @@ void TRoomService::LeaveAllRooms(const TUserAccount& user) {
 
 TServerRoom* TRoomService::PresentRoom(TServerSession& session, const TJsonObject& m,
                                        const char* what) {
-    const int roomId = m.I32(K("roomid"));
+    const int roomId = m.I32("roomid");
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     if (!room || !room->HasMember(session.User())) {
         session.LogProblem(QStringLiteral("%1 for room %2 ignored: not in that room")
@@ -156,27 +152,27 @@ void TRoomService::RoomMessage(TServerSession& session, const TJsonObject& m) {
             QStringLiteral("room message refused: blocked in room %1").arg(room->RoomID));
         return;
     }
-    const bool alone = m.B(K("isalone"));
-    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    const bool alone = m.B("isalone");
+    const TUserAccount* target = FContext.Directory().FindUser(m.S("touser"));
     if (alone && (!target || !room->HasMember(target) || target == &user)) {
         session.LogProblem(
             QStringLiteral("one-to-one room message ignored: the addressee is not present"));
         return;
     }
     TJsonWriter message;
-    message.AddString(K("deptid"), room->Deptid)
-        .AddInt(K("roomid"), room->RoomID)
-        .AddInt(K("fromusertype"), user.UserType)
-        .AddBool(K("fromuseribteach"), user.IBTeach)
-        .AddString(K("fromuser"), user.UserId)
-        .AddString(K("fromnickname"), user.NickName)
-        .AddInt(K("tousertype"), target ? target->UserType : 0)
-        .AddString(K("touser"), target ? target->UserId : QString())
-        .AddString(K("content"), m.S(K("content")))
-        .AddString(K("font"), m.S(K("font")))
-        .AddBool(K("isalone"), alone)
-        .AddString(K("imgdata"), m.S(K("imgdata")))
-        .AddString(K("createdate"), FContext.NowText());
+    message.AddString("deptid", room->Deptid)
+        .AddInt("roomid", room->RoomID)
+        .AddInt("fromusertype", user.UserType)
+        .AddBool("fromuseribteach", user.IBTeach)
+        .AddString("fromuser", user.UserId)
+        .AddString("fromnickname", user.NickName)
+        .AddInt("tousertype", target ? target->UserType : 0)
+        .AddString("touser", target ? target->UserId : QString())
+        .AddString("content", m.S("content"))
+        .AddString("font", m.S("font"))
+        .AddBool("isalone", alone)
+        .AddString("imgdata", m.S("imgdata"))
+        .AddString("createdate", FContext.NowText());
     if (!alone) {
         FContext.SendToMembers(*room, PN_RoomMessage, message);
         room->Remember(PN_RoomMessage, message);
@@ -206,15 +202,15 @@ void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
         return;
     }
     TJsonWriter order;
-    order.AddInt(K("roomid"), room->RoomID)
-        .AddString(K("deptid"), room->Deptid)
-        .AddString(K("fromuser"), user.UserId)
-        .AddString(K("fromnickname"), user.NickName)
-        .AddInt(K("usertype"), user.UserType)
-        .AddString(K("content"), m.S(K("content")))
-        .AddString(K("font"), m.S(K("font")))
-        .AddString(K("hidestr"), m.S(K("hidestr")))
-        .AddString(K("createdate"), FContext.NowText());
+    order.AddInt("roomid", room->RoomID)
+        .AddString("deptid", room->Deptid)
+        .AddString("fromuser", user.UserId)
+        .AddString("fromnickname", user.NickName)
+        .AddInt("usertype", user.UserType)
+        .AddString("content", m.S("content"))
+        .AddString("font", m.S("font"))
+        .AddString("hidestr", m.S("hidestr"))
+        .AddString("createdate", FContext.NowText());
     FContext.SendToMembers(*room, PN_Instruction, order);
     room->Remember(PN_Instruction, order);
     ChargeSubscribers(*room);
@@ -239,13 +235,13 @@ void TRoomService::ImageUploadEnd(TServerSession& session, const TJsonObject& m)
     TServerRoom* room = PresentRoom(session, m, "picture notice");
     if (!room)
         return;
-    const QString name = m.S(K("md5filename"));
+    const QString name = m.S("md5filename");
     if (!TFileNames::IsUploadName(name)) {
         session.LogProblem(QStringLiteral("picture notice ignored: not an uploaded file's name"));
         return;
     }
     TJsonWriter notice;
-    notice.AddInt(K("roomid"), room->RoomID).AddString(K("md5filename"), name);
+    notice.AddInt("roomid", room->RoomID).AddString("md5filename", name);
     FContext.SendToMembers(*room, PN_ImageUploadEnd, notice);
 }
 
@@ -254,14 +250,14 @@ void TRoomService::ImageUploadEnd(TServerSession& session, const TJsonObject& m)
 TJsonWriter TRoomService::MusicMessage(const TUserAccount& user, const TServerRoom& room,
                                        const TJsonObject& m) const {
     TJsonWriter music;
-    music.AddInt(K("roomid"), room.RoomID)
-        .AddString(K("deptid"), room.Deptid)
-        .AddInt(K("usertype"), user.UserType)
-        .AddString(K("userid"), user.UserId)
-        .AddString(K("fromnickname"), user.NickName)
-        .AddString(K("musicfilename"), TFileNames::BareName(m.S(K("musicfilename"))))
-        .AddInt(K("musicplaytype"), m.I(K("musicplaytype")))
-        .AddBool(K("isloop"), m.B(K("isloop")));
+    music.AddInt("roomid", room.RoomID)
+        .AddString("deptid", room.Deptid)
+        .AddInt("usertype", user.UserType)
+        .AddString("userid", user.UserId)
+        .AddString("fromnickname", user.NickName)
+        .AddString("musicfilename", TFileNames::BareName(m.S("musicfilename")))
+        .AddInt("musicplaytype", m.I("musicplaytype"))
+        .AddBool("isloop", m.B("isloop"));
     return music;
 }
 
@@ -269,7 +265,7 @@ void TRoomService::MusicPlay(TServerSession& session, const TJsonObject& m) {
     TServerRoom* room = PresentRoom(session, m, "music command");
     if (!room)
         return;
-    const qint64 type = m.I(K("musicplaytype"));
+    const qint64 type = m.I("musicplaytype");
     if (!TPermissions::CanTeachInRoom(*session.User(), *room) || type < 0 || type > MaxPlayType) {
         session.LogProblem(QStringLiteral("music command refused in room %1").arg(room->RoomID));
         return;
@@ -282,14 +278,14 @@ void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) 
     TServerRoom* room = PresentRoom(session, m, "music state");
     if (!room)
         return;
-    const qint64 type = m.I(K("musicplaytype"));
-    const TUserAccount* target = FContext.Directory().FindUser(m.S(K("touser")));
+    const qint64 type = m.I("musicplaytype");
+    const TUserAccount* target = FContext.Directory().FindUser(m.S("touser"));
     // Every expert's client sends its player's state to a newcomer; only the
     // room's own expert and assistants play the room's music.
     if (!TPermissions::CanTeachInRoom(*session.User(), *room) || !target ||
         !room->HasMember(target) || type < 0 || type > MaxPlayType)
         return;
     TJsonWriter music = MusicMessage(*session.User(), *room, m);
-    music.AddString(K("touser"), target->UserId).AddInt(K("postion"), m.I(K("postion")));
+    music.AddString("touser", target->UserId).AddInt("postion", m.I("postion"));
     FContext.SendToUser(*target, PN_MusicPosition, music);
 }

@@ -93,31 +93,31 @@ qint64 RoundToInt64(double d) {
 
 } // namespace
 
-const TJsonValue* TJsonObject::Find(QLatin1StringView key) const {
+const TJsonValue* TJsonObject::Find(TJsonKey key) const {
     if (!IsValid())
         return nullptr;
     // A key given twice counts with its last value.
     const TJsonValue* found = nullptr;
     for (auto it = FValue->MemberBegin(); it != FValue->MemberEnd(); ++it) {
-        if (KeyEquals(it->name, key))
+        if (KeyEquals(it->name, key.View))
             found = &it->value;
     }
     return found;
 }
 
-QString TJsonObject::S(QLatin1StringView key) const {
+QString TJsonObject::S(TJsonKey key) const {
     return ToString(Find(key));
 }
 
-qint64 TJsonObject::I(QLatin1StringView key) const {
+qint64 TJsonObject::I(TJsonKey key) const {
     return ToInt(Find(key));
 }
 
-bool TJsonObject::B(QLatin1StringView key) const {
+bool TJsonObject::B(TJsonKey key) const {
     return ToBool(Find(key));
 }
 
-std::vector<TJsonObject> TJsonObject::Objects(QLatin1StringView key, bool* present) const {
+std::vector<TJsonObject> TJsonObject::Objects(TJsonKey key, bool* present) const {
     std::vector<TJsonObject> result;
     const TJsonValue* v = Find(key);
     const bool isArray = v && v->IsArray();

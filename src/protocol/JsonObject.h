@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonKey.h"
+
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -19,26 +21,26 @@ public:
     explicit TJsonObject(const TJsonValue* value) : FValue(value) {}
 
     bool IsValid() const { return FValue && FValue->IsObject(); }
-    bool Has(QLatin1StringView key) const { return Find(key) != nullptr; }
+    bool Has(TJsonKey key) const { return Find(key) != nullptr; }
 
     // String: a non-string value yields its JSON text (a number its digits);
     // null and a missing key yield an empty string.
-    QString S(QLatin1StringView key) const;
+    QString S(TJsonKey key) const;
     // Integer: a number is rounded to the nearest (ties to even); true/false
     // give 1/0; a string is read as a decimal integer, 0 when it is not one.
-    qint64 I(QLatin1StringView key) const;
+    qint64 I(TJsonKey key) const;
     // Integer as the 32-bit value the domain objects keep.
-    int I32(QLatin1StringView key) const { return static_cast<int>(I(key)); }
+    int I32(TJsonKey key) const { return static_cast<int>(I(key)); }
     // Boolean: a number is true when not 0; a string is true when not empty;
     // an object or array is true; null is false.
-    bool B(QLatin1StringView key) const;
+    bool B(TJsonKey key) const;
 
     // The objects of an array member, in order; non-object elements read as
     // invalid objects whose getters return empty values. present tells
     // whether the key held an array at all.
-    std::vector<TJsonObject> Objects(QLatin1StringView key, bool* present = nullptr) const;
+    std::vector<TJsonObject> Objects(TJsonKey key, bool* present = nullptr) const;
 
-    const TJsonValue* Find(QLatin1StringView key) const;
+    const TJsonValue* Find(TJsonKey key) const;
     // The underlying value, for code that walks every member.
     const TJsonValue* Value() const { return FValue; }
 

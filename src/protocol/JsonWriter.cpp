@@ -7,31 +7,31 @@ TJsonWriter::TJsonWriter() {
     FText.append(QLatin1String("{}"));
 }
 
-void TJsonWriter::AppendKey(QLatin1StringView key) {
+void TJsonWriter::AppendKey(TJsonKey key) {
     FText.chop(1); // the closing brace, put back by Close()
     if (FText.size() > 1)
         FText.append(QLatin1Char(','));
     // Keys are the protocol's own lower-case identifiers: nothing to escape.
     FText.append(QLatin1Char('"'));
-    FText.append(key);
+    FText.append(key.View);
     FText.append(QLatin1String("\":"));
 }
 
-TJsonWriter& TJsonWriter::AddString(QLatin1StringView key, QStringView value) {
+TJsonWriter& TJsonWriter::AddString(TJsonKey key, QStringView value) {
     AppendKey(key);
     AppendQuoted(FText, value);
     FText.append(QLatin1Char('}'));
     return *this;
 }
 
-TJsonWriter& TJsonWriter::AddInt(QLatin1StringView key, qint64 value) {
+TJsonWriter& TJsonWriter::AddInt(TJsonKey key, qint64 value) {
     AppendKey(key);
     FText.append(QString::number(value));
     FText.append(QLatin1Char('}'));
     return *this;
 }
 
-TJsonWriter& TJsonWriter::AddBool(QLatin1StringView key, bool value) {
+TJsonWriter& TJsonWriter::AddBool(TJsonKey key, bool value) {
     AppendKey(key);
     FText.append(value ? QLatin1String("true") : QLatin1String("false"));
     FText.append(QLatin1Char('}'));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonKey.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -12,9 +14,9 @@ class TJsonWriter {
 public:
     TJsonWriter();
 
-    TJsonWriter& AddString(QLatin1StringView key, QStringView value);
-    TJsonWriter& AddInt(QLatin1StringView key, qint64 value);
-    TJsonWriter& AddBool(QLatin1StringView key, bool value);
+    TJsonWriter& AddString(TJsonKey key, QStringView value);
+    TJsonWriter& AddInt(TJsonKey key, qint64 value);
+    TJsonWriter& AddBool(TJsonKey key, bool value);
 
     // The object's text; the writer can go on adding members afterwards.
     const QString& Text() const;
@@ -23,7 +25,7 @@ public:
     static void AppendQuoted(QString& out, QStringView value);
 
 private:
-    void AppendKey(QLatin1StringView key);
+    void AppendKey(TJsonKey key);
 
     QString FText;
 };

@@ -6,15 +6,10 @@
 #include "ProtocolNumbers.h"
 #include "ZelClient.h"
 
+#include <BareFileName.h>
 #include <LMOption.h>
 #include <QMutexLocker>
 #include <algorithm>
-
-namespace {
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-} // namespace
 
 TZelAppClient::TZelAppClient(QObject* parent)
     : QObject(parent), FZelClient(std::make_unique<TZelClient>()),
@@ -68,8 +63,8 @@ void TZelAppClient::Login() {
     FZelClient->ClearAllData();
     DropHeldFrames();
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("userpwd"), MeInfo.UserPwd);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("userpwd", MeInfo.UserPwd);
     SendProtocol(PN_Login, m);
 }
 
@@ -80,11 +75,11 @@ void TZelAppClient::DisConnect() {
 
 void TZelAppClient::Connect() {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddInt(K("sex"), MeInfo.Sex);
-    m.AddString(K("userpwd"), MeInfo.UserPwd);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddString(K("deptid"), MeInfo.Deptid);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddInt("sex", MeInfo.Sex);
+    m.AddString("userpwd", MeInfo.UserPwd);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddString("deptid", MeInfo.Deptid);
     SendProtocol(PN_Connect, m);
 }
 
@@ -130,15 +125,15 @@ void TZelAppClient::SendProtocol(int protocol, const TJsonWriter& message) {
 
 void TZelAppClient::SendHeartbeat() {
     TJsonWriter m;
-    m.AddString(K("deptid"), MeInfo.Deptid);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("datetime"), Now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    m.AddString("deptid", MeInfo.Deptid);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("datetime", Now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     SendProtocol(PN_Heartbeat, m);
 }
 
 void TZelAppClient::RequestFriendList() {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
+    m.AddString("userid", MeInfo.UserId);
     SendProtocol(PN_FriendList, m);
 }
 
@@ -168,13 +163,13 @@ void TZelAppClient::CreateRoom(const QString& vRoomName, const QString& vRoomPwd
                                const QString& vRoomMark, const QString& vRoomNotice,
                                const QString& vUserID, const QString& vDeptID) {
     TJsonWriter m;
-    m.AddString(K("roomname"), vRoomName);
-    m.AddString(K("roompwd"), vRoomPwd);
-    m.AddString(K("userid"), vUserID);
-    m.AddString(K("deptid"), vDeptID);
-    m.AddString(K("roommark"), vRoomMark);
-    m.AddString(K("roomnotice"), vRoomNotice);
-    m.AddString(K("workuser"), MeInfo.UserId);
+    m.AddString("roomname", vRoomName);
+    m.AddString("roompwd", vRoomPwd);
+    m.AddString("userid", vUserID);
+    m.AddString("deptid", vDeptID);
+    m.AddString("roommark", vRoomMark);
+    m.AddString("roomnotice", vRoomNotice);
+    m.AddString("workuser", MeInfo.UserId);
     SendProtocol(PN_CreateRoom, m);
 }
 
@@ -182,129 +177,129 @@ void TZelAppClient::EditRoom(int vRoomID, const QString& vRoomName, const QStrin
                              const QString& vRoomMark, const QString& vDeptID,
                              const QString& vCreateUser) {
     TJsonWriter m;
-    m.AddInt(K("roomid"), vRoomID);
-    m.AddString(K("roomname"), vRoomName);
-    m.AddString(K("roompwd"), vRoomPwd);
-    m.AddString(K("roommark"), vRoomMark);
-    m.AddString(K("deptid"), vDeptID);
-    m.AddString(K("createuser"), vCreateUser);
+    m.AddInt("roomid", vRoomID);
+    m.AddString("roomname", vRoomName);
+    m.AddString("roompwd", vRoomPwd);
+    m.AddString("roommark", vRoomMark);
+    m.AddString("deptid", vDeptID);
+    m.AddString("createuser", vCreateUser);
     SendProtocol(PN_EditRoom, m);
 }
 
 void TZelAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
     TJsonWriter m;
-    m.AddInt(K("roomid"), vRoomID);
-    m.AddString(K("deptid"), MeInfo.Deptid);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("createuser"), vCreateUser);
+    m.AddInt("roomid", vRoomID);
+    m.AddString("deptid", MeInfo.Deptid);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("createuser", vCreateUser);
     SendProtocol(PN_DeleteRoom, m);
 }
 
 void TZelAppClient::EnterRoom(const QString& vDeptID, int vRoomID, const QString& vRoomCreateUser,
                               const QString& vRoomPwd) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("username"), MeInfo.NickName);
-    m.AddString(K("userpwd"), MeInfo.UserPwd);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddString(K("deptid"), vDeptID);
-    m.AddInt(K("sex"), MeInfo.Sex);
-    m.AddInt(K("roomid"), vRoomID);
-    m.AddString(K("roompwd"), vRoomPwd);
-    m.AddString(K("createuser"), vRoomCreateUser);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("username", MeInfo.NickName);
+    m.AddString("userpwd", MeInfo.UserPwd);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddString("deptid", vDeptID);
+    m.AddInt("sex", MeInfo.Sex);
+    m.AddInt("roomid", vRoomID);
+    m.AddString("roompwd", vRoomPwd);
+    m.AddString("createuser", vRoomCreateUser);
     SendProtocol(PN_EnterRoom, m);
 }
 
 void TZelAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const QString& vDeptID) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("nickname"), MeInfo.NickName);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddInt(K("roomid"), vRoomID);
-    m.AddString(K("deptid"), vDeptID);
-    m.AddString(K("createuser"), vRoomCreateUser);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("nickname", MeInfo.NickName);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddInt("roomid", vRoomID);
+    m.AddString("deptid", vDeptID);
+    m.AddString("createuser", vRoomCreateUser);
     SendProtocol(PN_ExitRoom, m);
 }
 
 void TZelAppClient::SendMes(const TMessageItem& MessageItem) {
     // The sender is always the logged-in user, whatever the item says.
     TJsonWriter m;
-    m.AddString(K("deptid"), MessageItem.Deptid);
-    m.AddInt(K("roomid"), MessageItem.RoomID);
-    m.AddInt(K("fromusertype"), MeInfo.UserType);
-    m.AddBool(K("fromuseribteach"), MeInfo.IBTeach);
-    m.AddString(K("fromuser"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddInt(K("tousertype"), MessageItem.TouserType);
-    m.AddString(K("touser"), MessageItem.ToUser);
-    m.AddString(K("content"), MessageItem.Content);
-    m.AddString(K("font"), MessageItem.FontString);
-    m.AddBool(K("isalone"), MessageItem.IsAlone);
-    m.AddString(K("imgdata"), MessageItem.ImgData);
+    m.AddString("deptid", MessageItem.Deptid);
+    m.AddInt("roomid", MessageItem.RoomID);
+    m.AddInt("fromusertype", MeInfo.UserType);
+    m.AddBool("fromuseribteach", MeInfo.IBTeach);
+    m.AddString("fromuser", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddInt("tousertype", MessageItem.TouserType);
+    m.AddString("touser", MessageItem.ToUser);
+    m.AddString("content", MessageItem.Content);
+    m.AddString("font", MessageItem.FontString);
+    m.AddBool("isalone", MessageItem.IsAlone);
+    m.AddString("imgdata", MessageItem.ImgData);
     SendProtocol(PN_RoomMessage, m);
 }
 
 void TZelAppClient::SendCmd(const TOrderItem& OrderItem) {
     TJsonWriter m;
-    m.AddInt(K("roomid"), OrderItem.RoomID);
-    m.AddString(K("deptid"), OrderItem.Deptid);
-    m.AddInt(K("usertype"), 2); // instructions always come from an expert
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddString(K("content"), OrderItem.Content);
-    m.AddString(K("font"), OrderItem.FontString);
-    m.AddString(K("hidestr"), OrderItem.HideString);
+    m.AddInt("roomid", OrderItem.RoomID);
+    m.AddString("deptid", OrderItem.Deptid);
+    m.AddInt("usertype", 2); // instructions always come from an expert
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddString("content", OrderItem.Content);
+    m.AddString("font", OrderItem.FontString);
+    m.AddString("hidestr", OrderItem.HideString);
     SendProtocol(PN_Instruction, m);
 }
 
 void TZelAppClient::SendNotice(int RoomID, int NoticeType, const QString& Content) {
     TJsonWriter m;
-    m.AddString(K("deptid"), MeInfo.Deptid);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddInt(K("roomid"), RoomID);
-    m.AddInt(K("noticetype"), NoticeType);
-    m.AddString(K("content"), Content);
+    m.AddString("deptid", MeInfo.Deptid);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddInt("roomid", RoomID);
+    m.AddInt("noticetype", NoticeType);
+    m.AddString("content", Content);
     SendProtocol(PN_Notice, m);
 }
 
 void TZelAppClient::KickUser(int RoomID, const QString& UserID, const QString& DeptId) {
     TJsonWriter m;
-    m.AddString(K("deptid"), DeptId);
-    m.AddString(K("userid"), UserID + QLatin1Char('|'));
-    m.AddInt(K("roomid"), RoomID);
+    m.AddString("deptid", DeptId);
+    m.AddString("userid", UserID + QLatin1Char('|'));
+    m.AddInt("roomid", RoomID);
     SendProtocol(PN_KickUser, m);
 }
 
 void TZelAppClient::SetAssistant(int RoomID, const QString& UserID, const QString& DeptId) {
     TJsonWriter m;
-    m.AddString(K("deptid"), DeptId);
-    m.AddString(K("userid"), UserID + QLatin1Char('|'));
-    m.AddInt(K("roomid"), RoomID);
+    m.AddString("deptid", DeptId);
+    m.AddString("userid", UserID + QLatin1Char('|'));
+    m.AddInt("roomid", RoomID);
     SendProtocol(PN_SetAssistant, m);
 }
 
 void TZelAppClient::ChageBackList(int RoomID, const QString& BackList, const QString& DeptId) {
     TJsonWriter m;
-    m.AddString(K("deptid"), DeptId);
-    m.AddString(K("backlist"), BackList);
-    m.AddInt(K("roomid"), RoomID);
+    m.AddString("deptid", DeptId);
+    m.AddString("backlist", BackList);
+    m.AddInt("roomid", RoomID);
     SendProtocol(PN_BackList, m);
 }
 
 void TZelAppClient::ChageAssistant(int RoomID, const QString& AssistantList,
                                    const QString& DeptId) {
     TJsonWriter m;
-    m.AddString(K("deptid"), DeptId);
-    m.AddString(K("assistant"), AssistantList);
-    m.AddInt(K("roomid"), RoomID);
+    m.AddString("deptid", DeptId);
+    m.AddString("assistant", AssistantList);
+    m.AddInt("roomid", RoomID);
     SendProtocol(PN_AssistantList, m);
 }
 
 void TZelAppClient::DisConnectUser(const QString& UserID, const QString& reason) {
     TJsonWriter m;
-    m.AddString(K("userid"), UserID);
-    m.AddString(K("reason"), reason);
+    m.AddString("userid", UserID);
+    m.AddString("reason", reason);
     SendProtocol(PN_DisConnectUser, m);
 }
 
@@ -312,22 +307,22 @@ void TZelAppClient::DisConnectUser(const QString& UserID, const QString& reason)
 
 void TZelAppClient::SendIMMessage(const TMessageItem& MessageItem) {
     TJsonWriter m;
-    m.AddInt(K("fromusertype"), MeInfo.UserType);
-    m.AddString(K("fromuser"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddInt(K("tousertype"), MessageItem.TouserType);
-    m.AddString(K("touser"), MessageItem.ToUser);
-    m.AddString(K("content"), MessageItem.Content);
-    m.AddString(K("font"), MessageItem.FontString);
-    m.AddString(K("imgdata"), MessageItem.ImgData);
+    m.AddInt("fromusertype", MeInfo.UserType);
+    m.AddString("fromuser", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddInt("tousertype", MessageItem.TouserType);
+    m.AddString("touser", MessageItem.ToUser);
+    m.AddString("content", MessageItem.Content);
+    m.AddString("font", MessageItem.FontString);
+    m.AddString("imgdata", MessageItem.ImgData);
     SendProtocol(PN_IMMessage, m);
 }
 
 void TZelAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName) {
     TJsonWriter m;
-    m.AddString(K("fromuserid"), MeInfo.UserId);
-    m.AddString(K("touserid"), vUserID);
-    m.AddString(K("md5filename"), vMd5FileName);
+    m.AddString("fromuserid", MeInfo.UserId);
+    m.AddString("touserid", vUserID);
+    m.AddString("md5filename", vMd5FileName);
     SendProtocol(PN_IMImageUploadEnd, m);
 }
 
@@ -335,93 +330,84 @@ void TZelAppClient::SendImageUploadEnd(int vRoomID, const QString& vMd5FileName)
     if (vRoomID == 0)
         return; // not a room picture
     TJsonWriter m;
-    m.AddInt(K("roomid"), vRoomID);
-    m.AddString(K("md5filename"), vMd5FileName);
+    m.AddInt("roomid", vRoomID);
+    m.AddString("md5filename", vMd5FileName);
     SendProtocol(PN_ImageUploadEnd, m);
 }
 
 void TZelAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
     TJsonWriter m;
-    m.AddInt(K("fromusertype"), MeInfo.UserType);
-    m.AddString(K("fromuser"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddString(K("touserlist"), PhoneMesItem.ToUserList);
+    m.AddInt("fromusertype", MeInfo.UserType);
+    m.AddString("fromuser", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddString("touserlist", PhoneMesItem.ToUserList);
     // The sender's signature goes in front of the text.
-    m.AddString(K("content"), MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
-                                  QLatin1String("]:") + PhoneMesItem.Content);
-    m.AddBool(K("isontime"), PhoneMesItem.IsOnTime);
-    m.AddString(K("senddate"), PhoneMesItem.SendDate);
+    m.AddString("content", MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
+                               QLatin1String("]:") + PhoneMesItem.Content);
+    m.AddBool("isontime", PhoneMesItem.IsOnTime);
+    m.AddString("senddate", PhoneMesItem.SendDate);
     SendProtocol(PN_PhoneMessage, m);
 }
 
 void TZelAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {
     TJsonWriter m;
-    m.AddString(K("expertid"), expertid);
-    m.AddBool(K("isgetcms"), IsGetCMs);
+    m.AddString("expertid", expertid);
+    m.AddBool("isgetcms", IsGetCMs);
     SendProtocol(PN_CmdCms, m);
 }
 
 void TZelAppClient::SetNoDisturb(bool IsAllowDisturb) {
     TJsonWriter m;
-    m.AddString(K("deptid"), MeInfo.Deptid);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddBool(K("allowdisturb"), IsAllowDisturb); // true: do-not-disturb is on
+    m.AddString("deptid", MeInfo.Deptid);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddBool("allowdisturb", IsAllowDisturb); // true: do-not-disturb is on
     SendProtocol(PN_NoDisturb, m);
 }
 
 // --- shared files -----------------------------------------------------------
 
-namespace {
-// The bare name of a local path, whichever separator it uses.
-QString BareFileName(const QString& path) {
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-} // namespace
-
 void TZelAppClient::AddFileShare(const TFileItem& FileItem) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("filename"), BareFileName(FileItem.FileName));
-    m.AddInt(K("filesize"), FileItem.FileSize);
-    m.AddString(K("savename"), FileItem.SaveName);
-    m.AddString(K("pwd"), FileItem.Pwd);
-    m.AddString(K("mark"), FileItem.Mark);
-    m.AddBool(K("isok"), FileItem.IsOk);
-    m.AddString(K("date"), FileItem.Date);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("filename", BareFileName(FileItem.FileName));
+    m.AddInt("filesize", FileItem.FileSize);
+    m.AddString("savename", FileItem.SaveName);
+    m.AddString("pwd", FileItem.Pwd);
+    m.AddString("mark", FileItem.Mark);
+    m.AddBool("isok", FileItem.IsOk);
+    m.AddString("date", FileItem.Date);
     SendProtocol(PN_AddFileShare, m);
 }
 
 void TZelAppClient::FileUpEnd(int ID) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddInt(K("fileid"), ID);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddInt("fileid", ID);
     SendProtocol(PN_FileUpEnd, m);
 }
 
 void TZelAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
                                   const QString& Mark) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddInt(K("fileid"), ID);
-    m.AddString(K("filename"), FileName);
-    m.AddString(K("pwd"), Pwd);
-    m.AddString(K("mark"), Mark);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddInt("fileid", ID);
+    m.AddString("filename", FileName);
+    m.AddString("pwd", Pwd);
+    m.AddString("mark", Mark);
     SendProtocol(PN_EditFileShare, m);
 }
 
 void TZelAppClient::DelFileShare(int ID, const QString& SaveName) {
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("savename"), SaveName);
-    m.AddInt(K("fileid"), ID);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("savename", SaveName);
+    m.AddInt("fileid", ID);
     SendProtocol(PN_DelFileShare, m);
 }
 
 void TZelAppClient::GetShareFileList(const QString& UserID) {
     TJsonWriter m;
-    m.AddString(K("userid"), UserID);
+    m.AddString("userid", UserID);
     const qint64 now = FMonotonic.elapsed();
     // Requests made in a row leave a second apart, as if each had waited.
     const qint64 after = FHeldFrames.empty() ? now : std::max(now, FHeldFrames.back().ReleaseAtMs);
@@ -435,30 +421,30 @@ void TZelAppClient::GetShareFileList(const QString& UserID) {
 
 void TZelAppClient::PlayMusic(const TMusicItem& MusicItem) {
     TJsonWriter m;
-    m.AddInt(K("roomid"), MusicItem.RoomID);
-    m.AddString(K("deptid"), MusicItem.Deptid);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddString(K("musicfilename"), MusicItem.FileName);
-    m.AddInt(K("musicplaytype"), MusicItem.PlayType);
-    m.AddBool(K("isloop"), MusicItem.IsLoop);
+    m.AddInt("roomid", MusicItem.RoomID);
+    m.AddString("deptid", MusicItem.Deptid);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddString("musicfilename", MusicItem.FileName);
+    m.AddInt("musicplaytype", MusicItem.PlayType);
+    m.AddBool("isloop", MusicItem.IsLoop);
     SendProtocol(PN_MusicPlay, m);
 }
 
 void TZelAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
     const TMusicState state = FMusicState ? FMusicState() : TMusicState();
     TJsonWriter m;
-    m.AddString(K("touser"), ToUserID);
-    m.AddInt(K("roomid"), RoomID);
-    m.AddString(K("deptid"), MeInfo.Deptid);
-    m.AddInt(K("usertype"), MeInfo.UserType);
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("fromnickname"), MeInfo.NickName);
-    m.AddString(K("musicfilename"), BareFileName(state.FileName));
-    m.AddInt(K("musicplaytype"), state.PlayType);
-    m.AddBool(K("isloop"), state.IsLoop);
-    m.AddInt(K("postion"), state.Postion);
+    m.AddString("touser", ToUserID);
+    m.AddInt("roomid", RoomID);
+    m.AddString("deptid", MeInfo.Deptid);
+    m.AddInt("usertype", MeInfo.UserType);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("fromnickname", MeInfo.NickName);
+    m.AddString("musicfilename", BareFileName(state.FileName));
+    m.AddInt("musicplaytype", state.PlayType);
+    m.AddBool("isloop", state.IsLoop);
+    m.AddInt("postion", state.Postion);
     SendProtocol(PN_MusicPosition, m);
 }
 
@@ -467,9 +453,9 @@ void TZelAppClient::Updateoauth_token(const QString& oauth_token,
     MeInfo.oauth_token = oauth_token;
     MeInfo.oauth_token_secret = oauth_token_secret;
     TJsonWriter m;
-    m.AddString(K("userid"), MeInfo.UserId);
-    m.AddString(K("oauth_token"), oauth_token);
-    m.AddString(K("oauth_token_secret"), oauth_token_secret);
+    m.AddString("userid", MeInfo.UserId);
+    m.AddString("oauth_token", oauth_token);
+    m.AddString("oauth_token_secret", oauth_token_secret);
     SendProtocol(PN_UpdateOauthToken, m);
 }
 
@@ -489,13 +475,13 @@ void TZelAppClient::ClearFriendList() {
 
 TMeInfo* TZelAppClient::FindFriendInfoByID(const QString& UserID) const {
     QMutexLocker lock(&FFriendListLock);
-    return FindFriendLocked(UserID);
+    return FindFriendLocked(&TMeInfo::UserId, UserID);
 }
 
-TMeInfo* TZelAppClient::FindFriendLocked(const QString& UserID) const {
+TMeInfo* TZelAppClient::FindFriendLocked(QString TMeInfo::*field, const QString& value) const {
     // From the last record back: a user added again wins over the older copy.
     for (auto it = FFriendList.rbegin(); it != FFriendList.rend(); ++it) {
-        if ((*it)->UserId.compare(UserID, Qt::CaseInsensitive) == 0)
+        if (((**it).*field).compare(value, Qt::CaseInsensitive) == 0)
             return it->get();
     }
     return nullptr;
@@ -503,11 +489,7 @@ TMeInfo* TZelAppClient::FindFriendLocked(const QString& UserID) const {
 
 TMeInfo* TZelAppClient::FindFriendInfoByNum(const QString& PhoneNum) const {
     QMutexLocker lock(&FFriendListLock);
-    for (auto it = FFriendList.rbegin(); it != FFriendList.rend(); ++it) {
-        if ((*it)->PhoneNum.compare(PhoneNum, Qt::CaseInsensitive) == 0)
-            return it->get();
-    }
-    return nullptr;
+    return FindFriendLocked(&TMeInfo::PhoneNum, PhoneNum);
 }
 
 int TZelAppClient::FriendCount() const {
@@ -572,7 +554,7 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_DeleteRoom:
         When(OnDeleteRoom, data, [&](const TJsonObject& r) {
-            OnDeleteRoom(this, r.S(K("userid")), r.B(K("ok")), r.I32(K("roomid")));
+            OnDeleteRoom(this, r.S("userid"), r.B("ok"), r.I32("roomid"));
         });
         return;
     case PN_EnterRoom:
@@ -586,7 +568,7 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_Notice:
         When(OnRecNotice, data, [&](const TJsonObject& r) {
-            OnRecNotice(this, r.I32(K("roomid")), r.I32(K("noticetype")), r.S(K("content")));
+            OnRecNotice(this, r.I32("roomid"), r.I32("noticetype"), r.S("content"));
         });
         return;
     case PN_RoomList:
@@ -594,19 +576,19 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_SetAssistant:
         When(OnSetAssistant, data, [&](const TJsonObject& r) {
-            OnSetAssistant(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
+            OnSetAssistant(this, r.I32("roomid"), r.S("userid"), r.S("deptid"));
         });
         return;
     case PN_RoomUsers:
         When(OnAddRoomUserItem, data, [&](const TJsonObject& r) {
-            const bool ok = r.B(K("ok"));
-            OnAddRoomUserItem(this, r.I32(K("roomid")), ok, ok ? r.S(K("data")) : QString());
+            const bool ok = r.B("ok");
+            OnAddRoomUserItem(this, r.I32("roomid"), ok, ok ? r.S("data") : QString());
         });
         return;
     case PN_ExitRoom:
         When(OnExitRoom, data, [&](const TJsonObject& r) {
-            OnExitRoom(this, r.I32(K("roomid")), r.I32(K("usertype")), r.I32(K("usercount")),
-                       r.S(K("userid")), r.S(K("nickname")));
+            OnExitRoom(this, r.I32("roomid"), r.I32("usertype"), r.I32("usercount"), r.S("userid"),
+                       r.S("nickname"));
         });
         return;
     case PN_EditRoom:
@@ -614,33 +596,32 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_KickUser:
         When(OnKickUser, data, [&](const TJsonObject& r) {
-            OnKickUser(this, r.I32(K("roomid")), r.S(K("userid")), r.S(K("deptid")));
+            OnKickUser(this, r.I32("roomid"), r.S("userid"), r.S("deptid"));
         });
         return;
     case PN_BackList:
         When(OnChageBackList, data, [&](const TJsonObject& r) {
-            OnChageBackList(this, r.I32(K("roomid")), r.S(K("backlist")), r.S(K("deptid")));
+            OnChageBackList(this, r.I32("roomid"), r.S("backlist"), r.S("deptid"));
         });
         return;
     case PN_AssistantList:
         When(OnChageAssistant, data, [&](const TJsonObject& r) {
-            OnChageAssistant(this, r.I32(K("roomid")), r.S(K("assistant")), r.S(K("deptid")));
+            OnChageAssistant(this, r.I32("roomid"), r.S("assistant"), r.S("deptid"));
         });
         return;
     case PN_FriendList:
         When(OnImFriendList, data, [&](const TJsonObject& r) {
-            MeInfo.UserList = r.S(K("friendlist"));
+            MeInfo.UserList = r.S("friendlist");
             OnImFriendList(this, MeInfo.UserList);
         });
         return;
     case PN_UserState:
-        When(OnUserState, data, [&](const TJsonObject& r) {
-            OnUserState(this, r.S(K("userid")), r.B(K("isonline")));
-        });
+        When(OnUserState, data,
+             [&](const TJsonObject& r) { OnUserState(this, r.S("userid"), r.B("isonline")); });
         return;
     case PN_DisConnectUser:
         When(OnDisConnectUser, data,
-             [&](const TJsonObject& r) { OnDisConnectUser(this, r.S(K("reason"))); });
+             [&](const TJsonObject& r) { OnDisConnectUser(this, r.S("reason")); });
         return;
     case PN_AddUserToImUserList:
         When(OnAddUserToImUserList, data,
@@ -648,7 +629,7 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_ImageUploadEnd:
         When(OnImageUploadEnd, data, [&](const TJsonObject& r) {
-            OnImageUploadEnd(this, r.I32(K("roomid")), r.S(K("md5filename")));
+            OnImageUploadEnd(this, r.I32("roomid"), r.S("md5filename"));
         });
         return;
     case PN_IMMessage:
@@ -659,8 +640,7 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_IMImageUploadEnd:
         When(OnIMImageUploadEnd, data, [&](const TJsonObject& r) {
-            OnIMImageUploadEnd(this, r.S(K("fromuserid")), r.S(K("touserid")),
-                               r.S(K("md5filename")));
+            OnIMImageUploadEnd(this, r.S("fromuserid"), r.S("touserid"), r.S("md5filename"));
         });
         return;
     case PN_PhoneReply:
@@ -671,24 +651,22 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         return;
     case PN_AddFileShare:
         When(OnAddFileShare, data,
-             [&](const TJsonObject& r) { OnAddFileShare(this, r.B(K("ok")), r.I32(K("fileid"))); });
+             [&](const TJsonObject& r) { OnAddFileShare(this, r.B("ok"), r.I32("fileid")); });
         return;
     case PN_EditFileShare:
-        When(OnEditFileShare, data, [&](const TJsonObject& r) {
-            OnEditFileShare(this, r.B(K("ok")), r.S(K("fileinfo")));
-        });
+        When(OnEditFileShare, data,
+             [&](const TJsonObject& r) { OnEditFileShare(this, r.B("ok"), r.S("fileinfo")); });
         return;
     case PN_DelFileShare:
         When(OnDelFileShare, data,
-             [&](const TJsonObject& r) { OnDelFileShare(this, r.B(K("ok")), r.I32(K("fileid"))); });
+             [&](const TJsonObject& r) { OnDelFileShare(this, r.B("ok"), r.I32("fileid")); });
         return;
     case PN_FileUpEnd:
-        When(OnFileUpEnd, data,
-             [&](const TJsonObject& r) { OnFileUpEnd(this, r.I32(K("fileid"))); });
+        When(OnFileUpEnd, data, [&](const TJsonObject& r) { OnFileUpEnd(this, r.I32("fileid")); });
         return;
     case PN_ShareFileList:
         When(OnGetFileList, data,
-             [&](const TJsonObject& r) { OnGetFileList(this, r.B(K("ok")), r.S(K("filelist"))); });
+             [&](const TJsonObject& r) { OnGetFileList(this, r.B("ok"), r.S("filelist")); });
         return;
     case PN_CmdCms:
         ReceiveCmdCms(data);
@@ -713,47 +691,47 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
 }
 
 void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
-    // Bookkeeping first, whether anyone listens or not.
-    MeInfo.HeartbeatDate = Now();
+    // Bookkeeping first, whether anyone listens or not (HeartbeatDate was
+    // stamped for this frame already).
     FHeartbeatTimer.start();
     if (OnLogin.Assigned() && ParseData(data)) {
         const TJsonObject r = FData.Root();
         for (const char* page : {"Quotation", "Research", "Knowledge", "Activities"})
-            MeInfo.ServiceList.append(r.S(K(page)));
-        MeInfo.Deptid = r.S(K("deptid"));
-        MeInfo.UserType = r.I32(K("usertype"));
-        MeInfo.IBTeach = r.B(K("fromuseribteach"));
-        MeInfo.Sex = r.I32(K("sex"));
-        MeInfo.NickName = r.S(K("nickname"));
-        MeInfo.DeptName = r.S(K("deptname"));
-        MeInfo.EnumModule = r.S(K("enummodule"));
-        MeInfo.PhoneNum = r.S(K("phonenum"));
-        MeInfo.UserList = r.S(K("userlist"));
-        MeInfo.PhoneMesCount = r.I32(K("phonemescount"));
-        MeInfo.oauth_token = r.S(K("oauth_token"));
-        MeInfo.oauth_token_secret = r.S(K("oauth_token_secret"));
-        systemappkey = r.S(K("systemappkey"));
-        systemappsecret = r.S(K("systemappsecret"));
-        systemoauth_token = r.S(K("systemoauth_token"));
-        systemoauth_token_secret = r.S(K("systemoauth_token_secret"));
-        Fsystemnotice = r.S(K("systemnotice"));
-        Fdeptnotice = r.S(K("deptnotice"));
-        FFtpHost = r.S(K("ftphost"));
-        FFtpPort = r.I32(K("ftpport"));
-        FFtpUser = r.S(K("ftpuser"));
-        FFtpPwd = r.S(K("ftppwd"));
-        FFtpRootDir = r.S(K("ftprootdir"));
-        FImageWebRoot = r.S(K("imagewebroot"));
-        FFileWebRoot = r.S(K("filewebroot"));
-        Ffriendlistwebroot = r.S(K("friendlistwebroot"));
-        OnLogin(this, r.I32(K("errorid")));
+            MeInfo.ServiceList.append(r.S(QLatin1StringView(page)));
+        MeInfo.Deptid = r.S("deptid");
+        MeInfo.UserType = r.I32("usertype");
+        MeInfo.IBTeach = r.B("fromuseribteach");
+        MeInfo.Sex = r.I32("sex");
+        MeInfo.NickName = r.S("nickname");
+        MeInfo.DeptName = r.S("deptname");
+        MeInfo.EnumModule = r.S("enummodule");
+        MeInfo.PhoneNum = r.S("phonenum");
+        MeInfo.UserList = r.S("userlist");
+        MeInfo.PhoneMesCount = r.I32("phonemescount");
+        MeInfo.oauth_token = r.S("oauth_token");
+        MeInfo.oauth_token_secret = r.S("oauth_token_secret");
+        systemappkey = r.S("systemappkey");
+        systemappsecret = r.S("systemappsecret");
+        systemoauth_token = r.S("systemoauth_token");
+        systemoauth_token_secret = r.S("systemoauth_token_secret");
+        Fsystemnotice = r.S("systemnotice");
+        Fdeptnotice = r.S("deptnotice");
+        FFtpHost = r.S("ftphost");
+        FFtpPort = r.I32("ftpport");
+        FFtpUser = r.S("ftpuser");
+        FFtpPwd = r.S("ftppwd");
+        FFtpRootDir = r.S("ftprootdir");
+        FImageWebRoot = r.S("imagewebroot");
+        FFileWebRoot = r.S("filewebroot");
+        Ffriendlistwebroot = r.S("friendlistwebroot");
+        OnLogin(this, r.I32("errorid"));
     }
     // The contact list is asked for after every login answer, whatever it said.
     RequestFriendList();
 }
 
 void TZelAppClient::ReceiveConnect(const TJsonObject& d) {
-    const bool ok = d.B(K("ok"));
+    const bool ok = d.B("ok");
     if (!ok)
         FZelClient->DisConnect();
     OnConnect(this, ok);
@@ -761,128 +739,133 @@ void TZelAppClient::ReceiveConnect(const TJsonObject& d) {
 
 void TZelAppClient::ReceiveRoomList(const TJsonObject& d) {
     bool present = false;
-    const std::vector<TJsonObject> rooms = d.Objects(K("roomlist"), &present);
+    const std::vector<TJsonObject> rooms = d.Objects("roomlist", &present);
     if (!present) {
         qCInfo(lcProtocol) << "room list without its array dropped";
         return;
     }
     for (const TJsonObject& r : rooms) {
         auto room = std::make_unique<TRoomItem>();
-        room->RoomID = r.I32(K("roomid"));
-        room->RoomName = r.S(K("roomname"));
-        room->UserCount = r.I32(K("usercount"));
-        room->CreateTime = r.S(K("createtime"));
-        room->CreateUser = r.S(K("createuser"));
-        room->NickName = r.S(K("nickname"));
-        room->NeedPwd = r.B(K("needpwd"));
-        room->RoomPwd = r.S(K("roompwd"));
-        room->Mark = r.S(K("roommark"));
-        room->Deptid = r.S(K("roomdeptid"));
-        room->BackList = r.S(K("backlist"));
-        room->AssistantList = r.S(K("assistantlist"));
-        room->IsCreateUserOnline = r.B(K("isonline"));
-        room->SVBeginTime = static_cast<quint32>(r.I(K("svbegintime")));
-        room->SVEndTime = static_cast<quint32>(r.I(K("svendtime")));
+        room->RoomID = r.I32("roomid");
+        room->RoomName = r.S("roomname");
+        room->UserCount = r.I32("usercount");
+        room->CreateTime = r.S("createtime");
+        room->CreateUser = r.S("createuser");
+        room->NickName = r.S("nickname");
+        room->NeedPwd = r.B("needpwd");
+        room->RoomPwd = r.S("roompwd");
+        room->Mark = r.S("roommark");
+        room->Deptid = r.S("roomdeptid");
+        room->BackList = r.S("backlist");
+        room->AssistantList = r.S("assistantlist");
+        room->IsCreateUserOnline = r.B("isonline");
+        room->SVBeginTime = static_cast<quint32>(r.I("svbegintime"));
+        room->SVEndTime = static_cast<quint32>(r.I("svendtime"));
         OnAddRoomItem(this, std::move(room));
     }
 }
 
 void TZelAppClient::ReceiveCreateRoom(const TJsonObject& d) {
-    if (!d.B(K("ok"))) {
-        OnCreateRoom(this, nullptr, d.S(K("errorinfo")));
+    if (!d.B("ok")) {
+        OnCreateRoom(this, nullptr, d.S("errorinfo"));
         return;
     }
     auto room = std::make_unique<TRoomItem>();
-    room->RoomID = d.I32(K("roomid"));
-    room->RoomName = d.S(K("roomname"));
+    room->RoomID = d.I32("roomid");
+    room->RoomName = d.S("roomname");
     room->UserCount = 0;
-    room->CreateTime = d.S(K("createtime"));
-    room->CreateUser = d.S(K("userid"));
-    room->NickName = d.S(K("nickname"));
-    room->NeedPwd = d.B(K("needpwd"));
-    room->Mark = d.S(K("roommark"));
-    room->Notice = d.S(K("roomnotice"));
-    room->Deptid = d.S(K("roomdeptid"));
-    room->WorkUser = d.S(K("workuser"));
+    room->CreateTime = d.S("createtime");
+    room->CreateUser = d.S("userid");
+    room->NickName = d.S("nickname");
+    room->NeedPwd = d.B("needpwd");
+    room->Mark = d.S("roommark");
+    room->Notice = d.S("roomnotice");
+    room->Deptid = d.S("roomdeptid");
+    room->WorkUser = d.S("workuser");
     OnCreateRoom(this, std::move(room), QString());
 }
 
 void TZelAppClient::ReceiveEditRoom(const TJsonObject& d) {
-    if (!d.B(K("ok"))) {
-        OnEditRoom(this, nullptr, d.S(K("errorinfo")));
+    if (!d.B("ok")) {
+        OnEditRoom(this, nullptr, d.S("errorinfo"));
         return;
     }
     TRoomItem room;
-    room.RoomID = d.I32(K("roomid"));
-    room.RoomName = d.S(K("roomname"));
-    room.NeedPwd = d.B(K("needpwd"));
-    room.RoomPwd = d.S(K("roompwd"));
-    room.Mark = d.S(K("roommark"));
+    room.RoomID = d.I32("roomid");
+    room.RoomName = d.S("roomname");
+    room.NeedPwd = d.B("needpwd");
+    room.RoomPwd = d.S("roompwd");
+    room.Mark = d.S("roommark");
     OnEditRoom(this, &room, QString());
 }
 
 void TZelAppClient::ReceiveEnterRoom(const TJsonObject& d) {
     TRoomItem room;
-    room.RoomID = d.I32(K("roomid"));
-    if (!d.B(K("ok"))) {
-        OnEnterRoom(this, nullptr, room, false, d.S(K("info")));
+    room.RoomID = d.I32("roomid");
+    if (!d.B("ok")) {
+        OnEnterRoom(this, nullptr, room, false, d.S("info"));
         return;
     }
     auto member = std::make_unique<TMeInfo>();
-    member->UserId = d.S(K("userid"));
-    member->NickName = d.S(K("username"));
-    member->UserType = d.I32(K("usertype"));
-    member->Sex = d.I32(K("sex"));
-    room.Deptid = d.S(K("roomdeptid"));
-    room.CreateUser = d.S(K("createuser"));
-    room.AssistantList = d.S(K("assistantlist"));
-    room.BackList = d.S(K("backlist"));
-    room.Notice = d.S(K("notice"));
-    room.IsCreateUserOnline = d.B(K("isonline"));
-    room.UserCount = d.I32(K("usercount"));
-    OnEnterRoom(this, std::move(member), room, true, d.S(K("info")));
+    member->UserId = d.S("userid");
+    member->NickName = d.S("username");
+    member->UserType = d.I32("usertype");
+    member->Sex = d.I32("sex");
+    room.Deptid = d.S("roomdeptid");
+    room.CreateUser = d.S("createuser");
+    room.AssistantList = d.S("assistantlist");
+    room.BackList = d.S("backlist");
+    room.Notice = d.S("notice");
+    room.IsCreateUserOnline = d.B("isonline");
+    room.UserCount = d.I32("usercount");
+    OnEnterRoom(this, std::move(member), room, true, d.S("info"));
+}
+
+// The keys room messages and one-to-one messages have in common.
+void TZelAppClient::ReadMessage(const TJsonObject& d, TMessageItem& item) {
+    item.FromUser = d.S("fromuser");
+    item.ToUser = d.S("touser");
+    item.FromUserType = d.I32("fromusertype");
+    item.FromNickName = d.S("fromnickname");
+    item.CreateDate = d.S("createdate");
+    item.Content = d.S("content");
+    item.FontString = d.S("font");
+    item.ImgData = d.S("imgdata");
 }
 
 void TZelAppClient::ReceiveRoomMessage(const TJsonObject& d) {
     TMessageItem item;
-    item.RoomID = d.I32(K("roomid"));
-    item.Deptid = d.S(K("deptid"));
-    item.FromUser = d.S(K("fromuser"));
-    item.ToUser = d.S(K("touser"));
-    item.FromUserType = d.I32(K("fromusertype"));
-    item.FromUserIBTeach = d.B(K("fromuseribteach"));
-    item.FromNickName = d.S(K("fromnickname"));
-    item.CreateDate = d.S(K("createdate"));
-    item.Content = d.S(K("content"));
-    item.FontString = d.S(K("font"));
-    item.ImgData = d.S(K("imgdata"));
-    item.IsAlone = d.B(K("isalone"));
-    item.IsHistory = d.B(K("Ishistory"));
+    ReadMessage(d, item);
+    item.RoomID = d.I32("roomid");
+    item.Deptid = d.S("deptid");
+    item.FromUserIBTeach = d.B("fromuseribteach");
+    item.IsAlone = d.B("isalone");
+    item.IsHistory = d.B("Ishistory");
     OnRecMes(this, item);
 }
 
 void TZelAppClient::ReceiveInstruction(const TJsonObject& d) {
     TOrderItem item;
-    item.RoomID = d.I32(K("roomid"));
-    item.Deptid = d.S(K("deptid"));
-    item.FromUser = d.S(K("fromuser")); // the sender's ID comes under this key, not "userid"
-    item.CreateDate = d.S(K("createdate"));
-    item.Content = d.S(K("content"));
-    item.FontString = d.S(K("font"));
-    item.HideString = d.S(K("hidestr"));
-    item.IsHistory = d.B(K("Ishistory"));
+    item.RoomID = d.I32("roomid");
+    item.Deptid = d.S("deptid");
+    item.FromUser = d.S("fromuser"); // the sender's ID comes under this key, not "userid"
+    item.CreateDate = d.S("createdate");
+    item.Content = d.S("content");
+    item.FontString = d.S("font");
+    item.HideString = d.S("hidestr");
+    item.IsHistory = d.B("Ishistory");
     OnRecCmd(this, item);
 }
 
 void TZelAppClient::ReceiveAddUserToImUserList(const TJsonObject& d) {
     auto info = std::make_unique<TMeInfo>();
-    info->UserId = d.S(K("userid"));
-    info->Deptid = d.S(K("deptid"));
-    info->NickName = d.S(K("nickname"));
-    info->Sex = d.I32(K("sex"));
-    info->UserType = d.I32(K("usertype"));
-    info->PhoneNum = d.S(K("phonenum"));
-    info->IsOnline = d.B(K("isonline"));
+    info->UserId = d.S("userid");
+    info->Deptid = d.S("deptid");
+    info->NickName = d.S("nickname");
+    info->Sex = d.I32("sex");
+    info->UserType = d.I32("usertype");
+    info->PhoneNum = d.S("phonenum");
+    info->IsOnline = d.B("isonline");
     TMeInfo* added = info.get();
     AddFriendInfo(std::move(info));
     OnAddUserToImUserList(this, added);
@@ -890,14 +873,7 @@ void TZelAppClient::ReceiveAddUserToImUserList(const TJsonObject& d) {
 
 void TZelAppClient::ReceiveIMMessage(const TJsonObject& d) {
     TMessageItem item; // RoomID stays 0; one-to-one messages are never history
-    item.FromUser = d.S(K("fromuser"));
-    item.ToUser = d.S(K("touser"));
-    item.FromUserType = d.I32(K("fromusertype"));
-    item.FromNickName = d.S(K("fromnickname"));
-    item.CreateDate = d.S(K("createdate"));
-    item.Content = d.S(K("content"));
-    item.FontString = d.S(K("font"));
-    item.ImgData = d.S(K("imgdata"));
+    ReadMessage(d, item);
     OnRecImSendMes(this, item);
 }
 
@@ -906,21 +882,21 @@ void TZelAppClient::ReceivePhoneResult(const QString& data) {
     if (!ParseData(data))
         return;
     const TJsonObject r = FData.Root();
-    MeInfo.PhoneMesCount = r.I32(K("smscount"));
+    MeInfo.PhoneMesCount = r.I32("smscount");
     if (!OnRecPhoneMes.Assigned())
         return;
     TPhoneMesItem item;
-    item.IsSendOk = r.B(K("ok"));
-    item.SMSCount = r.I32(K("smscount"));
+    item.IsSendOk = r.B("ok");
+    item.SMSCount = r.I32("smscount");
     OnRecPhoneMes(this, item);
 }
 
 void TZelAppClient::ReceivePhoneReply(const TJsonObject& d) {
     TPhoneMesItem item;
-    item.FromUser = d.S(K("fromuser"));
-    item.FromNickName = d.S(K("fromnickname"));
-    item.Content = d.S(K("content"));
-    item.PhoneNum = d.S(K("phonenum"));
+    item.FromUser = d.S("fromuser");
+    item.FromNickName = d.S("fromnickname");
+    item.Content = d.S("content");
+    item.PhoneNum = d.S("phonenum");
     OnPhoneSendMes(this, item);
 }
 
@@ -928,7 +904,7 @@ void TZelAppClient::ReceiveCmdCms(const QString& data) {
     if (!ParseData(data))
         return;
     const TJsonObject r = FData.Root();
-    if (!r.B(K("ok"))) {
+    if (!r.B("ok")) {
         // The contact keeps waiting; the user is told.
         const QString caption = QStringLiteral("提示");
         const QString text = QStringLiteral("订阅短信失败咯，请联系管理员！");
@@ -939,9 +915,9 @@ void TZelAppClient::ReceiveCmdCms(const QString& data) {
         return;
     }
     QMutexLocker lock(&FFriendListLock);
-    if (TMeInfo* expert = FindFriendLocked(r.S(K("expertid")))) {
+    if (TMeInfo* expert = FindFriendLocked(&TMeInfo::UserId, r.S("expertid"))) {
         expert->IsWaitGetCms = false;
-        expert->IsGetCms = r.B(K("isgetcms"));
+        expert->IsGetCms = r.B("isgetcms");
     }
 }
 
@@ -950,22 +926,22 @@ void TZelAppClient::ReceiveNoDisturb(const QString& data) {
         return;
     const TJsonObject r = FData.Root();
     QMutexLocker lock(&FFriendListLock);
-    if (TMeInfo* contact = FindFriendLocked(r.S(K("userid"))))
-        contact->NoDisturb = r.B(K("allowdisturb"));
+    if (TMeInfo* contact = FindFriendLocked(&TMeInfo::UserId, r.S("userid")))
+        contact->NoDisturb = r.B("allowdisturb");
 }
 
 void TZelAppClient::ReceiveMusic(const TJsonObject& d, bool withPosition) {
     TMusicItem item;
-    item.RoomID = d.I32(K("roomid"));
-    item.Deptid = d.S(K("deptid"));
-    item.FromUserType = d.I32(K("usertype"));
-    item.FromUser = d.S(K("userid"));
-    item.FromNickName = d.S(K("fromnickname"));
-    item.FileName = d.S(K("musicfilename")); // carried as received; the player confines it
-    item.PlayType = static_cast<TPlayType>(d.I32(K("musicplaytype")));
-    item.IsLoop = d.B(K("isloop"));
+    item.RoomID = d.I32("roomid");
+    item.Deptid = d.S("deptid");
+    item.FromUserType = d.I32("usertype");
+    item.FromUser = d.S("userid");
+    item.FromNickName = d.S("fromnickname");
+    item.FileName = d.S("musicfilename"); // carried as received; the player confines it
+    item.PlayType = static_cast<TPlayType>(d.I32("musicplaytype"));
+    item.IsLoop = d.B("isloop");
     if (withPosition) {
-        item.Postion = d.I32(K("postion"));
+        item.Postion = d.I32("postion");
         OnMusicPositon(this, item);
     } else {
         OnMusicPlay(this, item);

@@ -232,7 +232,10 @@ private:
     void ReleaseHeldFrames();
     void DropHeldFrames();
     void Deliver(const QString& frame);
-    TMeInfo* FindFriendLocked(const QString& UserID) const; // caller holds the list's lock
+    // The last contact whose field equals value ignoring case; the caller
+    // holds the list's lock.
+    TMeInfo* FindFriendLocked(QString TMeInfo::*field, const QString& value) const;
+    static void ReadMessage(const TJsonObject& d, TMessageItem& item);
 
     std::unique_ptr<TZelClient> FZelClient;
     mutable QMutex FFriendListLock;

@@ -6,12 +6,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace {
-QLatin1StringView K(const char* k) {
-    return QLatin1StringView(k);
-}
-} // namespace
-
 TEST(JsonWriter, EscapesOnlyQuoteBackslashSlashAndNul) {
     struct Case {
         QString value;
@@ -36,11 +30,11 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashSlashAndNul) {
 
 TEST(JsonWriter, WritesMembersWithoutWhitespace) {
     TJsonWriter w;
-    w.AddString(K("userid"), QStringLiteral("张三"))
-        .AddInt(K("roomid"), 9007199254740993LL)
-        .AddBool(K("ok"), true)
-        .AddBool(K("no"), false)
-        .AddInt(K("neg"), -5);
+    w.AddString("userid", QStringLiteral("张三"))
+        .AddInt("roomid", 9007199254740993LL)
+        .AddBool("ok", true)
+        .AddBool("no", false)
+        .AddInt("neg", -5);
     EXPECT_EQ(w.Text(), QStringLiteral("{\"userid\":\"张三\",\"roomid\":9007199254740993,\"ok\":"
                                        "true,\"no\":false,\"neg\":-5}"));
     EXPECT_EQ(TJsonWriter().Text(), QStringLiteral("{}"));
@@ -48,7 +42,7 @@ TEST(JsonWriter, WritesMembersWithoutWhitespace) {
 
 TEST(Envelope, InnerTextIsEscapedTwice) {
     TJsonWriter w;
-    w.AddString(K("content"), QStringLiteral("say \"hi\" a/b 中"));
+    w.AddString("content", QStringLiteral("say \"hi\" a/b 中"));
     const QString inner = w.Text();
     EXPECT_EQ(inner, QStringLiteral("{\"content\":\"say \\\"hi\\\" a\\/b 中\"}"));
     const QString frame = MakeProtocolData(10006, inner);
@@ -62,7 +56,7 @@ TEST(Envelope, InnerTextIsEscapedTwice) {
     EXPECT_EQ(version, 27);
     EXPECT_EQ(data, inner);
     TJsonDocument doc(data);
-    EXPECT_EQ(doc.Root().S(K("content")), QStringLiteral("say \"hi\" a/b 中"));
+    EXPECT_EQ(doc.Root().S("content"), QStringLiteral("say \"hi\" a/b 中"));
 }
 
 TEST(Envelope, EmptyMessageObject) {
@@ -130,7 +124,7 @@ TEST(JsonGetters, ConversionTable) {
                                         {"missing", QString()},
                                         {"o", QStringLiteral("{\"a\":[1,\"x\"]}")},
                                         {"a", QStringLiteral("[]")}}) {
-        EXPECT_EQ(o.S(K(c.key)), c.expected) << c.key;
+        EXPECT_EQ(o.S(QLatin1StringView(c.key)), c.expected) << c.key;
     }
 
     struct IntCase {
@@ -153,7 +147,7 @@ TEST(JsonGetters, ConversionTable) {
                                         {"n", 0},
                                         {"o", 0},
                                         {"missing", 0}}) {
-        EXPECT_EQ(o.I(K(c.key)), c.expected) << c.key;
+        EXPECT_EQ(o.I(QLatin1StringView(c.key)), c.expected) << c.key;
     }
 
     struct BoolCase {
@@ -172,30 +166,30 @@ TEST(JsonGetters, ConversionTable) {
                                                              {"n", false},
                                                              {"missing", false},
                                                              {"o", true}}) {
-        EXPECT_EQ(o.B(K(c.key)), c.expected) << c.key;
+        EXPECT_EQ(o.B(QLatin1StringView(c.key)), c.expected) << c.key;
     }
 }
 
 TEST(JsonGetters, LastOfDuplicateKeysWinsAndKeysAreCaseSensitive) {
     TJsonDocument doc(QStringLiteral("{\"Ishistory\":true,\"k\":1,\"k\":2}"));
-    EXPECT_EQ(doc.Root().I(K("k")), 2);
-    EXPECT_TRUE(doc.Root().B(K("Ishistory")));
-    EXPECT_FALSE(doc.Root().B(K("ishistory")));
+    EXPECT_EQ(doc.Root().I("k"), 2);
+    EXPECT_TRUE(doc.Root().B("Ishistory"));
+    EXPECT_FALSE(doc.Root().B("ishistory"));
 }
 
 TEST(JsonGetters, ArrayOfObjects) {
     TJsonDocument doc(QStringLiteral("{\"list\":[{\"id\":1},7,{\"id\":3}],\"notarray\":\"[]\"}"));
     bool present = false;
-    const auto items = doc.Root().Objects(K("list"), &present);
+    const auto items = doc.Root().Objects("list", &present);
     ASSERT_TRUE(present);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].I(K("id")), 1);
+    EXPECT_EQ(items[0].I("id"), 1);
     EXPECT_FALSE(items[1].IsValid());
-    EXPECT_EQ(items[1].I(K("id")), 0);
-    EXPECT_EQ(items[2].I(K("id")), 3);
-    doc.Root().Objects(K("notarray"), &present);
+    EXPECT_EQ(items[1].I("id"), 0);
+    EXPECT_EQ(items[2].I("id"), 3);
+    doc.Root().Objects("notarray", &present);
     EXPECT_FALSE(present);
-    doc.Root().Objects(K("missing"), &present);
+    doc.Root().Objects("missing", &present);
     EXPECT_FALSE(present);
 }
 
@@ -214,15 +208,15 @@ TEST(JsonDocument, ReusedDocumentForgetsThePreviousText) {
     TJsonDocument doc;
     ASSERT_TRUE(doc.Parse(QStringLiteral("{\"a\":\"first value that is long enough\"}")));
     ASSERT_TRUE(doc.Parse(QStringLiteral("{\"b\":2}")));
-    EXPECT_FALSE(doc.Root().Has(K("a")));
-    EXPECT_EQ(doc.Root().I(K("b")), 2);
+    EXPECT_FALSE(doc.Root().Has("a"));
+    EXPECT_EQ(doc.Root().I("b"), 2);
     EXPECT_FALSE(doc.Parse(QStringLiteral("{")));
     EXPECT_FALSE(doc.Root().IsValid());
 }
 
 TEST(JsonDocument, EscapesAndNulInsideStrings) {
     TJsonDocument doc(QStringLiteral("{\"a\":\"x\\u0000y\\u4e2d\\/\\n\"}"));
-    const QString s = doc.Root().S(K("a"));
+    const QString s = doc.Root().S("a");
     EXPECT_EQ(s.size(), 6);
     EXPECT_EQ(s, QString(QStringLiteral("x") + QChar(0) + QStringLiteral("y中/\n")));
 }

@@ -15,10 +15,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* k) {
-    return QLatin1StringView(k);
-}
-
 // The message object of a frame the client sent.
 struct TSent {
     int protocol = 0;
@@ -90,8 +86,8 @@ TEST_F(TAppClientFixture, LoginConnectsAndSendsUserAndPassword) {
     const TSent login = Decode(peer.Frames()[0]);
     EXPECT_EQ(login.protocol, 10018);
     TJsonDocument doc(login.data);
-    EXPECT_EQ(doc.Root().S(K("userid")), QStringLiteral("zhang"));
-    EXPECT_EQ(doc.Root().S(K("userpwd")), QStringLiteral("pw\"/"));
+    EXPECT_EQ(doc.Root().S("userid"), QStringLiteral("zhang"));
+    EXPECT_EQ(doc.Root().S("userpwd"), QStringLiteral("pw\"/"));
     EXPECT_TRUE(client->Transport()->Connected());
 }
 
@@ -101,26 +97,26 @@ TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
     client->Login();
     ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
     TJsonWriter w;
-    w.AddString(K("Quotation"), QStringLiteral("http://q"))
-        .AddString(K("Research"), QStringLiteral("http://r"))
-        .AddString(K("Knowledge"), QStringLiteral("http://k"))
-        .AddString(K("Activities"), QStringLiteral("http://a"))
-        .AddString(K("deptid"), QStringLiteral("0001"))
-        .AddInt(K("usertype"), 2)
-        .AddBool(K("fromuseribteach"), true)
-        .AddInt(K("sex"), 1)
-        .AddString(K("nickname"), QStringLiteral("张老师"))
-        .AddString(K("deptname"), QStringLiteral("总部"))
-        .AddString(K("enummodule"), QStringLiteral("1,2,3"))
-        .AddString(K("phonenum"), QStringLiteral("13800000000"))
-        .AddString(K("userlist"), QStringLiteral("{\"userlist\":[]}"))
-        .AddInt(K("phonemescount"), 42)
-        .AddString(K("ftphost"), QStringLiteral("10.0.0.1"))
-        .AddInt(K("ftpport"), 2121)
-        .AddString(K("ftppwd"), QStringLiteral("SECRET-FTP"))
-        .AddString(K("imagewebroot"), QStringLiteral("http://img/"))
-        .AddString(K("systemnotice"), QStringLiteral("维护通知"))
-        .AddInt(K("errorid"), 5);
+    w.AddString("Quotation", QStringLiteral("http://q"))
+        .AddString("Research", QStringLiteral("http://r"))
+        .AddString("Knowledge", QStringLiteral("http://k"))
+        .AddString("Activities", QStringLiteral("http://a"))
+        .AddString("deptid", QStringLiteral("0001"))
+        .AddInt("usertype", 2)
+        .AddBool("fromuseribteach", true)
+        .AddInt("sex", 1)
+        .AddString("nickname", QStringLiteral("张老师"))
+        .AddString("deptname", QStringLiteral("总部"))
+        .AddString("enummodule", QStringLiteral("1,2,3"))
+        .AddString("phonenum", QStringLiteral("13800000000"))
+        .AddString("userlist", QStringLiteral("{\"userlist\":[]}"))
+        .AddInt("phonemescount", 42)
+        .AddString("ftphost", QStringLiteral("10.0.0.1"))
+        .AddInt("ftpport", 2121)
+        .AddString("ftppwd", QStringLiteral("SECRET-FTP"))
+        .AddString("imagewebroot", QStringLiteral("http://img/"))
+        .AddString("systemnotice", QStringLiteral("维护通知"))
+        .AddInt("errorid", 5);
     peer.Clear();
     // Delivered through the socket so the whole path is exercised.
     QByteArray bytes;
@@ -144,15 +140,15 @@ TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
     ASSERT_TRUE(WaitUntil([&] { return !peer.Frames().isEmpty(); }));
     const TSent request = Decode(peer.Frames().last());
     EXPECT_EQ(request.protocol, 10021);
-    EXPECT_EQ(TJsonDocument(request.data).Root().S(K("userid")), QStringLiteral("zhang"));
+    EXPECT_EQ(TJsonDocument(request.data).Root().S("userid"), QStringLiteral("zhang"));
 }
 
 TEST_F(TAppClientFixture, SecondLoginAnswerAppendsFourMoreServicePages) {
     client->OnLogin = [](TZelAppClient*, int) {};
     TJsonWriter first;
-    first.AddString(K("Quotation"), QStringLiteral("q1"));
+    first.AddString("Quotation", QStringLiteral("q1"));
     TJsonWriter second;
-    second.AddString(K("Quotation"), QStringLiteral("q2"));
+    second.AddString("Quotation", QStringLiteral("q2"));
     Receive(Frame(10018, first));
     Receive(Frame(10018, second));
     ASSERT_EQ(client->MeInfo.ServiceList.size(), 8);
@@ -206,8 +202,8 @@ TEST_F(TAppClientFixture, HeartbeatIsAliveAt40SecondsAndDeadAt41) {
     const TSent beat = Decode(peer.Frames()[2]);
     EXPECT_EQ(beat.protocol, 10000);
     const TJsonDocument doc(beat.data);
-    EXPECT_EQ(doc.Root().S(K("datetime")), QStringLiteral("2026-12-15 10:00:41"));
-    EXPECT_EQ(doc.Root().S(K("userid")), QStringLiteral("zhang"));
+    EXPECT_EQ(doc.Root().S("datetime"), QStringLiteral("2026-12-15 10:00:41"));
+    EXPECT_EQ(doc.Root().S("userid"), QStringLiteral("zhang"));
 }
 
 TEST_F(TAppClientFixture, HeartbeatReportsFalseWhileDisconnected) {

@@ -10,10 +10,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 QString Nested(int depth) {
     return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
 }
@@ -87,8 +83,7 @@ TEST_F(ServerTest, GbkTextSurvivesTheRoundTrip) {
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     // Characters GBK lacks become "?" on the way, as on the client's side.
     TJsonWriter m;
-    m.AddString(K("touser"), QStringLiteral("wang"))
-        .AddString(K("content"), QStringLiteral("期货😀"));
+    m.AddString("touser", QStringLiteral("wang")).AddString("content", QStringLiteral("期货😀"));
     zhang.Send(PN_IMMessage, m);
     const std::optional<QString> got = wang.Take(PN_IMMessage);
     ASSERT_TRUE(got);

@@ -10,10 +10,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 // The entries of a contact list text by user ID.
 struct TContact {
     int UserType = 0;
@@ -26,9 +22,9 @@ QMap<QString, TContact> Contacts(const QString& listText) {
     QMap<QString, TContact> contacts;
     TJsonDocument doc(listText);
     bool present = false;
-    for (const TJsonObject& o : doc.Root().Objects(K("userlist"), &present))
-        contacts.insert(o.S(K("userid")), {o.I32(K("usertype")), o.B(K("isonline")),
-                                           o.B(K("getcms")), o.S(K("nickname"))});
+    for (const TJsonObject& o : doc.Root().Objects("userlist", &present))
+        contacts.insert(o.S("userid"),
+                        {o.I32("usertype"), o.B("isonline"), o.B("getcms"), o.S("nickname")});
     EXPECT_TRUE(present) << listText.toStdString();
     return contacts;
 }
@@ -142,8 +138,8 @@ TEST_F(ServerTest, SecondLoginTakesOverTheAccount) {
 TEST_F(ServerTest, HeartbeatIsAnsweredEvenBeforeLogin) {
     TRawPeer& peer = Peer();
     TJsonWriter beat;
-    beat.AddString(K("userid"), QStringLiteral("zhang"))
-        .AddString(K("datetime"), QStringLiteral("2024-01-01 00:00:00"));
+    beat.AddString("userid", QStringLiteral("zhang"))
+        .AddString("datetime", QStringLiteral("2024-01-01 00:00:00"));
     peer.Send(PN_Heartbeat, beat);
     const std::optional<QString> answer = peer.Take(PN_Heartbeat);
     ASSERT_TRUE(answer);
@@ -154,7 +150,7 @@ TEST_F(ServerTest, HeartbeatIsAnsweredEvenBeforeLogin) {
 TEST_F(ServerTest, NothingButLoginAndHeartbeatBeforeLogin) {
     TRawPeer& peer = Peer();
     TJsonWriter any;
-    any.AddString(K("userid"), QStringLiteral("wang")).AddInt(K("roomid"), 1);
+    any.AddString("userid", QStringLiteral("wang")).AddInt("roomid", 1);
     for (int protocol : {PN_FriendList, PN_Connect, PN_EnterRoom, PN_RoomMessage, PN_DisConnectUser,
                          PN_PhoneMessage, PN_ShareFileList})
         peer.Send(protocol, any);
@@ -199,8 +195,8 @@ TEST_F(ServerTest, DoNotDisturbReachesContactsAndKeepsCustomersQuiet) {
     TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
     TRawPeer& boss = PeerLoggedIn(QStringLiteral("boss"), QStringLiteral("boss-pw"));
     TJsonWriter on;
-    on.AddString(K("userid"), QStringLiteral("zhang")) // ignored: it is wang's connection
-        .AddBool(K("allowdisturb"), true);
+    on.AddString("userid", QStringLiteral("zhang")) // ignored: it is wang's connection
+        .AddBool("allowdisturb", true);
     wang.Send(PN_NoDisturb, on);
     const std::optional<QString> state = zhang.Take(PN_NoDisturb);
     ASSERT_TRUE(state);
@@ -210,7 +206,7 @@ TEST_F(ServerTest, DoNotDisturbReachesContactsAndKeepsCustomersQuiet) {
 
     auto im = [](const QString& to, const QString& content) {
         TJsonWriter m;
-        m.AddString(K("touser"), to).AddString(K("content"), content);
+        m.AddString("touser", to).AddString("content", content);
         return m;
     };
     zhang.Send(PN_IMMessage, im(QStringLiteral("wang"), QStringLiteral("打扰一下")));
@@ -226,7 +222,7 @@ TEST_F(ServerTest, DoNotDisturbReachesContactsAndKeepsCustomersQuiet) {
     EXPECT_EQ(wang.Count(PN_IMMessage), 1);
 
     TJsonWriter off;
-    off.AddBool(K("allowdisturb"), false);
+    off.AddBool("allowdisturb", false);
     wang.Send(PN_NoDisturb, off);
     ASSERT_TRUE(zhang.Take(PN_NoDisturb));
     zhang.Send(PN_IMMessage, im(QStringLiteral("wang"), QStringLiteral("现在可以吗")));
@@ -250,8 +246,7 @@ TEST_F(ServerTest, SubscriptionsShowInTheContactListAndCostSmsPerInstruction) {
     };
     for (const Case& c : cases) {
         TJsonWriter request;
-        request.AddString(K("expertid"), QString::fromUtf8(c.expert))
-            .AddBool(K("isgetcms"), c.subscribe);
+        request.AddString("expertid", QString::fromUtf8(c.expert)).AddBool("isgetcms", c.subscribe);
         zhang.Send(PN_CmdCms, request);
         const std::optional<QString> answer = zhang.Take(PN_CmdCms);
         ASSERT_TRUE(answer) << c.expert;

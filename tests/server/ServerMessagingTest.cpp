@@ -10,22 +10,18 @@
 
 namespace {
 
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 const QString Md5Jpg = QStringLiteral("0123456789abcdef0123456789abcdef.jpg");
 
 TJsonWriter IMMessage(const QString& to, const QString& content) {
     TJsonWriter m;
-    m.AddInt(K("fromusertype"), 99)
-        .AddString(K("fromuser"), QStringLiteral("root")) // forged: replaced by the server
-        .AddString(K("fromnickname"), QStringLiteral("冒充者"))
-        .AddInt(K("tousertype"), 2)
-        .AddString(K("touser"), to)
-        .AddString(K("content"), content)
-        .AddString(K("font"), QStringLiteral("{}"))
-        .AddString(K("imgdata"), QString());
+    m.AddInt("fromusertype", 99)
+        .AddString("fromuser", QStringLiteral("root")) // forged: replaced by the server
+        .AddString("fromnickname", QStringLiteral("冒充者"))
+        .AddInt("tousertype", 2)
+        .AddString("touser", to)
+        .AddString("content", content)
+        .AddString("font", QStringLiteral("{}"))
+        .AddString("imgdata", QString());
     return m;
 }
 
@@ -70,13 +66,13 @@ TEST_F(ServerTest, OneToOnePictureNoticesAreRelayed) {
     TRawPeer& zhang = PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     TJsonWriter bad;
-    bad.AddString(K("touserid"), QStringLiteral("wang"))
-        .AddString(K("md5filename"), QStringLiteral("../../x.exe"));
+    bad.AddString("touserid", QStringLiteral("wang"))
+        .AddString("md5filename", QStringLiteral("../../x.exe"));
     zhang.Send(PN_IMImageUploadEnd, bad);
     TJsonWriter good;
-    good.AddString(K("fromuserid"), QStringLiteral("root"))
-        .AddString(K("touserid"), QStringLiteral("wang"))
-        .AddString(K("md5filename"), Md5Jpg);
+    good.AddString("fromuserid", QStringLiteral("root"))
+        .AddString("touserid", QStringLiteral("wang"))
+        .AddString("md5filename", Md5Jpg);
     zhang.Send(PN_IMImageUploadEnd, good);
     const std::optional<QString> notice = wang.Take(PN_IMImageUploadEnd);
     ASSERT_TRUE(notice);
@@ -111,10 +107,10 @@ TEST_F(ServerTest, SmsIsChargedAgainstTheBalance) {
     };
     for (const Case& c : cases) {
         TJsonWriter sms;
-        sms.AddString(K("touserlist"), QString::fromUtf8(c.to))
-            .AddString(K("content"), QString::fromUtf8(c.content))
-            .AddBool(K("isontime"), c.onTime)
-            .AddString(K("senddate"), QString::fromUtf8(c.when));
+        sms.AddString("touserlist", QString::fromUtf8(c.to))
+            .AddString("content", QString::fromUtf8(c.content))
+            .AddBool("isontime", c.onTime)
+            .AddString("senddate", QString::fromUtf8(c.when));
         zhang.Send(PN_PhoneMessage, sms);
         const std::optional<QString> answer = zhang.Take(PN_PhoneMessage);
         ASSERT_TRUE(answer) << c.to;
@@ -128,7 +124,7 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     TRawPeer& wang = PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     auto list = [](TRawPeer& peer, const QString& owner) {
         TJsonWriter ask;
-        ask.AddString(K("userid"), owner);
+        ask.AddString("userid", owner);
         peer.Send(PN_ShareFileList, ask);
         const std::optional<QString> answer = peer.Take(PN_ShareFileList);
         EXPECT_TRUE(answer);
@@ -138,20 +134,20 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
         // The list is a JSON array text; wrap it to read it with the getters.
         TJsonDocument doc(QStringLiteral("{\"a\":") + listText + QLatin1Char('}'));
         QStringList names;
-        for (const TJsonObject& f : doc.Root().Objects(K("a")))
-            names.append(f.S(K("filename")) + (f.B(K("isok")) ? QStringLiteral("+") : QString()));
+        for (const TJsonObject& f : doc.Root().Objects("a"))
+            names.append(f.S("filename") + (f.B("isok") ? QStringLiteral("+") : QString()));
         return names;
     };
 
     TJsonWriter add;
-    add.AddString(K("userid"), QStringLiteral("wang")) // ignored: the file is zhang's
-        .AddString(K("filename"), QStringLiteral("C:\\资料\\报告.pdf"))
-        .AddInt(K("filesize"), 1234567890123LL)
-        .AddString(K("savename"), QStringLiteral("0123456789abcdef0123456789abcdef.pdf"))
-        .AddString(K("pwd"), QStringLiteral("123"))
-        .AddString(K("mark"), QStringLiteral("周报"))
-        .AddBool(K("isok"), true) // not believed before the upload ends
-        .AddString(K("date"), QStringLiteral("2024-05-01 10:00:00"));
+    add.AddString("userid", QStringLiteral("wang")) // ignored: the file is zhang's
+        .AddString("filename", QStringLiteral("C:\\资料\\报告.pdf"))
+        .AddInt("filesize", 1234567890123LL)
+        .AddString("savename", QStringLiteral("0123456789abcdef0123456789abcdef.pdf"))
+        .AddString("pwd", QStringLiteral("123"))
+        .AddString("mark", QStringLiteral("周报"))
+        .AddBool("isok", true) // not believed before the upload ends
+        .AddString("date", QStringLiteral("2024-05-01 10:00:00"));
     zhang.Send(PN_AddFileShare, add);
     const std::optional<QString> added = zhang.Take(PN_AddFileShare);
     ASSERT_TRUE(added);
@@ -161,8 +157,8 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
 
     // A bad name on the file server is refused.
     TJsonWriter bad;
-    bad.AddString(K("filename"), QStringLiteral("x.pdf"))
-        .AddString(K("savename"), QStringLiteral("../../x.pdf"));
+    bad.AddString("filename", QStringLiteral("x.pdf"))
+        .AddString("savename", QStringLiteral("../../x.pdf"));
     zhang.Send(PN_AddFileShare, bad);
     const std::optional<QString> refused = zhang.Take(PN_AddFileShare);
     ASSERT_TRUE(refused);
@@ -172,7 +168,7 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     EXPECT_TRUE(files(list(wang, QStringLiteral("zhang"))).isEmpty()); // not uploaded yet
 
     TJsonWriter done;
-    done.AddInt(K("fileid"), id);
+    done.AddInt("fileid", id);
     wang.Send(PN_FileUpEnd, done); // not his file
     zhang.Send(PN_FileUpEnd, done);
     const std::optional<QString> ended = zhang.Take(PN_FileUpEnd);
@@ -182,17 +178,17 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     const QString wangsView = list(wang, QStringLiteral("zhang"));
     EXPECT_EQ(files(wangsView), QStringList{QStringLiteral("报告.pdf+")});
     TJsonDocument view(QStringLiteral("{\"a\":") + wangsView + QLatin1Char('}'));
-    const TJsonObject entry = view.Root().Objects(K("a")).front();
-    EXPECT_EQ(entry.I(K("filesize")), 1234567890123LL);
-    EXPECT_EQ(entry.S(K("userid")), QStringLiteral("zhang"));
-    EXPECT_EQ(entry.S(K("date")), QStringLiteral("2024-05-01 10:00:00"));
-    EXPECT_EQ(entry.S(K("pwd")), QStringLiteral("123")); // the client checks it before downloading
+    const TJsonObject entry = view.Root().Objects("a").front();
+    EXPECT_EQ(entry.I("filesize"), 1234567890123LL);
+    EXPECT_EQ(entry.S("userid"), QStringLiteral("zhang"));
+    EXPECT_EQ(entry.S("date"), QStringLiteral("2024-05-01 10:00:00"));
+    EXPECT_EQ(entry.S("pwd"), QStringLiteral("123")); // the client checks it before downloading
 
     TJsonWriter edit;
-    edit.AddInt(K("fileid"), id)
-        .AddString(K("filename"), QStringLiteral("新名字.pdf"))
-        .AddString(K("pwd"), QString())
-        .AddString(K("mark"), QStringLiteral("改了"));
+    edit.AddInt("fileid", id)
+        .AddString("filename", QStringLiteral("新名字.pdf"))
+        .AddString("pwd", QString())
+        .AddString("mark", QStringLiteral("改了"));
     wang.Send(PN_EditFileShare, edit);
     const std::optional<QString> notEdited = wang.Take(PN_EditFileShare);
     ASSERT_TRUE(notEdited);
@@ -207,7 +203,7 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     EXPECT_EQ(S(info, "mark"), QStringLiteral("改了"));
 
     TJsonWriter remove;
-    remove.AddInt(K("fileid"), id);
+    remove.AddInt("fileid", id);
     wang.Send(PN_DelFileShare, remove);
     const std::optional<QString> notRemoved = wang.Take(PN_DelFileShare);
     ASSERT_TRUE(notRemoved);
@@ -220,7 +216,7 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
 
     // Files of someone unknown or unrelated are not listed.
     TJsonWriter ask;
-    ask.AddString(K("userid"), QStringLiteral("far"));
+    ask.AddString("userid", QStringLiteral("far"));
     zhang.Send(PN_ShareFileList, ask);
     const std::optional<QString> stranger = zhang.Take(PN_ShareFileList);
     ASSERT_TRUE(stranger);
@@ -230,7 +226,7 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
 // A raw connection logged in and present in the room.
 static TRawPeer& Entered(TRawPeer& peer, int roomId, const QString& roomPassword = QString()) {
     TJsonWriter enter;
-    enter.AddInt(K("roomid"), roomId).AddString(K("roompwd"), roomPassword);
+    enter.AddInt("roomid", roomId).AddString("roompwd", roomPassword);
     peer.Send(PN_EnterRoom, enter);
     const std::optional<QString> answer = peer.Take(PN_EnterRoom);
     EXPECT_TRUE(answer && B(*answer, "ok"));
@@ -245,10 +241,10 @@ TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
 
     auto music = [](int type, const QString& file) {
         TJsonWriter m;
-        m.AddInt(K("roomid"), 1)
-            .AddString(K("musicfilename"), file)
-            .AddInt(K("musicplaytype"), type)
-            .AddBool(K("isloop"), true);
+        m.AddInt("roomid", 1)
+            .AddString("musicfilename", file)
+            .AddInt("musicplaytype", type)
+            .AddBool("isloop", true);
         return m;
     };
     zhang.Send(PN_MusicPlay, music(0, QStringLiteral("customer.mp3"))); // a customer cannot
@@ -269,7 +265,7 @@ TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
 
     // The state for a newcomer goes to him alone.
     TJsonWriter state = music(1, QStringLiteral("春江花月夜.mp3"));
-    state.AddString(K("touser"), QStringLiteral("zhang")).AddInt(K("postion"), 123456);
+    state.AddString("touser", QStringLiteral("zhang")).AddInt("postion", 123456);
     wang.Send(PN_MusicPosition, state);
     const std::optional<QString> position = zhang.Take(PN_MusicPosition);
     ASSERT_TRUE(position);
@@ -283,13 +279,13 @@ TEST_F(ServerTest, RoomPictureNoticesReachTheMembers) {
     TRawPeer& zhang = Entered(PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")), 1);
     TRawPeer& li = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw"));
     TJsonWriter bad;
-    bad.AddInt(K("roomid"), 1).AddString(K("md5filename"), QStringLiteral("x.exe"));
+    bad.AddInt("roomid", 1).AddString("md5filename", QStringLiteral("x.exe"));
     zhang.Send(PN_ImageUploadEnd, bad);
     TJsonWriter outsider;
-    outsider.AddInt(K("roomid"), 1).AddString(K("md5filename"), Md5Jpg);
+    outsider.AddInt("roomid", 1).AddString("md5filename", Md5Jpg);
     li.Send(PN_ImageUploadEnd, outsider);
     TJsonWriter good;
-    good.AddInt(K("roomid"), 1).AddString(K("md5filename"), Md5Jpg);
+    good.AddInt("roomid", 1).AddString("md5filename", Md5Jpg);
     zhang.Send(PN_ImageUploadEnd, good);
     for (TRawPeer* p : {&wang, &zhang}) {
         const std::optional<QString> notice = p->Take(PN_ImageUploadEnd);

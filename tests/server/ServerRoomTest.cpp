@@ -11,10 +11,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* key) {
-    return QLatin1StringView(key);
-}
-
 const TRoomItem* FindRoom(const QList<TRoomItem>& rooms, int id) {
     for (const TRoomItem& r : rooms) {
         if (r.RoomID == id)
@@ -26,8 +22,8 @@ const TRoomItem* FindRoom(const QList<TRoomItem>& rooms, int id) {
 QStringList MemberIds(const QString& listText) {
     QStringList ids;
     TJsonDocument doc(listText);
-    for (const TJsonObject& o : doc.Root().Objects(K("userlist")))
-        ids.append(o.S(K("userid")));
+    for (const TJsonObject& o : doc.Root().Objects("userlist"))
+        ids.append(o.S("userid"));
     return ids;
 }
 
@@ -319,9 +315,9 @@ TEST_F(ServerTest, EditingAndDeletingNeedTheRoomsManagers) {
         InRoom(QStringLiteral("zhang"), QStringLiteral("z-pw"), 2, QStringLiteral("vip"));
     TRawPeer& raw = PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw"));
     TJsonWriter edit;
-    edit.AddInt(K("roomid"), 2)
-        .AddString(K("roomname"), QStringLiteral("抢来的"))
-        .AddString(K("roompwd"), QString());
+    edit.AddInt("roomid", 2)
+        .AddString("roomname", QStringLiteral("抢来的"))
+        .AddString("roompwd", QString());
     raw.Send(PN_EditRoom, edit);
     const std::optional<QString> refused = raw.Take(PN_EditRoom);
     ASSERT_TRUE(refused);
@@ -329,7 +325,7 @@ TEST_F(ServerTest, EditingAndDeletingNeedTheRoomsManagers) {
     EXPECT_FALSE(S(*refused, "errorinfo").isEmpty());
 
     TJsonWriter remove;
-    remove.AddInt(K("roomid"), 2);
+    remove.AddInt("roomid", 2);
     raw.Send(PN_DeleteRoom, remove);
     const std::optional<QString> notDeleted = raw.Take(PN_DeleteRoom);
     ASSERT_TRUE(notDeleted);

@@ -14,10 +14,6 @@
 
 namespace {
 
-QLatin1StringView K(const char* k) {
-    return QLatin1StringView(k);
-}
-
 int ProtocolOf(const QByteArray& frame) {
     int protocol = 0, version = 0;
     QString data;
@@ -58,10 +54,10 @@ struct TCliFixture : ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return !peer.Frames().isEmpty(); }));
         EXPECT_EQ(ProtocolOf(peer.Frames()[0]), 10018);
         TJsonWriter w;
-        w.AddString(K("nickname"), QStringLiteral("李"))
-            .AddInt(K("usertype"), 1)
-            .AddString(K("ftppwd"), QStringLiteral("FTP-SECRET"))
-            .AddInt(K("errorid"), errorid);
+        w.AddString("nickname", QStringLiteral("李"))
+            .AddInt("usertype", 1)
+            .AddString("ftppwd", QStringLiteral("FTP-SECRET"))
+            .AddInt("errorid", errorid);
         peer.SendFrame(TCodePage(QStringLiteral("GBK")).Encode(MakeProtocolData(10018, w.Text())));
     }
 
@@ -90,9 +86,9 @@ TEST_F(TCliFixture, LogsInSendsCommandsPrintsEventsAndRejectsBadLines) {
     EXPECT_EQ(ProtocolOf(peer.Frames()[1]), 10021);
     EXPECT_EQ(ProtocolOf(peer.Frames()[2]), 10006);
     const TJsonDocument sent(DataOf(peer.Frames()[2]));
-    EXPECT_EQ(sent.Root().S(K("content")), QStringLiteral("大家好"));
-    EXPECT_EQ(sent.Root().I(K("roomid")), 7);
-    EXPECT_EQ(sent.Root().S(K("fromuser")), QStringLiteral("u1"));
+    EXPECT_EQ(sent.Root().S("content"), QStringLiteral("大家好"));
+    EXPECT_EQ(sent.Root().I("roomid"), 7);
+    EXPECT_EQ(sent.Root().S("fromuser"), QStringLiteral("u1"));
 
     peer.SendFrame(
         TCodePage(QStringLiteral("GBK"))

@@ -37,7 +37,7 @@ QString TCliCommands::Run(const QString& line) {
     if (!doc.IsObject())
         return QStringLiteral("a command is a JSON object like {\"cmd\":\"SendMes\",...}");
     const TJsonObject o = doc.Root();
-    const TJsonValue* cmd = o.Find(QLatin1String("cmd"));
+    const TJsonValue* cmd = o.Find("cmd");
     if (!cmd || !cmd->IsString())
         return QStringLiteral("the member \"cmd\" (a string) is missing");
     const QString name = TJsonObject::ToString(cmd);
@@ -89,13 +89,10 @@ QStringList TCliCommands::Describe() const {
 void TCliCommands::AddAll() {
     using T = TFieldType;
     TZelAppClient& c = FClient;
-    auto S = [](const TJsonObject& o, const char* k) { return o.S(QLatin1String(k)); };
-    auto I = [](const TJsonObject& o, const char* k) { return o.I32(QLatin1String(k)); };
-    auto B = [](const TJsonObject& o, const char* k) { return o.B(QLatin1String(k)); };
 
     Add(QStringLiteral("Connect"), {}, [&c](const TJsonObject&) { c.Connect(); });
     Add(QStringLiteral("SendData"), {{QStringLiteral("frame"), T::String}},
-        [&c, S](const TJsonObject& o) { c.SendData(S(o, "frame")); });
+        [&c](const TJsonObject& o) { c.SendData(o.S("frame")); });
     Add(QStringLiteral("CreateRoom"),
         {{QStringLiteral("roomname"), T::String},
          {QStringLiteral("roompwd"), T::String},
@@ -103,9 +100,9 @@ void TCliCommands::AddAll() {
          {QStringLiteral("roomnotice"), T::String},
          {QStringLiteral("userid"), T::String},
          {QStringLiteral("deptid"), T::String}},
-        [&c, S](const TJsonObject& o) {
-            c.CreateRoom(S(o, "roomname"), S(o, "roompwd"), S(o, "roommark"), S(o, "roomnotice"),
-                         S(o, "userid"), S(o, "deptid"));
+        [&c](const TJsonObject& o) {
+            c.CreateRoom(o.S("roomname"), o.S("roompwd"), o.S("roommark"), o.S("roomnotice"),
+                         o.S("userid"), o.S("deptid"));
         });
     Add(QStringLiteral("EditRoom"),
         {{QStringLiteral("roomid"), T::Integer},
@@ -114,27 +111,27 @@ void TCliCommands::AddAll() {
          {QStringLiteral("roommark"), T::String},
          {QStringLiteral("deptid"), T::String},
          {QStringLiteral("createuser"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.EditRoom(I(o, "roomid"), S(o, "roomname"), S(o, "roompwd"), S(o, "roommark"),
-                       S(o, "deptid"), S(o, "createuser"));
+        [&c](const TJsonObject& o) {
+            c.EditRoom(o.I32("roomid"), o.S("roomname"), o.S("roompwd"), o.S("roommark"),
+                       o.S("deptid"), o.S("createuser"));
         });
     Add(QStringLiteral("DeleteRoom"),
         {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("createuser"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.DeleteRoom(I(o, "roomid"), S(o, "createuser")); });
+        [&c](const TJsonObject& o) { c.DeleteRoom(o.I32("roomid"), o.S("createuser")); });
     Add(QStringLiteral("EnterRoom"),
         {{QStringLiteral("deptid"), T::String},
          {QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("createuser"), T::String},
          {QStringLiteral("roompwd"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.EnterRoom(S(o, "deptid"), I(o, "roomid"), S(o, "createuser"), S(o, "roompwd"));
+        [&c](const TJsonObject& o) {
+            c.EnterRoom(o.S("deptid"), o.I32("roomid"), o.S("createuser"), o.S("roompwd"));
         });
     Add(QStringLiteral("ExitRoom"),
         {{QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("createuser"), T::String},
          {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.ExitRoom(I(o, "roomid"), S(o, "createuser"), S(o, "deptid"));
+        [&c](const TJsonObject& o) {
+            c.ExitRoom(o.I32("roomid"), o.S("createuser"), o.S("deptid"));
         });
     Add(QStringLiteral("SendMes"),
         {{QStringLiteral("roomid"), T::Integer},
@@ -145,16 +142,16 @@ void TCliCommands::AddAll() {
          {QStringLiteral("font"), T::String},
          {QStringLiteral("isalone"), T::Boolean},
          {QStringLiteral("imgdata"), T::String}},
-        [&c, S, I, B](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TMessageItem m;
-            m.RoomID = I(o, "roomid");
-            m.Deptid = S(o, "deptid");
-            m.ToUser = S(o, "touser");
-            m.TouserType = I(o, "tousertype");
-            m.Content = S(o, "content");
-            m.FontString = S(o, "font");
-            m.IsAlone = B(o, "isalone");
-            m.ImgData = S(o, "imgdata");
+            m.RoomID = o.I32("roomid");
+            m.Deptid = o.S("deptid");
+            m.ToUser = o.S("touser");
+            m.TouserType = o.I32("tousertype");
+            m.Content = o.S("content");
+            m.FontString = o.S("font");
+            m.IsAlone = o.B("isalone");
+            m.ImgData = o.S("imgdata");
             c.SendMes(m);
         });
     Add(QStringLiteral("SendCmd"),
@@ -163,91 +160,88 @@ void TCliCommands::AddAll() {
          {QStringLiteral("content"), T::String},
          {QStringLiteral("font"), T::String},
          {QStringLiteral("hidestr"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TOrderItem item;
-            item.RoomID = I(o, "roomid");
-            item.Deptid = S(o, "deptid");
-            item.Content = S(o, "content");
-            item.FontString = S(o, "font");
-            item.HideString = S(o, "hidestr");
+            item.RoomID = o.I32("roomid");
+            item.Deptid = o.S("deptid");
+            item.Content = o.S("content");
+            item.FontString = o.S("font");
+            item.HideString = o.S("hidestr");
             c.SendCmd(item);
         });
     Add(QStringLiteral("SendNotice"),
         {{QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("noticetype"), T::Integer},
          {QStringLiteral("content"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.SendNotice(I(o, "roomid"), I(o, "noticetype"), S(o, "content"));
+        [&c](const TJsonObject& o) {
+            c.SendNotice(o.I32("roomid"), o.I32("noticetype"), o.S("content"));
         });
     const std::map<QString, TFieldType> roomUser = {{QStringLiteral("roomid"), T::Integer},
                                                     {QStringLiteral("userid"), T::String},
                                                     {QStringLiteral("deptid"), T::String}};
-    Add(QStringLiteral("KickUser"), roomUser, [&c, S, I](const TJsonObject& o) {
-        c.KickUser(I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
-    });
-    Add(QStringLiteral("SetAssistant"), roomUser, [&c, S, I](const TJsonObject& o) {
-        c.SetAssistant(I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
+    Add(QStringLiteral("KickUser"), roomUser,
+        [&c](const TJsonObject& o) { c.KickUser(o.I32("roomid"), o.S("userid"), o.S("deptid")); });
+    Add(QStringLiteral("SetAssistant"), roomUser, [&c](const TJsonObject& o) {
+        c.SetAssistant(o.I32("roomid"), o.S("userid"), o.S("deptid"));
     });
     Add(QStringLiteral("ChageBackList"),
         {{QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("backlist"), T::String},
          {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.ChageBackList(I(o, "roomid"), S(o, "backlist"), S(o, "deptid"));
+        [&c](const TJsonObject& o) {
+            c.ChageBackList(o.I32("roomid"), o.S("backlist"), o.S("deptid"));
         });
     Add(QStringLiteral("ChageAssistant"),
         {{QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("assistant"), T::String},
          {QStringLiteral("deptid"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.ChageAssistant(I(o, "roomid"), S(o, "assistant"), S(o, "deptid"));
+        [&c](const TJsonObject& o) {
+            c.ChageAssistant(o.I32("roomid"), o.S("assistant"), o.S("deptid"));
         });
     Add(QStringLiteral("DisConnectUser"),
         {{QStringLiteral("userid"), T::String}, {QStringLiteral("reason"), T::String}},
-        [&c, S](const TJsonObject& o) { c.DisConnectUser(S(o, "userid"), S(o, "reason")); });
+        [&c](const TJsonObject& o) { c.DisConnectUser(o.S("userid"), o.S("reason")); });
     Add(QStringLiteral("SendIMMessage"),
         {{QStringLiteral("touser"), T::String},
          {QStringLiteral("tousertype"), T::Integer},
          {QStringLiteral("content"), T::String},
          {QStringLiteral("font"), T::String},
          {QStringLiteral("imgdata"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TMessageItem m;
-            m.ToUser = S(o, "touser");
-            m.TouserType = I(o, "tousertype");
-            m.Content = S(o, "content");
-            m.FontString = S(o, "font");
-            m.ImgData = S(o, "imgdata");
+            m.ToUser = o.S("touser");
+            m.TouserType = o.I32("tousertype");
+            m.Content = o.S("content");
+            m.FontString = o.S("font");
+            m.ImgData = o.S("imgdata");
             c.SendIMMessage(m);
         });
     Add(QStringLiteral("SendIMImageUploadEnd"),
         {{QStringLiteral("touserid"), T::String}, {QStringLiteral("md5filename"), T::String}},
-        [&c, S](const TJsonObject& o) {
-            c.SendIMImageUploadEnd(S(o, "touserid"), S(o, "md5filename"));
+        [&c](const TJsonObject& o) {
+            c.SendIMImageUploadEnd(o.S("touserid"), o.S("md5filename"));
         });
     Add(QStringLiteral("SendImageUploadEnd"),
         {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("md5filename"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.SendImageUploadEnd(I(o, "roomid"), S(o, "md5filename"));
-        });
+        [&c](const TJsonObject& o) { c.SendImageUploadEnd(o.I32("roomid"), o.S("md5filename")); });
     Add(QStringLiteral("SendPhoneMessage"),
         {{QStringLiteral("touserlist"), T::String},
          {QStringLiteral("content"), T::String},
          {QStringLiteral("isontime"), T::Boolean},
          {QStringLiteral("senddate"), T::String}},
-        [&c, S, B](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TPhoneMesItem p;
-            p.ToUserList = S(o, "touserlist");
-            p.Content = S(o, "content");
-            p.IsOnTime = B(o, "isontime");
-            p.SendDate = S(o, "senddate");
+            p.ToUserList = o.S("touserlist");
+            p.Content = o.S("content");
+            p.IsOnTime = o.B("isontime");
+            p.SendDate = o.S("senddate");
             c.SendPhoneMessage(p);
         });
     Add(QStringLiteral("GetCmdCms"),
         {{QStringLiteral("expertid"), T::String}, {QStringLiteral("isgetcms"), T::Boolean}},
-        [&c, S, B](const TJsonObject& o) { c.GetCmdCms(S(o, "expertid"), B(o, "isgetcms")); });
+        [&c](const TJsonObject& o) { c.GetCmdCms(o.S("expertid"), o.B("isgetcms")); });
     Add(QStringLiteral("SetNoDisturb"), {{QStringLiteral("allowdisturb"), T::Boolean}},
-        [&c, B](const TJsonObject& o) { c.SetNoDisturb(B(o, "allowdisturb")); });
+        [&c](const TJsonObject& o) { c.SetNoDisturb(o.B("allowdisturb")); });
     Add(QStringLiteral("AddFileShare"),
         {{QStringLiteral("filename"), T::String},
          {QStringLiteral("filesize"), T::Integer},
@@ -256,54 +250,54 @@ void TCliCommands::AddAll() {
          {QStringLiteral("mark"), T::String},
          {QStringLiteral("isok"), T::Boolean},
          {QStringLiteral("date"), T::String}},
-        [&c, S, B](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TFileItem f;
-            f.FileName = S(o, "filename");
-            f.FileSize = o.I(QLatin1String("filesize"));
-            f.SaveName = S(o, "savename");
-            f.Pwd = S(o, "pwd");
-            f.Mark = S(o, "mark");
-            f.IsOk = B(o, "isok");
-            f.Date = S(o, "date");
+            f.FileName = o.S("filename");
+            f.FileSize = o.I("filesize");
+            f.SaveName = o.S("savename");
+            f.Pwd = o.S("pwd");
+            f.Mark = o.S("mark");
+            f.IsOk = o.B("isok");
+            f.Date = o.S("date");
             c.AddFileShare(f);
         });
     Add(QStringLiteral("FileUpEnd"), {{QStringLiteral("fileid"), T::Integer}},
-        [&c, I](const TJsonObject& o) { c.FileUpEnd(I(o, "fileid")); });
+        [&c](const TJsonObject& o) { c.FileUpEnd(o.I32("fileid")); });
     Add(QStringLiteral("EditFileShare"),
         {{QStringLiteral("fileid"), T::Integer},
          {QStringLiteral("filename"), T::String},
          {QStringLiteral("pwd"), T::String},
          {QStringLiteral("mark"), T::String}},
-        [&c, S, I](const TJsonObject& o) {
-            c.EditFileShare(I(o, "fileid"), S(o, "filename"), S(o, "pwd"), S(o, "mark"));
+        [&c](const TJsonObject& o) {
+            c.EditFileShare(o.I32("fileid"), o.S("filename"), o.S("pwd"), o.S("mark"));
         });
     Add(QStringLiteral("DelFileShare"),
         {{QStringLiteral("fileid"), T::Integer}, {QStringLiteral("savename"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.DelFileShare(I(o, "fileid"), S(o, "savename")); });
+        [&c](const TJsonObject& o) { c.DelFileShare(o.I32("fileid"), o.S("savename")); });
     Add(QStringLiteral("GetShareFileList"), {{QStringLiteral("userid"), T::String}},
-        [&c, S](const TJsonObject& o) { c.GetShareFileList(S(o, "userid")); });
+        [&c](const TJsonObject& o) { c.GetShareFileList(o.S("userid")); });
     Add(QStringLiteral("PlayMusic"),
         {{QStringLiteral("roomid"), T::Integer},
          {QStringLiteral("deptid"), T::String},
          {QStringLiteral("musicfilename"), T::String},
          {QStringLiteral("musicplaytype"), T::Integer},
          {QStringLiteral("isloop"), T::Boolean}},
-        [&c, S, I, B](const TJsonObject& o) {
+        [&c](const TJsonObject& o) {
             TMusicItem m;
-            m.RoomID = I(o, "roomid");
-            m.Deptid = S(o, "deptid");
-            m.FileName = S(o, "musicfilename");
-            m.PlayType = static_cast<TPlayType>(I(o, "musicplaytype"));
-            m.IsLoop = B(o, "isloop");
+            m.RoomID = o.I32("roomid");
+            m.Deptid = o.S("deptid");
+            m.FileName = o.S("musicfilename");
+            m.PlayType = static_cast<TPlayType>(o.I32("musicplaytype"));
+            m.IsLoop = o.B("isloop");
             c.PlayMusic(m);
         });
     Add(QStringLiteral("SendMusicPositon"),
         {{QStringLiteral("roomid"), T::Integer}, {QStringLiteral("touser"), T::String}},
-        [&c, S, I](const TJsonObject& o) { c.SendMusicPositon(I(o, "roomid"), S(o, "touser")); });
+        [&c](const TJsonObject& o) { c.SendMusicPositon(o.I32("roomid"), o.S("touser")); });
     Add(QStringLiteral("Updateoauth_token"),
         {{QStringLiteral("oauth_token"), T::String},
          {QStringLiteral("oauth_token_secret"), T::String}},
-        [&c, S](const TJsonObject& o) {
-            c.Updateoauth_token(S(o, "oauth_token"), S(o, "oauth_token_secret"));
+        [&c](const TJsonObject& o) {
+            c.Updateoauth_token(o.S("oauth_token"), o.S("oauth_token_secret"));
         });
 }
