@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Settings of this client that are not part of the option file's classic
+// keys: addresses of the service's web site and guide server, and the names
+// of the external programs. Kept in LMOption.ini, section "Client", so an
+// installation can point them elsewhere; every key has a working default.
+class TAppSettings {
+public:
+    TAppSettings(); // PathInfo().LMOptionFile()
+    explicit TAppSettings(const QString& lmOptionFile);
+
+    // Base address of the guide server; the guide page is
+    // GuideServer + "/lumora/guide.htm".
+    QString GuideServer() const;
+    QString GuideUrl() const;
+    // The service's home page, shown in the "client too old" message.
+    QString HomePage() const;
+
+    // External programs, started through QProcess (never a shell).
+    QString UpdaterProgram() const;     // "Update" in the program folder
+    QString CalculatorProgram() const;  // the desktop's calculator
+    QString MicroPhoneProgram() const;  // microphone test
+    QString TeachPluginProgram() const; // teaching plug-in
+
+private:
+    QString Read(const QString& key, const QString& def) const;
+    QString FFileName;
+};
