@@ -1,0 +1,489 @@
+#include "HtmlSanitizer.h"
+
+#include "ImageRef.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVarLengthArray>
+#include <array>
+
+namespace {
+
+bool IsLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsNameChar(QChar c) {
+    return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_';
+}
+bool IsSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+template <std::size_t N>
+bool OneOf(QStringView name, const std::array<QStringView, N>& list) {
+    for (QStringView item : list) {
+        if (name == item)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::array<QStringView, 23> KeptTags = {
+    u"div", u"span", u"font", u"a", u"img", u"br", u"p", u"b", u"i", u"u", u"s", u"strong",
+    u"em", u"center", u"hr", u"sub", u"sup", u"table", u"tbody", u"thead", u"tr", u"td", u"th"};
+constexpr std::array<QStringView, 3> VoidTags = {u"img", u"br", u"hr"};
+// Dropped together with everything inside them.
+constexpr std::array<QStringView, 17> DroppedWithContent = {
+    u"script", u"style", u"iframe", u"object", u"embed", u"applet", u"frame", u"frameset",
+    u"noscript", u"template", u"textarea", u"select", u"title", u"head", u"svg", u"math", u"xml"};
+// Their content is raw text up to the closing tag.
+constexpr std::array<QStringView, 6> RawText = {u"script", u"style", u"textarea", u"title",
+                                                u"noscript", u"xmp"};
+
+bool AttributeAllowed(QStringView tag, QStringView attr) {
+    if (attr == u"title" || attr == u"align")
+        return true;
+    if (attr == u"style")
+        return tag != u"img";
+    if (tag == u"font")
+        return attr == u"color" || attr == u"face" || attr == u"size";
+    if (tag == u"a")
+        return attr == u"href" || attr == u"target";
+    if (tag == u"img")
+        return attr == u"src" || attr == u"id" || attr == u"border" || attr == u"width" ||
+               attr == u"height" || attr == u"alt";
+    if (tag == u"table")
+        return attr == u"border" || attr == u"width" || attr == u"cellpadding" ||
+               attr == u"cellspacing" || attr == u"bgcolor";
+    if (tag == u"td" || tag == u"th")
+        return attr == u"width" || attr == u"height" || attr == u"colspan" || attr == u"rowspan" ||
+               attr == u"valign" || attr == u"bgcolor" || attr == u"nowrap";
+    if (tag == u"tr")
+        return attr == u"valign" || attr == u"bgcolor";
+    if (tag == u"hr")
+        return attr == u"width" || attr == u"size" || attr == u"color";
+    return false;
+}
+
+// Sizes are bounded so a hostile fragment cannot ask for a picture or a
+// table hundreds of thousands of pixels wide.
+constexpr int MaxSize = 2000;
+constexpr int MaxCssSize = 400;
+
+bool IsSizeAttribute(QStringView attr) {
+    return attr == u"width" || attr == u"height" || attr == u"border" || attr == u"size" ||
+           attr == u"colspan" || attr == u"rowspan" || attr == u"cellpadding" ||
+           attr == u"cellspacing";
+}
+
+bool SizeValueOk(QStringView value) {
+    QStringView v = value.trimmed();
+    if (v.endsWith(u'%'))
+        v.chop(1);
+    if (v.isEmpty() || v.size() > 6)
+        return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok && n >= 0 && n <= MaxSize;
+}
+
+QString DecodeEntities(QStringView text) {
+    if (!text.contains(u'&'))
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] != u'&') {
+            out += text[i++];
+            continue;
+        }
+        const qsizetype semi = text.indexOf(u';', i);
+        if (semi < 0 || semi - i > 10) {
+            out += text[i++];
+            continue;
+        }
+        const QStringView ent = text.mid(i + 1, semi - i - 1);
+        char32_t code = 0;
+        if (ent.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = ent.size() > 1 && (ent[1] == u'x' || ent[1] == u'X');
+            code = hex ? ent.mid(2).toUInt(&ok, 16) : ent.mid(1).toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0x10FFFF)
+                code = 0xFFFD;
+        } else if (ent == u"amp") {
+            code = u'&';
+        } else if (ent == u"lt") {
+            code = u'<';
+        } else if (ent == u"gt") {
+            code = u'>';
+        } else if (ent == u"quot") {
+            code = u'"';
+        } else if (ent == u"apos") {
+            code = u'\'';
+        } else if (ent == u"nbsp") {
+            code = 0xA0;
+        } else {
+            out += text[i++];
+            continue;
+        }
+        out += QString::fromUcs4(&code, 1);
+        i = semi + 1;
+    }
+    return out;
+}
+
+void AppendAttributeValue(QString& out, QStringView value) {
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out += c;
+        }
+    }
+}
+
+bool HasControl(QStringView text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+QStringView SchemeOf(QStringView url) {
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        const QChar c = url[i];
+        if (c == u':')
+            return i > 0 ? url.left(i) : QStringView();
+        if (!(IsLetter(c) || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+                                        c == u'.'))))
+            return {};
+    }
+    return {};
+}
+
+// One declaration of a style; false drops it.
+bool DeclarationOk(QStringView decl) {
+    const QString lower = decl.toString().toLower();
+    if (lower.contains(u"url(") || lower.contains(u"expression") || lower.contains(u"@import") ||
+        lower.contains(u"behavior") || lower.contains(u'\\') || lower.contains(u"position"))
+        return false;
+    static const QRegularExpression number(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(px|pt|em|%)?"));
+    const qsizetype colon = lower.indexOf(u':');
+    if (colon < 0)
+        return true;
+    const QString value = lower.mid(colon + 1);
+    auto it = number.globalMatch(value);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        // colours (#0000ff) are not sizes
+        if (m.capturedStart() > 0 && value.at(m.capturedStart() - 1) == u'#')
+            continue;
+        if (m.capturedView(1).size() > 6 || m.capturedView(1).toDouble() > MaxCssSize)
+            return false;
+    }
+    return true;
+}
+
+QString CleanStyle(QStringView style) {
+    QString out;
+    for (QStringView decl : style.split(u';')) {
+        if (decl.trimmed().isEmpty() || !DeclarationOk(decl))
+            continue;
+        if (!out.isEmpty())
+            out += u';';
+        out += decl;
+    }
+    return out;
+}
+
+struct TAttribute {
+    QString Name;
+    QString Value;
+};
+
+class TSanitizer {
+public:
+    explicit TSanitizer(QStringView html) : FIn(html) { FOut.reserve(html.size() + 64); }
+
+    QString Run() {
+        while (FPos < FIn.size()) {
+            const qsizetype lt = FIn.indexOf(u'<', FPos);
+            if (lt < 0) {
+                Text(FIn.mid(FPos));
+                break;
+            }
+            Text(FIn.mid(FPos, lt - FPos));
+            FPos = lt;
+            Tag();
+        }
+        while (!FOpen.isEmpty())
+            CloseTop();
+        return FOut;
+    }
+
+private:
+    void Text(QStringView text) {
+        if (FSkip.isEmpty())
+            FOut += text;
+    }
+
+    void Tag() {
+        const QStringView rest = FIn.mid(FPos);
+        if (rest.startsWith(u"<!--")) {
+            const qsizetype end = FIn.indexOf(u"-->", FPos + 4);
+            FPos = end < 0 ? FIn.size() : end + 3;
+            return;
+        }
+        if (rest.size() >= 2 && (rest[1] == u'!' || rest[1] == u'?')) {
+            const qsizetype end = FIn.indexOf(u'>', FPos);
+            FPos = end < 0 ? FIn.size() : end + 1;
+            return;
+        }
+        const bool closing = rest.size() >= 2 && rest[1] == u'/';
+        const qsizetype nameStart = FPos + (closing ? 2 : 1);
+        if (nameStart >= FIn.size() || !IsLetter(FIn[nameStart])) {
+            if (FSkip.isEmpty())
+                FOut += u"&lt;";
+            ++FPos;
+            return;
+        }
+        qsizetype i = nameStart;
+        while (i < FIn.size() && IsNameChar(FIn[i]))
+            ++i;
+        const QString name = FIn.mid(nameStart, i - nameStart).toString().toLower();
+        QVarLengthArray<TAttribute, 8> attributes;
+        bool selfClosing = false;
+        if (!ReadAttributes(i, attributes, selfClosing)) {
+            FPos = FIn.size(); // an unterminated tag swallows the rest
+            return;
+        }
+        FPos = i;
+        if (closing)
+            EndTag(name);
+        else
+            StartTag(name, attributes, selfClosing);
+    }
+
+    // Reads up to and including '>'; false when the input ends first.
+    bool ReadAttributes(qsizetype& i, QVarLengthArray<TAttribute, 8>& attributes, bool& selfClosing) {
+        while (i < FIn.size()) {
+            const QChar c = FIn[i];
+            if (IsSpace(c)) {
+                ++i;
+                continue;
+            }
+            if (c == u'>') {
+                ++i;
+                return true;
+            }
+            if (c == u'/') {
+                selfClosing = true;
+                ++i;
+                continue;
+            }
+            selfClosing = false;
+            const qsizetype start = i;
+            while (i < FIn.size() && !IsSpace(FIn[i]) && FIn[i] != u'=' && FIn[i] != u'>' &&
+                   (FIn[i] != u'/' || i == start))
+                ++i;
+            TAttribute attribute;
+            attribute.Name = FIn.mid(start, i - start).toString().toLower();
+            while (i < FIn.size() && IsSpace(FIn[i]))
+                ++i;
+            if (i < FIn.size() && FIn[i] == u'=') {
+                ++i;
+                while (i < FIn.size() && IsSpace(FIn[i]))
+                    ++i;
+                if (i >= FIn.size())
+                    return false;
+                const QChar quote = FIn[i];
+                if (quote == u'"' || quote == u'\'') {
+                    const qsizetype end = FIn.indexOf(quote, i + 1);
+                    if (end < 0)
+                        return false;
+                    attribute.Value = DecodeEntities(FIn.mid(i + 1, end - i - 1));
+                    i = end + 1;
+                } else {
+                    const qsizetype vstart = i;
+                    while (i < FIn.size() && !IsSpace(FIn[i]) && FIn[i] != u'>')
+                        ++i;
+                    attribute.Value = DecodeEntities(FIn.mid(vstart, i - vstart));
+                }
+            }
+            if (attributes.size() < 32)
+                attributes.append(std::move(attribute));
+        }
+        return false;
+    }
+
+    void StartTag(const QString& name, const QVarLengthArray<TAttribute, 8>& attributes,
+                  bool selfClosing) {
+        if (!FSkip.isEmpty()) {
+            if (name == FSkip && !selfClosing)
+                ++FSkipDepth;
+            return;
+        }
+        if (OneOf(name, DroppedWithContent)) {
+            if (selfClosing)
+                return;
+            if (OneOf(name, RawText)) {
+                SkipRawText(name);
+                return;
+            }
+            FSkip = name;
+            FSkipDepth = 1;
+            return;
+        }
+        if (OneOf(name, RawText)) { // xmp
+            SkipRawText(name);
+            return;
+        }
+        if (!OneOf(name, KeptTags))
+            return;
+        const bool isVoid = OneOf(name, VoidTags);
+        if (!isVoid && FOpen.size() >= THtmlSanitizer::MaxDepth)
+            return;
+        FOut += u'<';
+        FOut += name;
+        if (name == u"img")
+            WriteImageAttributes(attributes);
+        else
+            WriteAttributes(name, attributes);
+        FOut += u'>';
+        if (!isVoid)
+            FOpen.append(name);
+    }
+
+    void WriteAttributes(const QString& tag, const QVarLengthArray<TAttribute, 8>& attributes) {
+        for (const TAttribute& a : attributes) {
+            if (!AttributeAllowed(tag, a.Name))
+                continue;
+            QString value = a.Value;
+            if (a.Name == u"href") {
+                if (!THtmlSanitizer::IsSafeLink(value))
+                    continue;
+                value = value.trimmed();
+            } else if (a.Name == u"style") {
+                value = CleanStyle(value);
+                if (value.isEmpty())
+                    continue;
+            } else if (IsSizeAttribute(a.Name) && !SizeValueOk(value)) {
+                continue;
+            } else if (HasControl(value)) {
+                continue;
+            }
+            FOut += u' ';
+            FOut += a.Name;
+            FOut += u"=\"";
+            AppendAttributeValue(FOut, value);
+            FOut += u'"';
+        }
+    }
+
+    void WriteImageAttributes(const QVarLengthArray<TAttribute, 8>& attributes) {
+        QString id, src;
+        for (const TAttribute& a : attributes) {
+            if (a.Name == u"id")
+                id = a.Value;
+            else if (a.Name == u"src")
+                src = a.Value.trimmed();
+        }
+        // A refused source shows the error picture, like a broken one.
+        if (!THtmlSanitizer::IsSafeImageSource(src))
+            src.clear();
+        FOut += u" src=\"";
+        AppendAttributeValue(FOut, ImageRef::Encode(id, src));
+        FOut += u'"';
+        for (const TAttribute& a : attributes) {
+            if (a.Name == u"id" || a.Name == u"src" || !AttributeAllowed(u"img", a.Name))
+                continue;
+            if (IsSizeAttribute(a.Name) ? !SizeValueOk(a.Value) : HasControl(a.Value))
+                continue;
+            FOut += u' ';
+            FOut += a.Name;
+            FOut += u"=\"";
+            AppendAttributeValue(FOut, a.Value);
+            FOut += u'"';
+        }
+    }
+
+    void SkipRawText(const QString& name) {
+        const QString closer = QStringLiteral("</") + name;
+        qsizetype at = FPos;
+        while (true) {
+            at = FIn.indexOf(closer, at, Qt::CaseInsensitive);
+            if (at < 0) {
+                FPos = FIn.size();
+                return;
+            }
+            const qsizetype after = at + closer.size();
+            if (after >= FIn.size() || !IsNameChar(FIn[after]))
+                break;
+            at = after;
+        }
+        const qsizetype end = FIn.indexOf(u'>', at);
+        FPos = end < 0 ? FIn.size() : end + 1;
+    }
+
+    void EndTag(const QString& name) {
+        if (!FSkip.isEmpty()) {
+            if (name == FSkip && --FSkipDepth == 0)
+                FSkip.clear();
+            return;
+        }
+        for (qsizetype k = FOpen.size() - 1; k >= 0; --k) {
+            if (FOpen[k] == name) {
+                while (FOpen.size() > k)
+                    CloseTop();
+                return;
+            }
+        }
+    }
+
+    void CloseTop() {
+        FOut += u"</";
+        FOut += FOpen.takeLast();
+        FOut += u'>';
+    }
+
+    QStringView FIn;
+    qsizetype FPos = 0;
+    QString FOut;
+    QList<QString> FOpen;
+    QString FSkip;
+    int FSkipDepth = 0;
+};
+
+} // namespace
+
+QString THtmlSanitizer::Sanitize(QStringView html) {
+    if (html.size() > MaxInput)
+        html = html.left(MaxInput);
+    return TSanitizer(html).Run();
+}
+
+bool THtmlSanitizer::IsSafeLink(QStringView href) {
+    const QStringView h = href.trimmed();
+    if (h.isEmpty() || HasControl(h))
+        return false;
+    const QString scheme = SchemeOf(h).toString().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return false;
+    const QUrl url(h.toString());
+    return url.isValid() && !url.host().isEmpty();
+}
+
+bool THtmlSanitizer::IsSafeImageSource(QStringView src) {
+    const QStringView s = src.trimmed();
+    if (s.isEmpty() || HasControl(s))
+        return false;
+    const QStringView scheme = SchemeOf(s);
+    if (scheme.isEmpty())
+        return true; // a path or a bare file name; the pane checks the folder
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"https", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"file", Qt::CaseInsensitive) == 0;
+}
