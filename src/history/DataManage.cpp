@@ -1,0 +1,147 @@
+#include "DataManage.h"
+
+#include "HistorySchema.h"
+#include "Log.h"
+#include "MessageItem.h"
+#include "OrderItem.h"
+#include "PathInfo.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Columns in the order of their tables, one named parameter each.
+const char* const InsertSql[] = {
+    "INSERT INTO T_RoomMessages (FromUser, ToUser, CreateTime, Content, RoomID, DeptID, font, "
+    "FromNickName) VALUES (:FromUser, :ToUser, :CreateTime, :Content, :RoomID, :DeptID, :font, "
+    ":FromNickName)",
+    "INSERT INTO T_OrderHistory (RoomID, UserID, DeptID, CreateTime, Content, ContentCode, font, "
+    "FromNickName) VALUES (:RoomID, :UserID, :DeptID, :CreateTime, :Content, :ContentCode, :font, "
+    ":FromNickName)",
+    "INSERT INTO T_ImMessages (FromUser, ToUser, CreateTime, Content, font, FromNickName) VALUES "
+    "(:FromUser, :ToUser, :CreateTime, :Content, :font, :FromNickName)",
+};
+
+// A null QString would be bound as SQL NULL; the columns hold text.
+QVariant Text(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+QString NewConnectionName() {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("lumora.history.%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+TDataManage::TDataManage() : FConnectionName(NewConnectionName()) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+}
+
+TDataManage::~TDataManage() {
+    Disconnect();
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TDataManage::SetUserID(const QString& userId) {
+    if (userId.compare(FUserID, Qt::CaseInsensitive) != 0)
+        Disconnect();
+    FUserID = userId;
+}
+
+bool TDataManage::IsConnected() const {
+    return QSqlDatabase::database(FConnectionName, false).isOpen();
+}
+
+QString TDataManage::DatabaseFile() const {
+    return IsConnected() ? FFileName : QString();
+}
+
+QSqlDatabase TDataManage::GetAdoCon() {
+    if (!IsConnected())
+        Connect();
+    return QSqlDatabase::database(FConnectionName, false);
+}
+
+bool TDataManage::Connect() {
+    if (FUserID.isEmpty()) {
+        WriteLog(QStringLiteral("GetAdoCon"), QStringLiteral("no user is logged in"));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    const QString fileName = PathInfo().GetUserDataFile(FUserID);
+    db.setDatabaseName(fileName);
+    // Another process holding the file must not freeze the window for long.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+    QString error;
+    if (db.open()) {
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+            error = pragma.lastError().text();
+        pragma.finish();
+        if (error.isEmpty())
+            THistorySchema::Apply(db, &error);
+    } else {
+        error = db.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        WriteLog(QStringLiteral("GetAdoCon"), error);
+        db.close();
+        return false;
+    }
+    FFileName = fileName;
+    return true;
+}
+
+void TDataManage::Disconnect() {
+    for (auto& insert : FInserts)
+        insert.reset();
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    if (db.isOpen())
+        db.close();
+    FFileName.clear();
+}
+
+void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantList& values) {
+    QSqlDatabase db = GetAdoCon();
+    if (!db.isOpen()) {
+        WriteLog(operation, QStringLiteral("the history database is not open"));
+        return;
+    }
+    std::unique_ptr<QSqlQuery>& query = FInserts[kind];
+    if (!query) {
+        query = std::make_unique<QSqlQuery>(db);
+        if (!query->prepare(QString::fromLatin1(InsertSql[kind]))) {
+            WriteLog(operation, query->lastError().text());
+            query.reset();
+            return;
+        }
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    if (!query->exec())
+        WriteLog(operation, query->lastError().text());
+    query->finish();
+}
+
+void TDataManage::SaveRoomMessage(const TMessageItem& item) {
+    Insert(InsRoom, QStringLiteral("SaveRoomMessage"),
+           {Text(item.FromUser), Text(item.ToUser), Text(item.CreateDate), Text(item.Content),
+            item.RoomID, Text(item.Deptid), Text(item.FontString), Text(item.FromNickName)});
+}
+
+void TDataManage::SaveRoomOrder(const TOrderItem& item) {
+    Insert(InsOrder, QStringLiteral("SaveRoomOrder"),
+           {item.RoomID, Text(item.FromUser), Text(item.Deptid), Text(item.CreateDate),
+            Text(item.Content), Text(item.HideString), Text(item.FontString),
+            Text(item.FromNickName)});
+}
+
+void TDataManage::SaveIMMessage(const TMessageItem& item) {
+    Insert(InsIm, QStringLiteral("SaveIMMessage"),
+           {Text(item.FromUser), Text(item.ToUser), Text(item.CreateDate), Text(item.Content),
+            Text(item.FontString), Text(item.FromNickName)});
+}

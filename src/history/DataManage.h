@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+struct TMessageItem;
+struct TOrderItem;
+class QSqlQuery;
+
+// The logged-in user's local history: one SQLite file per user
+// (PathInfo().GetUserDataFile), one insert per received item.
+//
+// The connection is opened on first use for the current UserID and kept
+// open; a different UserID closes it so the next use opens that user's file
+// (never writing one user's messages into another's history). Opening puts
+// the file in WAL mode with synchronous=NORMAL (a live insert costs tens of
+// microseconds instead of a full sync per commit), waits at most 100 ms for
+// a lock held by another process, and adds missing tables and indexes. A
+// user file that does not exist yet is created with the schema rather than
+// losing the history.
+//
+// Failures never reach the caller: they go to WriteLog with the operation's
+// name and the item is not stored. A failed open is retried on the next use.
+// GUI thread only.
+class TDataManage {
+public:
+    TDataManage();
+    ~TDataManage();
+    TDataManage(const TDataManage&) = delete;
+    TDataManage& operator=(const TDataManage&) = delete;
+
+    QString UserID() const { return FUserID; }
+    void SetUserID(const QString& userId);
+
+    // The connection, opened when it is not (a failure is logged and the
+    // closed connection returned; statements on it then fail).
+    QSqlDatabase GetAdoCon();
+    bool IsConnected() const;
+    // The file of the open connection, empty while closed.
+    QString DatabaseFile() const;
+
+    void SaveIMMessage(const TMessageItem& item);
+    void SaveRoomMessage(const TMessageItem& item);
+    void SaveRoomOrder(const TOrderItem& item);
+
+private:
+    enum TInsert { InsRoom, InsOrder, InsIm, InsCount };
+
+    bool Connect();
+    void Disconnect();
+    void Insert(TInsert kind, const QString& operation, const QVariantList& values);
+
+    QString FConnectionName;
+    QString FUserID;
+    QString FFileName;
+    std::unique_ptr<QSqlQuery> FInserts[InsCount]; // prepared once per connection
+};
