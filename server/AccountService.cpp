@@ -2,12 +2,14 @@
 
 #include "Directory.h"
 #include "OnlineUsers.h"
+#include "PasswordHash.h"
 #include "Permissions.h"
 #include "RoomService.h"
 #include "Router.h"
 #include "ServerContext.h"
 #include "ServerLog.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
 #include "WireLists.h"
 
 #include <JsonWriter.h>
@@ -49,6 +51,15 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
     case TDirectory::TLoginCheck::Ok:
         break;
     }
+    TServerSession* online = FContext.Online().SessionOf(*user);
+    if (FRefuseSecondLogin && online && online != &session) {
+        TJsonWriter answer;
+        answer.AddInt("errorid", AlreadyLoggedIn);
+        session.Send(PN_Login, answer);
+        qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId)
+                                   << ": already logged in";
+        return;
+    }
     // A connection that logs in as someone else first logs the old one out.
     if (session.User() && session.User() != user)
         SignOut(session);
@@ -63,6 +74,12 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
     }
     session.SetUser(user);
     session.FailedLogins = 0;
+    // A password the CRM wrote as plain text is hashed once it is known good.
+    if (user->PasswordHash.isEmpty() && FContext.Store().IsOpen()) {
+        user->PasswordHash = TPasswordHash::Make(m.S("userpwd"));
+        user->Password.clear();
+        FContext.Store().SavePasswordHash(*user);
+    }
     SendLoginAnswer(session, *user);
     qCInfo(lcServer).noquote() << session.Describe() << "logged in as user type" << user->UserType;
     if (!previous && !alreadyHere)
@@ -210,6 +227,7 @@ void TAccountService::Subscribe(TServerSession& session, const TJsonObject& m) {
             user.Subscriptions.insert(expert->Key());
         else
             user.Subscriptions.remove(expert->Key());
+        FContext.Store().SaveSubscription(user, *expert, subscribe);
     }
     TJsonWriter answer;
     answer.AddBool("ok", ok)
@@ -227,4 +245,5 @@ void TAccountService::UpdateToken(TServerSession& session, const TJsonObject& m)
     }
     session.User()->OauthToken = token;
     session.User()->OauthTokenSecret = secret;
+    FContext.Store().SaveUserState(*session.User());
 }

@@ -22,12 +22,14 @@ struct TUserAccount;
 // noticed, so refusing with "already logged in" would lock its user out.
 class TAccountService {
 public:
-    enum TLoginError { LoginOk = 0, WrongUserOrPassword = 5, Barred = 6 };
+    enum TLoginError { LoginOk = 0, AlreadyLoggedIn = 1, WrongUserOrPassword = 5, Barred = 6 };
 
     TAccountService(TServerContext& context, TRouter& router, TRoomService& rooms,
                     const TSessionLimits& limits);
 
     void SetLimits(const TSessionLimits& limits) { FLimits = limits; }
+    // Refuse (errorid 1) instead of taking over an account that is online.
+    void SetRefuseSecondLogin(bool refuse) { FRefuseSecondLogin = refuse; }
 
     // Logs the connection's account out: it leaves its rooms and, unless it
     // is online elsewhere, its contacts see it go offline.
@@ -52,4 +54,5 @@ private:
     TServerContext& FContext;
     TRoomService& FRooms;
     TSessionLimits FLimits;
+    bool FRefuseSecondLogin = false;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 TCentralServer::TCentralServer(QObject* parent)
-    : QObject(parent), FContext(FDirectory, FOnline), FRooms(FContext, FRouter),
+    : QObject(parent), FContext(FDirectory, FOnline, FStore, FSms), FRooms(FContext, FRouter),
       FRoomAdmin(FContext, FRouter, FRooms), FNotices(FContext, FRouter),
       FAccounts(FContext, FRouter, FRooms, FLimits), FMessaging(FContext, FRouter),
       FFileShare(FContext, FRouter) {
@@ -28,6 +28,11 @@ TCentralServer::~TCentralServer() {
 void TCentralServer::SetLimits(const TSessionLimits& limits) {
     FLimits = limits;
     FAccounts.SetLimits(limits);
+}
+
+bool TCentralServer::OpenStore(const QString& fileName, QString* error) {
+    return FStore.Open(fileName, error) &&
+           FStore.Load(FDirectory, FFileShare.Files(), error);
 }
 
 bool TCentralServer::Listen(const QHostAddress& address, quint16 port) {

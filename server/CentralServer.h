@@ -11,6 +11,8 @@
 #include "Router.h"
 #include "ServerContext.h"
 #include "SessionLimits.h"
+#include "ServerStore.h"
+#include "SmsGateway.h"
 
 #include <JsonObject.h>
 #include <QHostAddress>
@@ -32,11 +34,16 @@ public:
 
     // Load the data before listening.
     TDirectory& Directory() { return FDirectory; }
+    TServerStore& Store() { return FStore; }
+    TSmsGateway& Sms() { return FSms; }
+    // Opens the database and loads accounts, rooms and shared files from it.
+    bool OpenStore(const QString& fileName, QString* error);
     TServerContext& Context() { return FContext; }
 
     void SetLimits(const TSessionLimits& limits);
     void SetCodePage(const QString& name) { FCodePage = name; }
     void SetMaxConnections(int count) { FMaxConnections = count; }
+    void SetRefuseSecondLogin(bool refuse) { FAccounts.SetRefuseSecondLogin(refuse); }
 
     bool Listen(const QHostAddress& address, quint16 port);
     QString ErrorString() const { return FListener.errorString(); }
@@ -52,6 +59,8 @@ private:
     void HandleClosed(TServerSession& session);
 
     QTcpServer FListener;
+    TServerStore FStore;
+    TSmsGateway FSms;
     TDirectory FDirectory;
     TOnlineUsers FOnline;
     TServerContext FContext;

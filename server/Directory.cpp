@@ -1,8 +1,10 @@
 #include "Directory.h"
 
 #include "BarList.h"
+#include "PasswordHash.h"
 #include "Permissions.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +97,8 @@ bool TDirectory::ReadUsers(const QJsonObject& root, QString* error) {
         auto account = std::make_unique<TUserAccount>();
         account->UserId = Str(u, "userid").trimmed();
         account->Password = Str(u, "password");
+        account->PasswordHash = Str(u, "passwordhash");
+        account->UpOperId = Str(u, "upoperid").trimmed();
         account->NickName = Str(u, "nickname");
         account->UserType = Int(u, "usertype", 1);
         account->Sex = Int(u, "sex");
@@ -105,10 +109,12 @@ bool TDirectory::ReadUsers(const QJsonObject& root, QString* error) {
         account->IBTeach = u.value(QLatin1String("ibteach")).toBool();
         account->Disabled = u.value(QLatin1String("disabled")).toBool();
         account->PhoneMesCount = qMax(0, Int(u, "phonemescount"));
+        account->OauthToken = Str(u, "oauth_token");
+        account->OauthTokenSecret = Str(u, "oauth_token_secret");
         const QString where = QStringLiteral("users[%1]").arg(i);
         if (account->UserId.isEmpty() || account->UserId.contains(QLatin1Char('|')))
             return Fail(error, where + QStringLiteral(": missing or invalid \"userid\""));
-        if (account->Password.isEmpty())
+        if (account->Password.isEmpty() && !TPasswordHash::IsHash(account->PasswordHash))
             return Fail(error, where + QStringLiteral(": missing \"password\""));
         if (!TPermissions::IsKnownUserType(account->UserType))
             return Fail(error,
@@ -133,6 +139,32 @@ bool TDirectory::ReadUsers(const QJsonObject& root, QString* error) {
             it.key()->Subscriptions.insert(expert->Key());
         }
     }
+    return ReadRelations(root, error);
+}
+
+bool TDirectory::ReadRelations(const QJsonObject& root, QString* error) {
+    const QJsonArray relations = root.value(QLatin1String("relations")).toArray();
+    for (qsizetype i = 0; i < relations.size(); ++i) {
+        const QJsonObject r = relations[i].toObject();
+        TUserAccount* expert = FindUser(Str(r, "expertid"));
+        TUserAccount* follower = FindUser(Str(r, "custid"));
+        if (!expert || !follower || expert == follower)
+            return Fail(error, QStringLiteral("relations[%1]: \"expertid\" and \"custid\" must "
+                                              "name two users of \"users\"")
+                                   .arg(i));
+        expert->Related.insert(follower->Key());
+        follower->Related.insert(expert->Key());
+        if (r.value(QLatin1String("getsms")).toBool() && expert->UserType == TPermissions::Expert)
+            follower->Subscriptions.insert(expert->Key());
+    }
+    // A superior (an IB agent, a manager) and the users under him know each other.
+    for (const auto& [key, user] : FUsers) {
+        TUserAccount* superior = user->UpOperId.isEmpty() ? nullptr : FindUser(user->UpOperId);
+        if (superior && superior != user.get()) {
+            user->Related.insert(superior->Key());
+            superior->Related.insert(key);
+        }
+    }
     return true;
 }
 
@@ -153,6 +185,13 @@ bool TDirectory::ReadRooms(const QJsonObject& root, QString* error) {
         room->CreateTime = Str(r, "createtime");
         room->SVBeginTime = static_cast<quint32>(r.value(QLatin1String("svbegintime")).toInteger());
         room->SVEndTime = static_cast<quint32>(r.value(QLatin1String("svendtime")).toInteger());
+        // A course given relative to the time the data is loaded (demo data).
+        const QJsonObject course = r.value(QLatin1String("course")).toObject();
+        if (!course.isEmpty()) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            room->SVBeginTime = static_cast<quint32>(now + 60 * Int(course, "startminutes"));
+            room->SVEndTime = static_cast<quint32>(now + 60 * Int(course, "endminutes"));
+        }
         const QString where = QStringLiteral("rooms[%1]").arg(i);
         if (room->RoomID <= 0)
             return Fail(error, where + QStringLiteral(": \"roomid\" must be a positive number"));
@@ -182,7 +221,14 @@ TDirectory::TLoginCheck TDirectory::Authenticate(const QString& userId, const QS
     if (user)
         *user = nullptr;
     TUserAccount* account = FindUser(userId);
-    if (!account || !TPermissions::SecretsEqual(account->Password, password))
+    bool matches = false;
+    if (!account)
+        TPasswordHash::Waste(password);
+    else if (!account->PasswordHash.isEmpty())
+        matches = TPasswordHash::Verify(account->PasswordHash, password);
+    else
+        matches = TPermissions::SecretsEqual(account->Password, password);
+    if (!matches)
         return TLoginCheck::WrongUserOrPassword;
     // Only someone who knows the password learns that the account is barred.
     if (account->Disabled)

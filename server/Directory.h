@@ -43,6 +43,7 @@ public:
 private:
     bool ReadUsers(const QJsonObject& root, QString* error);
     bool ReadRooms(const QJsonObject& root, QString* error);
+    bool ReadRelations(const QJsonObject& root, QString* error);
     void ReadService(const QJsonObject& root);
 
     TServiceSettings FService;

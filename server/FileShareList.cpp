@@ -7,6 +7,11 @@ TSharedFile* TFileShareList::Add(TSharedFile file) {
     return &FFiles.emplace(file.ID, std::move(file)).first->second;
 }
 
+void TFileShareList::Restore(TSharedFile file) {
+    FLastId = qMax(FLastId, file.ID);
+    FFiles.insert_or_assign(file.ID, std::move(file));
+}
+
 TSharedFile* TFileShareList::Find(int id) {
     const auto it = FFiles.find(id);
     return it == FFiles.end() ? nullptr : &it->second;

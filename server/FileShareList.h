@@ -25,6 +25,8 @@ public:
 
     // Gives the file the next ID; nullptr when the owner has too many files.
     TSharedFile* Add(TSharedFile file);
+    // Puts back a file under its own ID (loading the store).
+    void Restore(TSharedFile file);
     TSharedFile* Find(int id);
     bool Remove(int id);
     // By ID, oldest first.

@@ -7,6 +7,7 @@
 #include "Router.h"
 #include "ServerContext.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
@@ -55,6 +56,8 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
                        file.FileSize >= 0 && TFileNames::IsUploadName(file.SaveName) &&
                        file.Pwd.size() <= MaxPasswordLength && file.Mark.size() <= MaxMarkLength;
     const TSharedFile* added = valid ? FFiles.Add(std::move(file)) : nullptr;
+    if (added)
+        FContext.Store().SaveFile(*added);
     TJsonWriter answer;
     answer.AddBool("ok", added != nullptr).AddInt("fileid", added ? added->ID : 0);
     session.Send(PN_AddFileShare, answer);
@@ -67,6 +70,7 @@ void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m)
     if (!file)
         return;
     file->IsOk = true;
+    FContext.Store().SaveFile(*file);
     TJsonWriter answer;
     answer.AddInt("fileid", file->ID);
     session.Send(PN_FileUpEnd, answer);
@@ -92,6 +96,7 @@ void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) 
         file->FileName = name;
         file->Pwd = pwd;
         file->Mark = mark;
+        FContext.Store().SaveFile(*file);
     }
     // A refused edit still tells the window what the file holds now.
     TJsonWriter answer;
@@ -103,6 +108,8 @@ void TFileShareService::DeleteFile(TServerSession& session, const TJsonObject& m
     const TSharedFile* file = OwnFile(session, m);
     const int id = m.I32("fileid");
     const bool ok = file && FFiles.Remove(id);
+    if (ok)
+        FContext.Store().DeleteFile(id);
     TJsonWriter answer;
     answer.AddBool("ok", ok).AddInt("fileid", id);
     session.Send(PN_DelFileShare, answer);

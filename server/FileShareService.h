@@ -22,6 +22,7 @@ public:
     TFileShareService(TServerContext& context, TRouter& router);
 
     const TFileShareList& Files() const { return FFiles; }
+    TFileShareList& Files() { return FFiles; }
 
 private:
     void AddFile(TServerSession& session, const TJsonObject& m);

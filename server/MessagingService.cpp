@@ -8,6 +8,8 @@
 #include "ServerContext.h"
 #include "ServerLog.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
+#include "SmsGateway.h"
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
@@ -89,9 +91,19 @@ bool TMessagingService::CheckSms(const TJsonObject& m, int* count) {
 void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject& m) {
     TUserAccount& user = *session.User();
     int count = 0;
-    const bool ok = CheckSms(m, &count) && user.PhoneMesCount >= count;
-    if (ok)
+    bool ok = CheckSms(m, &count) && user.PhoneMesCount >= count;
+    if (ok) {
+        QStringList numbers;
+        for (const QString& n : m.S("touserlist").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            numbers.append(n.trimmed());
+        // A timed message leaves at its time; the simulated gateway notes it now.
+        const QString when = m.B("isontime") ? m.S("senddate") : FContext.NowText();
+        ok = FContext.Sms().Send(user.UserId, numbers, m.S("content"), when);
+    }
+    if (ok) {
         user.PhoneMesCount -= count;
+        FContext.Store().SaveUserState(user);
+    }
     TJsonWriter answer;
     answer.AddBool("ok", ok).AddInt("smscount", user.PhoneMesCount);
     session.Send(PN_PhoneMessage, answer);

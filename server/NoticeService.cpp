@@ -7,6 +7,7 @@
 #include "ServerContext.h"
 #include "ServerLog.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
@@ -36,6 +37,7 @@ void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
             return;
         }
         room->Notice = content;
+        FContext.Store().SaveRoom(*room);
         notice.AddInt("roomid", room->RoomID);
         FContext.SendToMembers(*room, PN_Notice, notice);
         return;
@@ -44,6 +46,7 @@ void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
     if (type == DeptNotice &&
         (user.UserType == TPermissions::DeptAdmin || user.UserType == TPermissions::SuperAdmin)) {
         FContext.Directory().Service().SetDeptNotice(user.Deptid, content);
+        FContext.Store().SaveNotice(QStringLiteral("dept"), user.Deptid, content);
         for (TServerSession* s : FContext.Online().Sessions()) {
             if (s->User()->Deptid.compare(user.Deptid, Qt::CaseInsensitive) == 0)
                 s->Send(PN_Notice, notice);
@@ -53,6 +56,7 @@ void TNoticeService::Notice(TServerSession& session, const TJsonObject& m) {
     }
     if (type == SystemHint && user.UserType == TPermissions::SuperAdmin) {
         FContext.Directory().Service().SystemNotice = content;
+        FContext.Store().SaveNotice(QStringLiteral("system"), QString(), content);
         TServerContext::SendToSessions(FContext.Online().Sessions(), PN_Notice, notice);
         qCInfo(lcServer).noquote() << session.Describe() << "sent a system hint";
         return;

@@ -23,6 +23,8 @@ bool TPermissions::IsContact(const TUserAccount& viewer, const TUserAccount& oth
         return false;
     if (viewer.UserType == SuperAdmin)
         return true;
+    if (viewer.Related.contains(other.Key()))
+        return true;
     if (other.UserType == SuperAdmin)
         return IsStaff(viewer);
     if (viewer.Deptid.compare(other.Deptid, Qt::CaseInsensitive) != 0)

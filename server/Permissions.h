@@ -12,6 +12,8 @@ class TServerRoom;
 // Directory: a user sees the other users of his department, except that a
 // customer sees only the staff (everyone who is not a customer); super
 // administrators see everybody, and staff see the super administrators.
+// Users linked by a relation (an expert and his follower, a user and his
+// superior) see each other whatever their departments.
 // Rooms: a user sees the rooms of his department, a super administrator all.
 class TPermissions {
 public:

@@ -9,6 +9,7 @@
 #include "ServerContext.h"
 #include "ServerLog.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
 #include "WireLists.h"
 
 #include <JsonWriter.h>
@@ -104,6 +105,7 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
     created->Notice = notice;
     created->CreateTime = FContext.NowText();
     TServerRoom& room = *FContext.Directory().AddRoom(std::move(created));
+    FContext.Store().SaveRoom(room);
 
     TJsonWriter answer;
     answer.AddBool("ok", true)
@@ -154,6 +156,7 @@ void TRoomAdminService::EditRoom(TServerSession& session, const TJsonObject& m) 
     room->RoomName = name;
     room->RoomPwd = password;
     room->Mark = mark;
+    FContext.Store().SaveRoom(*room);
     std::vector<TServerSession*> told = FContext.RoomWatchers(*room);
     AddSession(told, &session);
     for (TServerSession* s : told) {
@@ -193,6 +196,7 @@ void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m
     TServerContext::SendToSessions(told, PN_DeleteRoom, answer);
     // The members' clients close the room on the answer; nobody is left to tell.
     FContext.Directory().RemoveRoom(roomId);
+    FContext.Store().DeleteRoom(roomId);
     qCInfo(lcServer).noquote() << session.Describe() << "deleted room" << roomId;
 }
 
@@ -222,6 +226,7 @@ void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject&
     if (!target || room->IsAssistant(*target))
         return;
     room->AssistantList = TBarList::Add(room->AssistantList, target->UserId);
+    FContext.Store().SaveRoom(*room);
     TJsonWriter notice;
     notice.AddInt("roomid", room->RoomID)
         .AddString("userid", target->UserId + QLatin1Char('|'))
@@ -245,6 +250,7 @@ void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) 
         return;
     }
     room->BackList = TBarList::Add(room->BackList, target->UserId);
+    FContext.Store().SaveRoom(*room);
     TJsonWriter notice;
     notice.AddInt("roomid", room->RoomID)
         .AddString("userid", target->UserId + QLatin1Char('|'))
@@ -262,6 +268,7 @@ void TRoomAdminService::ChangeBackList(TServerSession& session, const TJsonObjec
     if (!room)
         return;
     room->BackList = TBarList::Normalize(m.S("backlist"));
+    FContext.Store().SaveRoom(*room);
     TJsonWriter notice;
     notice.AddInt("roomid", room->RoomID)
         .AddString("backlist", room->BackList)
@@ -274,6 +281,7 @@ void TRoomAdminService::ChangeAssistants(TServerSession& session, const TJsonObj
     if (!room)
         return;
     room->AssistantList = TBarList::Normalize(m.S("assistant"));
+    FContext.Store().SaveRoom(*room);
     TJsonWriter notice;
     notice.AddInt("roomid", room->RoomID)
         .AddString("assistant", room->AssistantList)

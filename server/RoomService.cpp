@@ -8,10 +8,13 @@
 #include "ServerContext.h"
 #include "ServerLog.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
+#include "SmsGateway.h"
 #include "WireLists.h"
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
+#include <QRegularExpression>
 
 namespace {
 constexpr int MaxPlayType = 3; // play, pause, resume, stop
@@ -83,11 +86,8 @@ void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
         .AddString("data", TWireLists::MemberListText(*room));
     session.Send(PN_RoomUsers, members);
 
-    for (const TServerRoom::THistoryEntry& entry : room->History()) {
-        TJsonWriter replay = entry.Message;
-        replay.AddBool("Ishistory", true);
-        session.Send(entry.Protocol, replay);
-    }
+    for (const TServerRoom::THistoryEntry& entry : room->History())
+        session.SendData(entry.Protocol, TServerRoom::ReplayText(entry.Text));
     qCInfo(lcServer).noquote() << session.Describe() << "entered room" << room->RoomID;
 }
 
@@ -175,7 +175,7 @@ void TRoomService::RoomMessage(TServerSession& session, const TJsonObject& m) {
         .AddString("createdate", FContext.NowText());
     if (!alone) {
         FContext.SendToMembers(*room, PN_RoomMessage, message);
-        room->Remember(PN_RoomMessage, message);
+        FContext.Remember(*room, PN_RoomMessage, message);
         return;
     }
     // A one-to-one message inside a room reaches the two, and the
@@ -212,21 +212,28 @@ void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
         .AddString("hidestr", m.S("hidestr"))
         .AddString("createdate", FContext.NowText());
     FContext.SendToMembers(*room, PN_Instruction, order);
-    room->Remember(PN_Instruction, order);
-    ChargeSubscribers(*room);
+    FContext.Remember(*room, PN_Instruction, order);
+    ChargeSubscribers(*room, m.S("content"));
 }
 
-void TRoomService::ChargeSubscribers(const TServerRoom& room) {
+void TRoomService::ChargeSubscribers(const TServerRoom& room, const QString& content) {
     // Subscribers get the expert's instructions by SMS: one message each off
     // their balance. No SMS is really sent.
     const TUserAccount* expert = FContext.Directory().FindUser(room.CreateUser);
     if (!expert)
         return;
     const TJsonWriter decrease;
+    // An SMS carries text, not the instruction's markup.
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QString text = expert->NickName + QStringLiteral(": ") +
+                         QString(content).remove(tags).simplified().left(300);
     for (TUserAccount* user : FContext.Directory().Users()) {
         if (!user->Subscriptions.contains(expert->Key()) || user->PhoneMesCount <= 0)
             continue;
+        if (!FContext.Sms().Send(expert->UserId, {user->PhoneNum}, text, FContext.NowText()))
+            continue;
         --user->PhoneMesCount;
+        FContext.Store().SaveUserState(*user);
         FContext.SendToUser(*user, PN_DecreaseCmsCount, decrease);
     }
 }

@@ -29,7 +29,7 @@ private:
     void ExitRoom(TServerSession& session, const TJsonObject& m);
     void RoomMessage(TServerSession& session, const TJsonObject& m);
     void Instruction(TServerSession& session, const TJsonObject& m);
-    void ChargeSubscribers(const TServerRoom& room);
+    void ChargeSubscribers(const TServerRoom& room, const QString& content);
     void ImageUploadEnd(TServerSession& session, const TJsonObject& m);
     void MusicPlay(TServerSession& session, const TJsonObject& m);
     void MusicPosition(TServerSession& session, const TJsonObject& m);

@@ -3,14 +3,22 @@
 #include "Directory.h"
 #include "OnlineUsers.h"
 #include "Permissions.h"
+#include "ServerRoom.h"
 #include "ServerSession.h"
+#include "ServerStore.h"
 
 #include <JsonWriter.h>
 #include <algorithm>
 
-TServerContext::TServerContext(TDirectory& directory, TOnlineUsers& online)
-    : FDirectory(directory), FOnline(online) {
+TServerContext::TServerContext(TDirectory& directory, TOnlineUsers& online, TServerStore& store,
+                               TSmsGateway& sms)
+    : FDirectory(directory), FOnline(online), FStore(store), FSms(sms) {
     SetClock(nullptr);
+}
+
+void TServerContext::Remember(TServerRoom& room, int protocol, const TJsonWriter& message) const {
+    room.Remember(protocol, message.Text());
+    FStore.AddHistory(room.RoomID, protocol, message.Text());
 }
 
 void TServerContext::SetClock(std::function<QDateTime()> clock) {

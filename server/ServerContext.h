@@ -10,16 +10,25 @@ class TJsonWriter;
 class TOnlineUsers;
 class TServerRoom;
 class TServerSession;
+class TServerStore;
+class TSmsGateway;
 struct TUserAccount;
 
 // What every service of the server works with: the directory, who is
 // online, the clock, and the ways to reach connected users.
 class TServerContext {
 public:
-    TServerContext(TDirectory& directory, TOnlineUsers& online);
+    TServerContext(TDirectory& directory, TOnlineUsers& online, TServerStore& store,
+                   TSmsGateway& sms);
 
     TDirectory& Directory() const { return FDirectory; }
     TOnlineUsers& Online() const { return FOnline; }
+    // Where changes are written through; does nothing when no database is open.
+    TServerStore& Store() const { return FStore; }
+    TSmsGateway& Sms() const { return FSms; }
+
+    // Keeps a relayed room message for the replay to later entrants.
+    void Remember(TServerRoom& room, int protocol, const TJsonWriter& message) const;
 
     void SetClock(std::function<QDateTime()> clock);
     // Local time as the wire writes it, "yyyy-MM-dd hh:mm:ss".
@@ -42,5 +51,7 @@ public:
 private:
     TDirectory& FDirectory;
     TOnlineUsers& FOnline;
+    TServerStore& FStore;
+    TSmsGateway& FSms;
     std::function<QDateTime()> FClock;
 };

@@ -35,13 +35,45 @@ const QCommandLineOption
                          QStringLiteral("Connections served at once (default 1000)."),
                          QStringLiteral("count"));
 
+const QCommandLineOption DbOption(QStringLiteral("db"),
+                                  QStringLiteral("Run from this SQLite database (see --init-demo)."),
+                                  QStringLiteral("file"));
+const QCommandLineOption InitDemoOption(
+    QStringLiteral("init-demo"),
+    QStringLiteral("Make a new database from the data file (--users) and stop."),
+    QStringLiteral("file"));
+const QCommandLineOption SqlDirOption(
+    QStringLiteral("sql-dir"),
+    QStringLiteral("Folder of crm-schema.sql and server-schema.sql (default sql/ beside the program)."),
+    QStringLiteral("folder"));
+const QCommandLineOption SmsLogOption(
+    QStringLiteral("sms-log"),
+    QStringLiteral("File where the simulated SMS gateway writes what it sends."),
+    QStringLiteral("file"));
+const QCommandLineOption FtpHostOption(QStringLiteral("ftp-host"),
+                                       QStringLiteral("FTP host told to clients for uploads."),
+                                       QStringLiteral("address"));
+const QCommandLineOption FtpPortOption(QStringLiteral("ftp-port"),
+                                       QStringLiteral("FTP port told to clients for uploads."),
+                                       QStringLiteral("port"));
+const QCommandLineOption WebRootOption(
+    QStringLiteral("web-root"),
+    QStringLiteral("HTTP address of the FTP root; clients fetch Images/, ShareFiles/ and Heads/ "
+                   "under it."),
+    QStringLiteral("url"));
+const QCommandLineOption RefuseSecondLoginOption(
+    QStringLiteral("refuse-second-login"),
+    QStringLiteral("Answer \"already logged in\" (errorid 1) to a login of an account that is "
+                   "online, instead of taking the account over."));
+
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("LumoraTrade reference central server (demo and integration tests)."));
     parser.addHelpOption();
     for (const QCommandLineOption& option :
          {HostOption, PortOption, UsersOption, CodePageOption, MaxFrameOption, LoginTimeoutOption,
-          IdleTimeoutOption, MaxConnectionsOption})
+          IdleTimeoutOption, MaxConnectionsOption, DbOption, InitDemoOption, SqlDirOption,
+          SmsLogOption, FtpHostOption, FtpPortOption, WebRootOption, RefuseSecondLoginOption})
         parser.addOption(option);
 }
 
@@ -90,6 +122,19 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     }
     if (parser.isSet(UsersOption))
         UsersFile = parser.value(UsersOption);
+    Database = parser.value(DbOption);
+    InitDemo = parser.value(InitDemoOption);
+    SqlDir = parser.value(SqlDirOption);
+    SmsLog = parser.value(SmsLogOption);
+    FtpHost = parser.value(FtpHostOption);
+    WebRoot = parser.value(WebRootOption);
+    RefuseSecondLogin = parser.isSet(RefuseSecondLoginOption);
+    if (!Database.isEmpty() && parser.isSet(UsersOption)) {
+        *error = QStringLiteral("--db and --users exclude each other");
+        return false;
+    }
+    if (!WebRoot.isEmpty() && !WebRoot.endsWith(QLatin1Char('/')))
+        WebRoot += QLatin1Char('/');
     if (parser.isSet(CodePageOption)) {
         CodePage = parser.value(CodePageOption);
         if (!TCodePage::IsKnown(CodePage)) {
@@ -102,18 +147,21 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     qint64 loginTimeout = Limits.LoginTimeoutMs / 1000;
     qint64 idleTimeout = Limits.IdleTimeoutMs / 1000;
     qint64 maxConnections = MaxConnections;
+    qint64 ftpPort = FtpPort;
     constexpr qint64 day = 24 * 3600;
     if (!ReadNumber(parser, PortOption, 0, 65535, &port, error) ||
         !ReadNumber(parser, MaxFrameOption, 1024, 256 * 1024 * 1024, &maxFrame, error) ||
         !ReadNumber(parser, LoginTimeoutOption, 0, day, &loginTimeout, error) ||
         !ReadNumber(parser, IdleTimeoutOption, 0, day, &idleTimeout, error) ||
-        !ReadNumber(parser, MaxConnectionsOption, 1, 100000, &maxConnections, error))
+        !ReadNumber(parser, MaxConnectionsOption, 1, 100000, &maxConnections, error) ||
+        !ReadNumber(parser, FtpPortOption, 1, 65535, &ftpPort, error))
         return false;
     Port = static_cast<quint16>(port);
     Limits.MaxFrameBytes = maxFrame;
     Limits.LoginTimeoutMs = static_cast<int>(loginTimeout * 1000);
     Limits.IdleTimeoutMs = static_cast<int>(idleTimeout * 1000);
     MaxConnections = static_cast<int>(maxConnections);
+    FtpPort = static_cast<int>(ftpPort);
     return true;
 }
 

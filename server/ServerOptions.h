@@ -13,6 +13,14 @@ public:
     QString Host = QStringLiteral("127.0.0.1");
     quint16 Port = DefaultPort; // 0: any free port (the log names it)
     QString UsersFile;          // empty: demo-users.json next to the program
+    QString Database;           // run from this SQLite database
+    QString InitDemo;           // make this database from the data file, then stop
+    QString SqlDir;             // empty: sql/ next to the program
+    QString SmsLog;             // the simulated SMS gateway's log
+    QString FtpHost;            // these four replace the stored login-answer settings
+    int FtpPort = 0;
+    QString WebRoot;            // the HTTP root of the uploads: Images/, ShareFiles/, Heads/
+    bool RefuseSecondLogin = false;
     QString CodePage = QStringLiteral("GBK");
     int MaxConnections = 1000;
     TSessionLimits Limits;

@@ -26,8 +26,20 @@ bool TServerRoom::RemoveMember(const TUserAccount* user) {
     return FMembers.removeOne(user);
 }
 
-void TServerRoom::Remember(int protocol, const TJsonWriter& message) {
-    FHistory.push_back(THistoryEntry{protocol, message});
+void TServerRoom::Remember(int protocol, const QString& text) {
+    FHistory.push_back(THistoryEntry{protocol, text});
     while (FHistory.size() > static_cast<size_t>(HistoryLength))
         FHistory.pop_front();
+}
+
+QString TServerRoom::ReplayText(const QString& text) {
+    // The relayed objects are flat and closed by their last brace.
+    QString replay = text.trimmed();
+    if (!replay.endsWith(QLatin1Char('}')))
+        return replay;
+    replay.chop(1);
+    if (replay.size() > 1)
+        replay.append(QLatin1Char(','));
+    replay.append(QLatin1String("\"Ishistory\":true}"));
+    return replay;
 }

@@ -41,12 +41,15 @@ public:
     bool RemoveMember(const TUserAccount* user);
     int UserCount() const { return static_cast<int>(FMembers.size()); }
 
-    // One entry of the replay: the message number and its object as sent.
+    // One entry of the replay: the message number and its object's text as
+    // sent.
     struct THistoryEntry {
         int Protocol = 0;
-        TJsonWriter Message;
+        QString Text;
     };
-    void Remember(int protocol, const TJsonWriter& message);
+    void Remember(int protocol, const QString& text);
+    // The object's text marked as a replay: "Ishistory" true.
+    static QString ReplayText(const QString& text);
     const std::deque<THistoryEntry>& History() const { return FHistory; }
 
 private:

@@ -1,5 +1,9 @@
 // lumora-server: the reference central server. Listens on 127.0.0.1:8821
 // unless told otherwise and logs to stderr.
+//
+//   lumora-server --init-demo demo.db            make the demo database
+//   lumora-server --db demo.db [--sms-log f]     run from it
+//   lumora-server --users demo-users.json        run from a data file (memory only)
 
 #include "CentralServer.h"
 #include "ServerLog.h"
@@ -7,8 +11,40 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <cstdio>
+
+namespace {
+
+// The login-answer settings given on the command line.
+QMap<QString, QString> CommandLineSettings(const TServerOptions& options) {
+    QMap<QString, QString> settings;
+    if (!options.FtpHost.isEmpty())
+        settings.insert(QStringLiteral("ftphost"), options.FtpHost);
+    if (options.FtpPort > 0)
+        settings.insert(QStringLiteral("ftpport"), QString::number(options.FtpPort));
+    if (!options.WebRoot.isEmpty()) {
+        settings.insert(QStringLiteral("imagewebroot"), options.WebRoot + QStringLiteral("Images/"));
+        settings.insert(QStringLiteral("filewebroot"), options.WebRoot + QStringLiteral("ShareFiles/"));
+        settings.insert(QStringLiteral("friendlistwebroot"), options.WebRoot + QStringLiteral("Heads/"));
+    }
+    return settings;
+}
+
+void ApplySettings(TServiceSettings& service, const QMap<QString, QString>& settings) {
+    if (settings.contains(QStringLiteral("ftphost")))
+        service.FtpHost = settings.value(QStringLiteral("ftphost"));
+    if (settings.contains(QStringLiteral("ftpport")))
+        service.FtpPort = settings.value(QStringLiteral("ftpport")).toInt();
+    if (settings.contains(QStringLiteral("imagewebroot"))) {
+        service.ImageWebRoot = settings.value(QStringLiteral("imagewebroot"));
+        service.FileWebRoot = settings.value(QStringLiteral("filewebroot"));
+        service.FriendListWebRoot = settings.value(QStringLiteral("friendlistwebroot"));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -26,19 +62,47 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(TServerOptions::HelpText()), stdout);
         return 0;
     }
+    const QDir programDir(QCoreApplication::applicationDirPath());
     const QString usersFile = options.UsersFile.isEmpty()
-                                  ? QDir(QCoreApplication::applicationDirPath())
-                                        .filePath(QStringLiteral("demo-users.json"))
+                                  ? programDir.filePath(QStringLiteral("demo-users.json"))
                                   : options.UsersFile;
 
     TCentralServer server;
-    if (!server.Directory().Load(usersFile, &error)) {
+    if (!options.InitDemo.isEmpty()) {
+        QFile data(usersFile);
+        if (!data.open(QIODevice::ReadOnly)) {
+            qCCritical(lcServer).noquote() << "cannot read" << usersFile << ":" << data.errorString();
+            return 1;
+        }
+        const QString sqlDir =
+            options.SqlDir.isEmpty() ? programDir.filePath(QStringLiteral("sql")) : options.SqlDir;
+        if (!server.Store().CreateFromData(options.InitDemo, sqlDir, data.readAll(), &error)) {
+            qCCritical(lcServer).noquote() << "cannot make the database:" << error;
+            return 1;
+        }
+        server.Store().SaveSettings(CommandLineSettings(options));
+        qCInfo(lcServer).noquote() << "made" << options.InitDemo << "from" << usersFile;
+        return 0;
+    }
+
+    QString source = usersFile;
+    if (!options.Database.isEmpty()) {
+        source = options.Database;
+        if (!server.OpenStore(options.Database, &error)) {
+            qCCritical(lcServer).noquote() << "cannot load the database:" << error;
+            return 1;
+        }
+        server.Store().SaveSettings(CommandLineSettings(options));
+    } else if (!server.Directory().Load(usersFile, &error)) {
         qCCritical(lcServer).noquote() << "cannot load the data file:" << error;
         return 1;
     }
+    ApplySettings(server.Directory().Service(), CommandLineSettings(options));
+    server.Sms().SetLogFile(options.SmsLog);
     server.SetLimits(options.Limits);
     server.SetCodePage(options.CodePage);
     server.SetMaxConnections(options.MaxConnections);
+    server.SetRefuseSecondLogin(options.RefuseSecondLogin);
     const QHostAddress address(options.Host);
     if (!server.Listen(address, options.Port)) {
         qCCritical(lcServer).noquote()
@@ -47,13 +111,13 @@ int main(int argc, char** argv) {
     }
     if (!address.isLoopback())
         qCWarning(lcServer).noquote() << "listening beyond this machine: the accounts of"
-                                      << usersFile << "are reachable from the network";
+                                      << source << "are reachable from the network";
     qCInfo(lcServer).noquote()
         << QStringLiteral("listening on %1:%2 with %3 users and %4 rooms from %5, code page %6")
                .arg(server.Address().toString())
                .arg(server.Port())
                .arg(server.Directory().Users().size())
                .arg(server.Directory().Rooms().size())
-               .arg(usersFile, options.CodePage);
+               .arg(source, options.CodePage);
     return QCoreApplication::exec();
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+class TDirectory;
+class TFileShareList;
+class TServerRoom;
+struct TSharedFile;
+struct TUserAccount;
+
+// The server's SQLite database: the CRM's tables (t_operator, t_dept,
+// t_userrel, T_ChatRoom) and the server's own (srv_*). The server loads
+// everything at start and writes each change through at once, so a server
+// killed at any moment restarts with what it had told its clients.
+//
+// Every write is a bound statement. A store that is not open takes the
+// writes and does nothing, so the server also runs from a data file alone.
+// A failed write is logged and the server goes on with its memory copy.
+class TServerStore {
+public:
+    static constexpr int HistoryLength = 50;
+
+    TServerStore();
+    ~TServerStore();
+    TServerStore(const TServerStore&) = delete;
+    TServerStore& operator=(const TServerStore&) = delete;
+
+    // Opens an existing database.
+    bool Open(const QString& fileName, QString* error);
+    // Makes a new database (the file must not exist) from the schema files
+    // crm-schema.sql and server-schema.sql of sqlDir, then fills it from a
+    // data file in the layout of demo-users.json, with passwords hashed.
+    bool CreateFromData(const QString& fileName, const QString& sqlDir, const QByteArray& json,
+                        QString* error);
+    bool IsOpen() const;
+    void Close();
+
+    // Fills the directory (accounts, relations, rooms with their history,
+    // settings and notices) and the shared files.
+    bool Load(TDirectory& directory, TFileShareList& files, QString* error);
+
+    // --- writes ---------------------------------------------------------
+    void SaveRoom(const TServerRoom& room);
+    void DeleteRoom(int roomId);
+    void AddHistory(int roomId, int protocol, const QString& text);
+    // SMS balance and microblog token.
+    void SaveUserState(const TUserAccount& user);
+    void SavePasswordHash(const TUserAccount& user);
+    void SaveSubscription(const TUserAccount& follower, const TUserAccount& expert, bool on);
+    // Scope "system" (deptid empty) or "dept".
+    void SaveNotice(const QString& scope, const QString& deptid, const QString& content);
+    void SaveFile(const TSharedFile& file);
+    void DeleteFile(int fileId);
+    // Login-answer settings given on the command line replace the stored ones.
+    void SaveSettings(const QMap<QString, QString>& settings);
+
+private:
+    bool RunScript(const QString& fileName, QString* error);
+    bool Import(const QByteArray& json, QString* error);
+    QByteArray DirectoryJson(QString* error) const;
+    bool LoadHistory(TDirectory& directory, QString* error) const;
+    bool LoadFiles(TFileShareList& files, QString* error) const;
+    // Runs a statement with its values bound in order; false and a log line
+    // on failure.
+    bool Exec(const QString& sql, const QVariantList& values, QString* error = nullptr) const;
+
+    QString FConnection; // the QSqlDatabase connection name, unique per store
+    bool FOpen = false;
+};
