@@ -1,5 +1,5 @@
-// lumora: the LumoraTrade client. Until the windows land it runs as a console
-// monitor of one session against the server named in LMOption.ini.
+// lumora-monitor: a console monitor of one session of the client object. It
+// logs in to the server named in LMOption.ini and prints every event.
 #include "ConsoleMonitor.h"
 
 #include <CodePage.h>

@@ -1,0 +1,83 @@
+// lumora: the LumoraTrade client.
+//   lumora [--user <account>] [--autologin] [--quit-after <seconds>]
+// --autologin takes the password from the environment variable
+// LUMORA_PASSWORD (never from the command line) and presses login.
+// LUMORA_SCREENSHOT_DIR: when set, the program saves pictures of its own
+// windows there (login dialog, main window, a hint popup) for the
+// screenshot script.
+#include "ScreenshotTaker.h"
+
+#include <CodePage.h>
+#include <LMOption.h>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QScreen>
+#include <QTimer>
+#include <SignInValues.h>
+#include <cstdio>
+#include <frmLogin.h>
+#include <frmMain.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
+    QApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "朗川 启航版 — the LumoraTrade client. The server address comes from LMOption.ini.\n"
+        "--autologin reads the password from the environment variable LUMORA_PASSWORD."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Account to put into the login dialog."),
+                      QStringLiteral("account")});
+    parser.addOption({QStringLiteral("autologin"),
+                      QStringLiteral("Log in at once with the password from LUMORA_PASSWORD.")});
+    parser.addOption({QStringLiteral("quit-after"),
+                      QStringLiteral("Close the program cleanly after this many seconds."),
+                      QStringLiteral("seconds")});
+    parser.process(app);
+
+    TCodePage::SetSystemName(TLMOption().CodePageName());
+
+    TfrmMain main;
+    TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
+    QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
+        // Without a window manager (Xvfb) maximising does nothing: take the
+        // screen's work area first.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            main.setGeometry(screen->availableGeometry());
+        main.showMaximized();
+        shots.MainWindowShown();
+    });
+
+    if (parser.isSet(QStringLiteral("quit-after"))) {
+        bool ok = false;
+        const double seconds = parser.value(QStringLiteral("quit-after")).toDouble(&ok);
+        if (!ok || seconds < 0) {
+            std::fprintf(stderr, "lumora: --quit-after needs a number of seconds\n");
+            return 1;
+        }
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &main, [&] {
+            if (main.IsLoggedIn())
+                main.CloseWithoutConfirm();
+            else
+                QCoreApplication::exit(0);
+        });
+    }
+
+    main.BeginLogin(parser.value(QStringLiteral("user")));
+    shots.LoginShown(main.LoginDialog());
+    if (parser.isSet(QStringLiteral("autologin"))) {
+        const QString password = qEnvironmentVariable("LUMORA_PASSWORD");
+        if (password.isEmpty()) {
+            std::fprintf(stderr, "lumora: --autologin needs LUMORA_PASSWORD\n");
+        } else {
+            // With screenshots the dialog stays up a moment to be pictured.
+            const int delay = qEnvironmentVariableIsEmpty("LUMORA_SCREENSHOT_DIR") ? 0 : 1200;
+            QTimer::singleShot(delay, &main, [&main, password] { main.AutoLogin(password); });
+        }
+    }
+    return app.exec();
+}

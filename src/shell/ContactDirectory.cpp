@@ -1,0 +1,320 @@
+#include "ContactDirectory.h"
+
+#include "MessageBoxService.h"
+#include "ShellPictures.h"
+
+#include <MeInfo.h>
+#include <PermissionFilter.h>
+#include <QAction>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <SignInValues.h>
+#include <ZelAppClient.h>
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole;      // contact: TMeInfo*
+constexpr int kGroupTypeRole = Qt::UserRole + 1; // group: user type
+
+void SetNodePicture(QTreeWidgetItem* node, int index)
+{
+    node->setIcon(0, ShellPictures::Head(index));
+    node->setData(0, Qt::UserRole + 2, index);
+}
+} // namespace
+
+TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
+    : QWidget(parent), FClient(client)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    FSearch = new QLineEdit(this);
+    FSearch->installEventFilter(this);
+    layout->addWidget(FSearch);
+    FTree = new QTreeWidget(this);
+    FTree->setHeaderHidden(true);
+    FTree->setColumnCount(1);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->setUniformRowHeights(true);
+    layout->addWidget(FTree, 1);
+
+    FResults = new QListWidget(this);
+    FResults->hide();
+    FResults->installEventFilter(this);
+
+    SetSearchIdle(true);
+    FSearch->setText(SearchHint());
+
+    connect(FSearch, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Search(text.trimmed() == SearchHint() ? QString() : text.trimmed()); });
+    connect(FResults, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (item) {
+            auto* contact = static_cast<TMeInfo*>(item->data(kRecordRole).value<void*>());
+            if (contact)
+                emit TalkRequested(contact->UserId);
+        }
+        FResults->hide();
+    });
+
+    FMenu = new QMenu(this);
+    FActMessage = FMenu->addAction(QStringLiteral("发送即时消息"));
+    FActSms = FMenu->addAction(QStringLiteral("发送手机短信"));
+    FActShare = FMenu->addAction(QStringLiteral("查看共享文件"));
+    FActForce = FMenu->addAction(QStringLiteral("强制对方下线"));
+    FActSubscribe = FMenu->addAction(QStringLiteral("订阅交易指令"));
+    FActSubscribe->setCheckable(true);
+    FActHistory = FMenu->addAction(QStringLiteral("查看聊天记录"));
+
+    connect(FTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        FTree->setCurrentItem(FTree->itemAt(pos));
+        PrepareContextMenu();
+        FMenu->popup(FTree->viewport()->mapToGlobal(pos));
+    });
+    connect(FTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (TMeInfo* c = ContactOf(item))
+            emit TalkRequested(c->UserId);
+    });
+    connect(FActMessage, &QAction::triggered, this, [this] {
+        if (TMeInfo* c = SelectedContact())
+            emit TalkRequested(c->UserId);
+    });
+    connect(FActSms, &QAction::triggered, this, &TContactDirectory::OnSmsAction);
+    connect(FActShare, &QAction::triggered, this, [this] {
+        if (TMeInfo* c = SelectedContact())
+            emit FileShareRequested(c->UserId);
+    });
+    connect(FActForce, &QAction::triggered, this, [this] {
+        if (TMeInfo* c = SelectedContact())
+            emit ForceOfflineRequested(c->UserId, FTree->currentItem()->text(0));
+    });
+    connect(FActSubscribe, &QAction::triggered, this, &TContactDirectory::OnSubscribeAction);
+    connect(FActHistory, &QAction::triggered, this, [this] {
+        if (TMeInfo* c = SelectedContact())
+            emit HistoryRequested(c->UserId);
+    });
+}
+
+TMeInfo* TContactDirectory::ContactOf(const QTreeWidgetItem* node)
+{
+    if (!node || !node->parent())
+        return nullptr;
+    return static_cast<TMeInfo*>(node->data(0, kRecordRole).value<void*>());
+}
+
+TMeInfo* TContactDirectory::SelectedContact() const { return ContactOf(FTree->currentItem()); }
+
+QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const
+{
+    auto* node = new QTreeWidgetItem(QStringList{ContactNodeText(*contact, SignIn().CurUserType)});
+    SetNodePicture(node, HeadPictureIndex(contact->Sex, contact->IsOnline));
+    node->setData(0, kRecordRole, QVariant::fromValue<void*>(contact));
+    contact->UserNode = node;
+    return node;
+}
+
+void TContactDirectory::Rebuild()
+{
+    FClient.ClearFriendList();
+    FTree->clear();
+    FGroupNodeList.clear();
+    FResults->hide();
+    const QString text = FClient.MeInfo.UserList;
+    if (text.trimmed().isEmpty())
+        return;
+
+    FTree->setUpdatesEnabled(false);
+    std::vector<TContactGroup> groups = ContactGroupsFor(SignIn().CurUserType);
+    QList<QTreeWidgetItem*> groupNodes;
+    // Each group's children in final order: online ones in reverse list
+    // order on top (each was inserted first), offline ones in list order.
+    QHash<int, QList<QTreeWidgetItem*>> online, offline;
+    for (const TContactGroup& g : groups) {
+        auto* node = new QTreeWidgetItem(QStringList{g.Caption + QStringLiteral("[]")});
+        node->setIcon(0, ShellPictures::Head(GroupPictureIndex));
+        node->setData(0, kGroupTypeRole, g.UserType);
+        FGroupNodeList.insert(g.UserType, node);
+        groupNodes.append(node);
+    }
+    auto contacts = ParseContactList(text, FClient.MeInfo.UserId);
+    for (auto& c : contacts) {
+        TMeInfo* record = c.get();
+        if (record->UserType != 99 && FGroupNodeList.contains(record->UserType)) {
+            QTreeWidgetItem* node = MakeContactNode(record);
+            if (record->IsOnline)
+                online[record->UserType].prepend(node);
+            else
+                offline[record->UserType].append(node);
+        }
+        FClient.AddFriendInfo(std::move(c));
+    }
+    for (auto it = FGroupNodeList.cbegin(); it != FGroupNodeList.cend(); ++it) {
+        it.value()->addChildren(online.value(it.key()));
+        it.value()->addChildren(offline.value(it.key()));
+    }
+    FTree->addTopLevelItems(groupNodes);
+    if (SignIn().CurUserType == 1)
+        for (QTreeWidgetItem* g : groupNodes)
+            g->setExpanded(true);
+    RecountCaptions();
+    FTree->setUpdatesEnabled(true);
+}
+
+void TContactDirectory::AddContact(TMeInfo* contact)
+{
+    if (!contact || contact->UserType == 99)
+        return;
+    QTreeWidgetItem* group = FGroupNodeList.value(contact->UserType);
+    if (!group)
+        return;
+    QTreeWidgetItem* node = MakeContactNode(contact);
+    if (contact->IsOnline)
+        group->insertChild(0, node);
+    else
+        group->addChild(node);
+}
+
+void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline)
+{
+    TMeInfo* contact = FClient.FindFriendInfoByID(userId);
+    if (!contact)
+        return;
+    contact->IsOnline = isOnline;
+    QTreeWidgetItem* node = contact->UserNode;
+    if (node && node->parent()) {
+        QTreeWidgetItem* group = node->parent();
+        const bool expanded = group->isExpanded();
+        const bool wasCurrent = FTree->currentItem() == node;
+        SetNodePicture(node, HeadPictureIndex(contact->Sex, isOnline));
+        group->removeChild(node);
+        if (isOnline)
+            group->insertChild(0, node);
+        else
+            group->addChild(node);
+        group->setExpanded(expanded);
+        if (wasCurrent)
+            FTree->setCurrentItem(node);
+    }
+    RecountCaptions();
+}
+
+void TContactDirectory::RecountCaptions()
+{
+    for (auto it = FGroupNodeList.cbegin(); it != FGroupNodeList.cend(); ++it) {
+        QTreeWidgetItem* g = it.value();
+        g->setText(0, GroupCaptionText(g->text(0), FClient.GetOnlieUserCountByType(it.key()),
+                                       g->childCount()));
+    }
+}
+
+void TContactDirectory::SetSearchIdle(bool idle)
+{
+    QPalette pal = FSearch->palette();
+    pal.setColor(QPalette::Text, idle ? QColor(Qt::gray) : QColor(Qt::black));
+    FSearch->setPalette(pal);
+}
+
+void TContactDirectory::Search(const QString& text)
+{
+    FResults->clear();
+    if (!text.isEmpty()) {
+        for (int g = 0; g < FTree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = FTree->topLevelItem(g);
+            for (int i = 0; i < group->childCount(); ++i) {
+                QTreeWidgetItem* node = group->child(i);
+                TMeInfo* c = ContactOf(node);
+                if (c && ContactMatches(*c, text)) {
+                    auto* entry = new QListWidgetItem(node->text(0), FResults);
+                    entry->setData(kRecordRole, QVariant::fromValue<void*>(c));
+                }
+            }
+        }
+    }
+    if (FResults->count() > 0) {
+        FResults->setGeometry(2, FSearch->geometry().bottom() + 2, 181, 200);
+        FResults->raise();
+        FResults->show();
+    } else {
+        FResults->hide();
+    }
+}
+
+bool TContactDirectory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FSearch) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (FSearch->text() == SearchHint())
+                FSearch->clear();
+            SetSearchIdle(false);
+            Search(FSearch->text().trimmed());
+        } else if (event->type() == QEvent::FocusOut && !FResults->hasFocus()) {
+            FResults->hide();
+            SetSearchIdle(true);
+            if (FSearch->text().trimmed().isEmpty()) {
+                const QSignalBlocker block(FSearch);
+                FSearch->setText(SearchHint());
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TContactDirectory::PrepareContextMenu()
+{
+    QTreeWidgetItem* node = FTree->currentItem();
+    TContactSelection selection = TContactSelection::None;
+    if (node)
+        selection = node->parent() ? TContactSelection::Contact : TContactSelection::Group;
+    const TContactMenuState s = ContactMenuState(selection, ContactOf(node), SignIn().CurUserType);
+    FActMessage->setVisible(s.SendMessage);
+    FActSms->setVisible(s.SendSms);
+    FActShare->setVisible(s.ShareFiles);
+    FActForce->setVisible(s.ForceOffline);
+    FActSubscribe->setVisible(s.Subscribe);
+    FActSubscribe->setEnabled(s.SubscribeEnabled);
+    FActSubscribe->setChecked(s.SubscribeChecked);
+    FActHistory->setVisible(s.History);
+}
+
+QAction* TContactDirectory::MenuAction(const QString& caption) const
+{
+    for (QAction* a : FMenu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+void TContactDirectory::OnSmsAction()
+{
+    if (!IsModulePermitted(SignIn().CurEnumModule, 88)) {
+        TMessageBoxService::Error(this, QStringLiteral("您没有权限使用短信功能！"));
+        return;
+    }
+    QTreeWidgetItem* node = FTree->currentItem();
+    if (!node)
+        return;
+    QList<TMeInfo*> contacts;
+    if (TMeInfo* c = ContactOf(node)) {
+        contacts.append(c);
+    } else {
+        for (int i = 0; i < node->childCount(); ++i)
+            if (TMeInfo* c = ContactOf(node->child(i)))
+                contacts.append(c);
+    }
+    emit SmsRequested(contacts);
+}
+
+void TContactDirectory::OnSubscribeAction(bool checked)
+{
+    TMeInfo* c = SelectedContact();
+    if (!c)
+        return;
+    FClient.GetCmdCms(c->UserId, checked);
+    c->IsWaitGetCms = true;
+    FActSubscribe->setEnabled(false);
+}

@@ -1,0 +1,192 @@
+#include "frmLogin.h"
+
+#include "MessageBoxService.h"
+#include "ShellPictures.h"
+
+#include <AppSettings.h>
+#include <LMOption.h>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <SignInValues.h>
+#include <ZelAppClient.h>
+
+TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), FClient(client)
+{
+    setWindowTitle(QStringLiteral("LumoraTrade 登录"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(400, 313);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    FBanner = new QLabel(this);
+    FBanner->setPixmap(ShellPictures::Banner(QSize(400, 104)));
+    FBanner->setCursor(Qt::PointingHandCursor);
+    FBanner->setFixedHeight(104);
+    FBanner->installEventFilter(this);
+    root->addWidget(FBanner);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("loginPanel"));
+    panel->setStyleSheet(QStringLiteral(
+        "#loginPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef4fc, "
+        "stop:1 #cfe0f5); }"));
+    root->addWidget(panel, 1);
+
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(40, 10, 40, 14);
+    auto* title = new QLabel(QString::fromUtf8(kAppTitle), panel);
+    title->setAlignment(Qt::AlignCenter);
+    QFont tf = title->font();
+    tf.setPointSize(14);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: #12306e;"));
+    box->addWidget(title);
+    auto* rule = new QFrame(panel);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    box->addWidget(rule);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(new QLabel(QStringLiteral("账    号："), panel), 0, 0);
+    FAccount = new QLineEdit(panel);
+    FAccount->setObjectName(QStringLiteral("edtAccount"));
+    grid->addWidget(FAccount, 0, 1);
+    FRemember = new QCheckBox(QStringLiteral("记住"), panel);
+    FRemember->setChecked(true);
+    grid->addWidget(FRemember, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("密    码："), panel), 1, 0);
+    FPassword = new QLineEdit(panel);
+    FPassword->setObjectName(QStringLiteral("edtPassword"));
+    FPassword->setEchoMode(QLineEdit::Password);
+    FPassword->installEventFilter(this);
+    grid->addWidget(FPassword, 1, 1);
+    box->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    FLoginButton = new QPushButton(QStringLiteral("登 录"), panel);
+    FLoginButton->setDefault(false);
+    FLoginButton->setAutoDefault(false);
+    FCancelButton = new QPushButton(QStringLiteral("取 消"), panel);
+    FCancelButton->setAutoDefault(false);
+    buttons->addWidget(FLoginButton);
+    buttons->addWidget(FCancelButton);
+    buttons->addStretch();
+    box->addLayout(buttons);
+    // The registration link is not offered in this edition.
+
+    connect(FLoginButton, &QPushButton::clicked, this, &TfrmLogin::DoLogin);
+    connect(FCancelButton, &QPushButton::clicked, this, &TfrmLogin::close);
+    connect(FPassword, &QLineEdit::returnPressed, this, &TfrmLogin::DoLogin);
+
+    FTimeoutTimer.setInterval(TLoginTimeout::TickMs);
+    connect(&FTimeoutTimer, &QTimer::timeout, this, &TfrmLogin::TimeoutTick);
+
+    FAttempts.SetTryTimes(0);
+    LoadConfig();
+}
+
+void TfrmLogin::LoadConfig()
+{
+    const TLMOption option;
+    FAccount->setText(option.User());
+    SignIn().ServerHost = option.Host(QString());
+}
+
+void TfrmLogin::SaveConfig()
+{
+    if (!FRemember->isChecked())
+        return;
+    TLMOption option;
+    option.SetUser(FAccount->text().trimmed());
+}
+
+void TfrmLogin::EnableControl(bool ABool)
+{
+    FAccount->setEnabled(ABool);
+    FPassword->setEnabled(ABool);
+    FRemember->setEnabled(ABool);
+    FLoginButton->setEnabled(ABool);
+    FTimeout.Reset();
+    if (ABool)
+        FTimeoutTimer.stop();
+    else
+        FTimeoutTimer.start();
+}
+
+void TfrmLogin::SetTryTimes(int value)
+{
+    if (FAttempts.SetTryTimes(value)) {
+        TMessageBoxService::Error(this, TLoginAttempts::TooManyText());
+        close();
+    }
+}
+
+void TfrmLogin::DoLogin()
+{
+    if (!FLoginButton->isEnabled())
+        return;
+    const TLoginCheck check = CheckLoginInput(FAccount->text(), FPassword->text());
+    if (!check.Ok) {
+        TMessageBoxService::Info(this, check.Message);
+        (check.Focus == TLoginCheck::Account ? FAccount : FPassword)->setFocus();
+        return;
+    }
+    FClient.MeInfo.UserId = FAccount->text().trimmed();
+    FClient.MeInfo.UserPwd = FPassword->text().trimmed();
+    FClient.Login();
+    EnableControl(false);
+}
+
+void TfrmLogin::TimeoutTick()
+{
+    if (!FTimeout.Tick())
+        return;
+    FClient.DisConnect();
+    EnableControl(true);
+    TMessageBoxService::Error(this, TLoginTimeout::TimeoutText());
+}
+
+void TfrmLogin::closeEvent(QCloseEvent* event)
+{
+    FTimeoutTimer.stop();
+    event->accept();
+    if (!FIsLogin && !FAbandonReported) {
+        FAbandonReported = true;
+        emit Abandoned();
+    }
+}
+
+void TfrmLogin::reject()
+{
+    // Escape and the close box behave like "取 消".
+    close();
+    QDialog::reject();
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FBanner && event->type() == QEvent::MouseButtonRelease) {
+        QDesktopServices::openUrl(QUrl(TAppSettings().HomePage()));
+        return true;
+    }
+    if (watched == FPassword && event->type() == QEvent::KeyPress) {
+        // Enter in the password box logs in (returnPressed does it); keep
+        // the dialog's default-button handling from firing too.
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,808 @@
+#include "frmMain.h"
+
+#include "ContactDirectory.h"
+#include "MessageBoxService.h"
+#include "ProgramLauncher.h"
+#include "ShellPictures.h"
+#include "frmAbout.h"
+#include "frmHintNotice.h"
+#include "frmInputNotice.h"
+#include "frmLogin.h"
+
+#include <AppSettings.h>
+#include <EmptyFolder.h>
+#include <Log.h>
+#include <LoginRules.h>
+#include <NoticePage.h>
+#include <NoticeRouting.h>
+#include <PathInfo.h>
+#include <PermissionFilter.h>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <SignInValues.h>
+#include <StatusTexts.h>
+#include <UserData.h>
+#include <UserOption.h>
+#include <ZelAppClient.h>
+
+#if defined(LUMORA_HAVE_WEB)
+#include <WebPageFactory.h>
+#endif
+
+namespace {
+const QString kGuideCaption = QStringLiteral("交易指南");
+
+// Captions of commands whose windows come with later parts of the client.
+bool ComesLater(const QString& caption)
+{
+    static const QStringList later = {
+        QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
+        QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
+        QStringLiteral("计算工具"), QStringLiteral("实盘交易"), QStringLiteral("交易互动"),
+        QStringLiteral("交易快讯"), QStringLiteral("客户管理"), QStringLiteral("专家管理"),
+        QStringLiteral("服务管理"), QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
+        QStringLiteral("管理我的共享文件"),
+    };
+    return later.contains(caption);
+}
+
+QFont ToQFont(const TFontSetting& s)
+{
+    QFont f(s.Name);
+    f.setPointSize(s.Size > 0 ? s.Size : 12);
+    f.setBold(s.Bold);
+    f.setItalic(s.Italic);
+    f.setUnderline(s.Underline);
+    return f;
+}
+// COLORREF 0x00BBGGRR.
+QColor FromColorRef(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+int ToColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+QString HintHtml(const QString& text)
+{
+    return QStringLiteral("<DIV style=\"padding-bottom:2px; padding-top:2px;font-size:11pt;color:#ff0000\">") +
+           text + QStringLiteral("</DIV>");
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent), FTalkFormList(&TfrmMain::ToUserIDOf),
+      FFileShareFormList(&TfrmMain::ToUserIDOf)
+{
+    SignIn().AppVersion = QString::fromUtf8(kAppVersionText);
+    setWindowTitle(QString::fromUtf8(kAppTitle));
+    FEndProgram = [](int code) { QCoreApplication::exit(code); };
+#if defined(LUMORA_HAVE_WEB)
+    FPageFactory = [](const QString& caption, QWidget* parent) { return CreateWebPage(caption, parent); };
+#endif
+
+    FClient = std::make_unique<TZelAppClient>();
+    BuildMenus();
+    BuildToolbar();
+    BuildCentre();
+    BuildStatusBar();
+    BuildReconnectPanel();
+    WireClient();
+
+    FReconnect.SendLogin = [this] { FClient->Login(); };
+    FReconnect.DisConnect = [this] { FClient->DisConnect(); };
+    connect(&FReconnect, &TReconnectSequence::Changed, this, &TfrmMain::SyncReconnectPanel);
+    SyncReconnectPanel();
+
+    FClockTimer.setInterval(1000);
+    connect(&FClockTimer, &QTimer::timeout, this, &TfrmMain::RefreshClock);
+    FClockTimer.start();
+    RefreshClock();
+    resize(1024, 700);
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The client's handlers refer to this window: detach them before the
+    // widgets go, then the registries and the client.
+    FClockTimer.stop();
+    if (FLogin)
+        delete FLogin.data();
+    FClient->OnLogin = nullptr;
+    FClient->OnDisConnect = nullptr;
+    FClient->OnHeartbeat = nullptr;
+    FClient->OnUserState = nullptr;
+    FClient->OnImFriendList = nullptr;
+    FClient->OnAddUserToImUserList = nullptr;
+    FClient->OnRecNotice = nullptr;
+    FClient->OnDisConnectUser = nullptr;
+    FClient->OnDecreaseCmsCount = nullptr;
+    FClient->OnCreateRoom = nullptr;
+    FClient->OnRecImSendMes = nullptr;
+    FClient->OnRecPhoneMes = nullptr;
+    FClient->OnPhoneSendMes = nullptr;
+    FClient->OnIMImageUploadEnd = nullptr;
+    FClient->DisConnect();
+}
+
+// --- construction ----------------------------------------------------------
+
+void TfrmMain::BuildMenus()
+{
+    FTopMenus = TopMenus();
+    FMenuItems = MenuCommands();
+    for (const TTopMenu& m : FTopMenus) {
+        QMenu* menu = menuBar()->addMenu(m.Caption);
+        FMenus.insert(m.Caption, menu);
+    }
+    for (const TCommandItem& item : FMenuItems)
+        FMenuActions.push_back(AddCommand(FMenus.value(item.Menu), item));
+}
+
+QAction* TfrmMain::AddCommand(QMenu* menu, const TCommandItem& item)
+{
+    if (item.IsSeparator())
+        return menu->addSeparator();
+    QAction* a = menu->addAction(item.Caption);
+    a->setData(item.Code);
+    a->setCheckable(item.Checkable);
+    a->setChecked(item.Checked);
+    a->setVisible(!item.DesignHidden);
+    a->setEnabled(!item.DesignDisabled);
+    if (!item.Shortcut.isEmpty())
+        a->setShortcut(QKeySequence(item.Shortcut));
+    if (ComesLater(item.Caption)) {
+        a->setEnabled(false);
+        a->setToolTip(NotInEditionText());
+        a->setStatusTip(NotInEditionText());
+    } else if (auto handler = HandlerFor(item.Caption)) {
+        connect(a, &QAction::triggered, this, handler);
+    }
+    menu->setToolTipsVisible(true);
+    return a;
+}
+
+std::function<void()> TfrmMain::HandlerFor(const QString& caption)
+{
+    const QHash<QString, std::function<void()>> handlers = {
+        {QStringLiteral("重新登录"),
+         [this] {
+             FClient->DisConnect();
+             FClient->Login();
+         }},
+        {QStringLiteral("退出系统"), [this] { close(); }},
+        {QStringLiteral("我的专家"), [this] { OpenServicePage(QStringLiteral("我的专家")); }},
+        {QStringLiteral("我的资讯"), [this] { OpenServicePage(QStringLiteral("我的资讯")); }},
+        {QStringLiteral("我的研究"), [this] { OpenServicePage(QStringLiteral("我的研究")); }},
+        {QStringLiteral("我的百科"),
+         [this] {
+             if (SignIn().KnowledgeUrl.isEmpty())
+                 TMessageBoxService::Error(this, QStringLiteral("请设置我的百科地址！"), QStringLiteral("错误"));
+             else
+                 OpenServicePage(QStringLiteral("我的百科"));
+         }},
+        {QStringLiteral("我的活动"),
+         [this] {
+             if (SignIn().ActivitiesUrl.isEmpty())
+                 TMessageBoxService::Error(this, QStringLiteral("请设置我的活动地址！"), QStringLiteral("错误"));
+             else
+                 OpenServicePage(QStringLiteral("我的活动"));
+         }},
+        {QStringLiteral("导航管理"), [this] { OpenServicePage(QStringLiteral("导航管理")); }},
+        {QStringLiteral("计算器"), [this] { StartProgram(TAppSettings().CalculatorProgram()); }},
+        {QStringLiteral("耳麦测试"), [this] { StartProgram(TAppSettings().MicroPhoneProgram()); }},
+        {QStringLiteral("在线升级"), [this] { StartProgram(TAppSettings().UpdaterProgram()); }},
+        {QStringLiteral("隐藏功能区域"),
+         [this] { FLeftColumn->setVisible(!MenuAction(QStringLiteral("隐藏功能区域"))->isChecked()); }},
+        {QStringLiteral("发送系统提示"), [this] { ShowInputNotice(); }},
+        {QStringLiteral("发送系统公告"), [this] { ShowInputNotice(); }},
+        {QStringLiteral("设置我的状态为免打扰"),
+         [this] { FClient->SetNoDisturb(MenuAction(QStringLiteral("设置我的状态为免打扰"))->isChecked()); }},
+        {QStringLiteral("关于"),
+         [this] {
+             TfrmAbout about(this);
+             about.exec();
+         }},
+    };
+    return handlers.value(caption);
+}
+
+void TfrmMain::BuildToolbar()
+{
+    FToolItems = ToolbarCommands();
+    FToolBar = addToolBar(QStringLiteral("功能"));
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->setStyleSheet(QStringLiteral(
+        "QToolBar { spacing: 4px; padding: 3px; border: 0; background-color: #e4edf8; }"
+        "QToolButton { font-size: 11pt; padding: 8px 10px; color: #12306e; }"
+        "QToolButton:disabled { color: #8a94a6; }"));
+    for (const TCommandItem& item : FToolItems) {
+        if (item.IsSeparator()) {
+            FToolActions.push_back(FToolBar->addSeparator());
+            continue;
+        }
+        QAction* a = FToolBar->addAction(item.Caption);
+        a->setData(item.Code);
+        const QString menuCaption = item.Caption.trimmed();
+        if (ComesLater(menuCaption)) {
+            a->setEnabled(false);
+            a->setToolTip(item.Hint.isEmpty() ? NotInEditionText() : item.Hint + QLatin1Char('\n') + NotInEditionText());
+        } else {
+            a->setToolTip(item.Hint);
+            if (QAction* m = MenuAction(menuCaption))
+                connect(a, &QAction::triggered, m, &QAction::trigger);
+        }
+        FToolActions.push_back(a);
+    }
+}
+
+void TfrmMain::BuildCentre()
+{
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+
+    FLeftColumn = new QWidget(splitter);
+    FLeftColumn->setMinimumWidth(190);
+    FLeftColumn->setMaximumWidth(320);
+    auto* left = new QVBoxLayout(FLeftColumn);
+    left->setContentsMargins(2, 2, 2, 2);
+    left->setSpacing(4);
+
+    FFunctionArea = new QGroupBox(QStringLiteral("功能区"), FLeftColumn);
+    FFunctionArea->setFixedHeight(185);
+    auto* fa = new QVBoxLayout(FFunctionArea);
+    fa->setContentsMargins(4, 4, 4, 4);
+    FCollapseButton = new QToolButton(FFunctionArea);
+    FCollapseButton->setIcon(QIcon(ShellPictures::Collapse()));
+    FCollapseButton->setAutoRaise(true);
+    FCollapseButton->setFixedSize(18, 16);
+    connect(FCollapseButton, &QToolButton::clicked, this, &TfrmMain::ToggleFunctionArea);
+    FFunctionBody = new QGroupBox(QStringLiteral("重要公告"), FFunctionArea);
+    auto* fb = new QVBoxLayout(FFunctionBody);
+    fb->setContentsMargins(2, 2, 2, 2);
+    FNoticePane = new TNoticeView(FFunctionBody);
+    FNoticePane->setContextMenuPolicy(Qt::NoContextMenu);
+    FNoticePane->setFrameShape(QFrame::NoFrame);
+    fb->addWidget(FNoticePane);
+    fa->addWidget(FFunctionBody);
+    left->addWidget(FFunctionArea);
+
+    auto* im = new QGroupBox(QStringLiteral("一对一交流"), FLeftColumn);
+    auto* iml = new QVBoxLayout(im);
+    iml->setContentsMargins(2, 4, 2, 2);
+    FContacts = new TContactDirectory(*FClient, im);
+    iml->addWidget(FContacts);
+    left->addWidget(im, 1);
+    connect(FContacts, &TContactDirectory::TalkRequested, this,
+            [this](const QString& id) { ShowTalkForm(id); });
+    connect(FContacts, &TContactDirectory::FileShareRequested, this,
+            [this](const QString& id) { ShowFileShareForm(id); });
+    connect(FContacts, &TContactDirectory::SmsRequested, this, &TfrmMain::SmsRequested);
+    connect(FContacts, &TContactDirectory::HistoryRequested, this, &TfrmMain::HistoryRequested);
+    connect(FContacts, &TContactDirectory::ForceOfflineRequested, this,
+            &TfrmMain::ForceOfflineRequested);
+
+    FPages = new QTabWidget(splitter);
+    FPages->setTabPosition(QTabWidget::South);
+    FPages->setDocumentMode(true);
+    connect(FPages, &QTabWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < FPages->count(); ++i) {
+            QWidget* old = FPages->tabBar()->tabButton(i, QTabBar::RightSide);
+            if (i == current && i > 0) {
+                if (!old) {
+                    auto* b = new QToolButton(FPages->tabBar());
+                    b->setText(QStringLiteral("×"));
+                    b->setAutoRaise(true);
+                    b->setToolTip(QStringLiteral("关闭"));
+                    connect(b, &QToolButton::clicked, this, [this, b] {
+                        for (int j = 0; j < FPages->count(); ++j)
+                            if (FPages->tabBar()->tabButton(j, QTabBar::RightSide) == b)
+                                ClosePageTab(j);
+                    });
+                    FPages->tabBar()->setTabButton(i, QTabBar::RightSide, b);
+                }
+            } else if (old) {
+                FPages->tabBar()->setTabButton(i, QTabBar::RightSide, nullptr);
+                old->deleteLater();
+            }
+        }
+    });
+
+    splitter->addWidget(FLeftColumn);
+    splitter->addWidget(FPages);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({210, 800});
+    setCentralWidget(splitter);
+}
+
+void TfrmMain::BuildStatusBar()
+{
+    for (int i = 0; i < 7; ++i) {
+        FStatus[i] = new QLabel(statusBar());
+        FStatus[i]->setMinimumWidth(StatusPanelWidths[i]);
+        FStatus[i]->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(FStatus[i]);
+    }
+    FStatus[0]->setText(TReconnectSequence::ConnectedStatus());
+}
+
+void TfrmMain::BuildReconnectPanel()
+{
+    FReconnectPanel = new QFrame(centralWidget());
+    FReconnectPanel->setFrameShape(QFrame::Box);
+    FReconnectPanel->setStyleSheet(QStringLiteral("QFrame { background: #fff8f0; }"));
+    auto* l = new QVBoxLayout(FReconnectPanel);
+    FReconnectLabel = new QLabel(FReconnectPanel);
+    FReconnectLabel->setStyleSheet(QStringLiteral("color: red; font-size: 11pt;"));
+    FReconnectLabel->setAlignment(Qt::AlignCenter);
+    l->addWidget(FReconnectLabel);
+    FReconnectButton = new QPushButton(QStringLiteral("重新连接"), FReconnectPanel);
+    FReconnectButton->hide();
+    l->addWidget(FReconnectButton, 0, Qt::AlignHCenter);
+    FReconnectPanel->resize(420, 90);
+    FReconnectPanel->hide();
+    connect(FReconnectButton, &QPushButton::clicked, this, [this] { FReconnect.ManualReconnect(); });
+}
+
+void TfrmMain::WireClient()
+{
+    TZelAppClient& c = *FClient;
+    c.OnLogin = [this](TZelAppClient*, int errorId) { DoLogin(errorId); };
+    c.OnUserState = [this](TZelAppClient*, const QString& id, bool online) {
+        FContacts->UserStateChanged(id, online);
+    };
+    c.OnRecNotice = [this](TZelAppClient*, int roomId, int type, const QString& content) {
+        DoRecNotice(roomId, type, content);
+    };
+    c.OnCreateRoom = [this](TZelAppClient*, std::unique_ptr<TRoomItem> room, const QString& error) {
+        if (room)
+            DoCreateRoom(room->WorkUser, room->RoomName, true, error);
+        else
+            DoCreateRoom(QString(), QString(), false, error);
+    };
+    c.OnDisConnect = [this](TZelAppClient*) { FReconnect.Dropped(!FLogin.isNull()); };
+    c.OnHeartbeat = [this](TZelAppClient*, bool isConnect) {
+        if (isConnect)
+            FReconnect.Heartbeat(true);
+        else
+            FReconnect.Dropped(!FLogin.isNull());
+    };
+    c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) { emit ImMessageReceived(m); };
+    c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) { emit PhoneResultReceived(m); };
+    c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to,
+                                  const QString& md5) { emit ImImageUploaded(from, to, md5); };
+    c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) { emit PhoneReplyReceived(m); };
+    c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) { DoDisConnectUser(reason); };
+    c.OnDecreaseCmsCount = [this](TZelAppClient*) { ApplyLoginInfo(); };
+    c.OnImFriendList = [this](TZelAppClient*, const QString&) { FContacts->Rebuild(); };
+    c.OnAddUserToImUserList = [this](TZelAppClient*, TMeInfo* info) { FContacts->AddContact(info); };
+}
+
+// --- login -----------------------------------------------------------------
+
+void TfrmMain::BeginLogin(const QString& account)
+{
+    auto* login = new TfrmLogin(*FClient);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    if (!account.isEmpty())
+        login->AccountEdit()->setText(account);
+    if (!login->AccountEdit()->text().isEmpty())
+        login->PasswordEdit()->setFocus();
+    FLogin = login;
+    connect(login, &TfrmLogin::Abandoned, this, [this] { EndProgram(0); });
+    login->setModal(true);
+    login->show();
+}
+
+void TfrmMain::AutoLogin(const QString& password)
+{
+    if (!FLogin)
+        return;
+    FLogin->PasswordEdit()->setText(password);
+    FLogin->DoLogin();
+}
+
+void TfrmMain::DoLogin(int errorId)
+{
+    if (errorId == 0) {
+        if (FLogin) {
+            FLogin->SaveConfig();
+            FLogin->SetIsLogin(true);
+            FLogin->close();
+            FLogin = nullptr;
+        }
+        FReconnect.LoginSucceeded();
+        ApplyLoginInfo();
+        SetUserTypeItems();
+        // The user's history database: the template copied on the first
+        // login on this machine.
+        PrepareUserData(FClient->MeInfo.UserId);
+#if defined(LUMORA_HAVE_PANES)
+        TMessagePane::SetImageWebRoot(FClient->ImageWebRoot());
+#endif
+        ShowDeptNotice(FClient->deptnotice());
+        if (!FLoggedInOnce)
+            FinishFirstLogin();
+        return;
+    }
+    if (!FLogin)
+        return; // a failed reconnection stays silent
+    FLogin->EnableControl(true);
+    FClient->DisConnect();
+    const QString text = LoginErrorMessage(errorId, TAppSettings().HomePage());
+    if (!text.isEmpty())
+        TMessageBoxService::Error(FLogin, text);
+    if (LoginErrorStartsUpdater(errorId))
+        StartProgram(TAppSettings().UpdaterProgram(), {QStringLiteral("Forceupdate")});
+    if (FLogin)
+        FLogin->SetTryTimes(FLogin->TryTimes() + 1);
+}
+
+void TfrmMain::FinishFirstLogin()
+{
+    FLoggedInOnce = true;
+    LoadUserOptions();
+    ShowEmbeddedPage(kGuideCaption);
+    ApplyPermissionFilter();
+    setWindowTitle(SignIn().AppName + QString::fromUtf8(kAppTitle) + QStringLiteral(" V") +
+                   SignIn().AppVersion);
+    emit LoggedIn();
+}
+
+void TfrmMain::ApplyLoginInfo()
+{
+    const TMeInfo& me = FClient->MeInfo;
+    SignIn().Apply(me);
+    const QStringList texts = StatusUserTexts(me);
+    for (int i = 0; i < texts.size(); ++i)
+        FStatus[i + 1]->setText(texts.at(i));
+    if (me.UserType == 2)
+        if (QAction* a = MenuAction(QStringLiteral("我的订阅"))) {
+            a->setVisible(true);
+            // Its window comes later: shown, but disabled until then.
+        }
+    // Microblog accounts are set up here once the microblog client exists.
+}
+
+void TfrmMain::SetUserTypeItems()
+{
+    const TUserTypeItems t = UserTypeItems(FClient->MeInfo.UserType);
+    if (!t.Known)
+        return;
+    MenuAction(QStringLiteral("发送系统提示"))->setVisible(t.SendSystemHint);
+    MenuAction(QStringLiteral("发送系统公告"))->setVisible(t.SendSystemNotice);
+    MenuAction(QStringLiteral("设置我的状态为免打扰"))->setVisible(t.NoDisturb);
+}
+
+void TfrmMain::ApplyPermissionFilter()
+{
+    for (size_t i = 0; i < FMenuItems.size(); ++i)
+        FMenuItems[i].Visible = FMenuActions[i]->isVisible();
+    for (TTopMenu& m : FTopMenus)
+        m.Visible = FMenus.value(m.Caption)->menuAction()->isVisible();
+    std::vector<TCommandItem> all = FMenuItems;
+    all.insert(all.end(), FToolItems.begin(), FToolItems.end());
+    ::ApplyPermissionFilter(SignIn().CurUserType, SignIn().CurEnumModule, FTopMenus, all);
+    for (size_t i = 0; i < FMenuItems.size(); ++i) {
+        FMenuItems[i] = all[i];
+        FMenuActions[i]->setVisible(all[i].Visible);
+    }
+    for (size_t i = 0; i < FToolItems.size(); ++i) {
+        FToolItems[i] = all[FMenuItems.size() + i];
+        FToolActions[i]->setVisible(FToolItems[i].Visible);
+    }
+    for (const TTopMenu& m : FTopMenus)
+        FMenus.value(m.Caption)->menuAction()->setVisible(m.Visible);
+}
+
+void TfrmMain::ShowDeptNotice(const QString& html)
+{
+    const QString page = WriteNoticePage(nkDepartment, html, FClient->MeInfo.UserId);
+    if (page.isEmpty() || !ShowHtmlFileIn(FNoticePane, page))
+        ShowHtml(FNoticePane, html);
+}
+
+// --- status, reconnection --------------------------------------------------
+
+QString TfrmMain::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 7 ? FStatus[panel]->text() : QString();
+}
+
+void TfrmMain::RefreshClock() { FStatus[6]->setText(StatusClockText(QDateTime::currentDateTime())); }
+
+void TfrmMain::SyncReconnectPanel()
+{
+    FStatus[0]->setText(FReconnect.StatusText());
+    FReconnectLabel->setText(FReconnect.PanelText());
+    FReconnectButton->setVisible(FReconnect.ButtonVisible());
+    FReconnectPanel->setVisible(FReconnect.PanelVisible());
+    if (FReconnect.PanelVisible()) {
+        CenterReconnectPanel();
+        FReconnectPanel->raise();
+    }
+}
+
+void TfrmMain::CenterReconnectPanel()
+{
+    QWidget* host = centralWidget();
+    FReconnectPanel->move((host->width() - FReconnectPanel->width()) / 2,
+                          (host->height() - FReconnectPanel->height()) / 2);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    CenterReconnectPanel();
+}
+
+// --- notices ----------------------------------------------------------------
+
+void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content)
+{
+    Q_UNUSED(roomId);
+    const TNoticeRoute route = RouteNotice(noticeType, RoomListOpen(), QString());
+    if (route.ToDeptPane)
+        ShowDeptNotice(content);
+    if (route.Popup)
+        TfrmHintNotice::ShowHint(route.Title, content);
+}
+
+void TfrmMain::DoDisConnectUser(const QString& reason)
+{
+    FClient->DisConnect();
+    hide();
+    // The reason is text from the server: shown as text.
+    TfrmHintNotice* popup = TfrmHintNotice::ShowHint(
+        QStringLiteral("您被强制下线了"), HintHtml(QStringLiteral("原因是：") + reason.toHtmlEscaped()));
+    connect(popup, &TfrmHintNotice::Closed, this, [this] { EndProgram(0); });
+}
+
+void TfrmMain::DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
+                            const QString& errorInfo)
+{
+    if (hasRoom) {
+        if (workUser.compare(FClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
+            TMessageBoxService::Info(this, QStringLiteral("创建互动区[") + roomName + QStringLiteral("]成功！"));
+    } else {
+        TMessageBoxService::Error(this, errorInfo, QStringLiteral("错误"));
+    }
+}
+
+void TfrmMain::ShowInputNotice()
+{
+    TfrmInputNotice dialog(*FClient, SignIn().CurUserType, this);
+    dialog.exec();
+}
+
+// --- embedded pages ---------------------------------------------------------
+
+void TfrmMain::OpenServicePage(const QString& caption) { ShowEmbeddedPage(caption); }
+
+bool TfrmMain::ShowEmbeddedPage(const QString& caption)
+{
+    int found = -1;
+    try {
+        for (int i = 0; i < FPages->count(); ++i)
+            if (FPages->tabText(i) == caption) {
+                found = i;
+                break;
+            }
+    } catch (...) {
+        TMessageBoxService::Show(this, QString(), QStringLiteral("findpages"), QMessageBox::NoIcon);
+        return false;
+    }
+    if (found >= 0) {
+        FPages->setCurrentIndex(found);
+        return true;
+    }
+    try {
+        QWidget* page = FPageFactory ? FPageFactory(caption, nullptr) : nullptr;
+        if (!page) {
+            // No page class for the caption in this build: a plain pane.
+            auto* pane = new TNoticeView;
+            ShowHtml(pane, QStringLiteral("<p>") + caption.toHtmlEscaped() + QStringLiteral("</p>"));
+            page = pane;
+        }
+        if (auto* frame = qobject_cast<QFrame*>(page))
+            frame->setFrameShape(QFrame::NoFrame);
+        const int index = FPages->addTab(page, caption);
+        FPages->setCurrentIndex(index);
+        page->show();
+    } catch (...) {
+        TMessageBoxService::Show(this, QString(), QStringLiteral("operchildform"), QMessageBox::NoIcon);
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::ClosePageTab(int index)
+{
+    if (index <= 0 || index >= FPages->count())
+        return;
+    QWidget* page = FPages->widget(index);
+    FPages->removeTab(index);
+    page->deleteLater();
+    FPages->setCurrentIndex(0);
+}
+
+QToolButton* TfrmMain::TabCloseButton(int index) const
+{
+    return qobject_cast<QToolButton*>(FPages->tabBar()->tabButton(index, QTabBar::RightSide));
+}
+
+// --- registries -------------------------------------------------------------
+
+QString TfrmMain::ToUserIDOf(const QWidget* form)
+{
+    return form ? form->property("ToUserID").toString() : QString();
+}
+
+QWidget* TfrmMain::ShowTalkForm(const QString& userId)
+{
+    QWidget* form = FTalkFormList.Find(userId);
+    if (!form) {
+        if (!FTalkFactory) {
+            TMessageBoxService::Info(this, NotInEditionText());
+            return nullptr;
+        }
+        form = FTalkFactory(userId);
+        if (!form)
+            return nullptr;
+        form->setProperty("ToUserID", userId);
+        FTalkFormList.Add(form);
+        connect(form, &QObject::destroyed, this, [this, form] { FTalkFormList.Remove(form); });
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+QWidget* TfrmMain::ShowFileShareForm(const QString& userId)
+{
+    QWidget* form = FFileShareFormList.Find(userId);
+    if (!form) {
+        if (!FFileShareFactory) {
+            TMessageBoxService::Info(this, NotInEditionText());
+            return nullptr;
+        }
+        form = FFileShareFactory(userId);
+        if (!form)
+            return nullptr;
+        form->setProperty("ToUserID", userId);
+        FFileShareFormList.Add(form);
+        connect(form, &QObject::destroyed, this, [this, form] { FFileShareFormList.Remove(form); });
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+// --- options, menus ---------------------------------------------------------
+
+bool TfrmMain::IsOpenRoomSound() const
+{
+    return MenuAction(QStringLiteral("开启互动区声音提示"))->isChecked();
+}
+bool TfrmMain::IsOpenImSound() const
+{
+    return MenuAction(QStringLiteral("开启一对一交流声音提示"))->isChecked();
+}
+
+void TfrmMain::LoadUserOptions()
+{
+    FOptionsUserId = FClient->MeInfo.UserId;
+    const TUserOption options(FOptionsUserId);
+    MenuAction(QStringLiteral("开启互动区声音提示"))->setChecked(options.IsOpenRoomSound());
+    MenuAction(QStringLiteral("开启一对一交流声音提示"))->setChecked(options.IsOpenImSound());
+    const TFontSetting font = options.IMFont();
+    IMMessageFont = ToQFont(font);
+    IMMessageColor = FromColorRef(font.Color);
+}
+
+void TfrmMain::SaveUserOptions()
+{
+    if (FOptionsUserId.isEmpty())
+        return;
+    TUserOption options(FOptionsUserId);
+    options.SetIsOpenRoomSound(IsOpenRoomSound());
+    options.SetIsOpenImSound(IsOpenImSound());
+    TFontSetting font;
+    font.Name = IMMessageFont.family();
+    font.Size = IMMessageFont.pointSize();
+    font.Bold = IMMessageFont.bold();
+    font.Italic = IMMessageFont.italic();
+    font.Underline = IMMessageFont.underline();
+    font.Color = ToColorRef(IMMessageColor);
+    options.SetIMFont(font);
+}
+
+QAction* TfrmMain::MenuAction(const QString& caption) const
+{
+    for (size_t i = 0; i < FMenuItems.size() && i < FMenuActions.size(); ++i)
+        if (FMenuItems[i].Caption == caption)
+            return FMenuActions[i];
+    return nullptr;
+}
+
+QAction* TfrmMain::ToolAction(const QString& caption) const
+{
+    for (size_t i = 0; i < FToolItems.size() && i < FToolActions.size(); ++i)
+        if (FToolItems[i].Caption == caption)
+            return FToolActions[i];
+    return nullptr;
+}
+
+QMenu* TfrmMain::TopMenu(const QString& caption) const { return FMenus.value(caption); }
+
+void TfrmMain::ToggleFunctionArea()
+{
+    const bool open = FFunctionBody->isVisible();
+    FFunctionBody->setVisible(!open);
+    FFunctionArea->setFixedHeight(open ? 20 : 185);
+    FCollapseButton->setIcon(QIcon(open ? ShellPictures::Expand() : ShellPictures::Collapse()));
+}
+
+void TfrmMain::StartProgram(const QString& program, const QStringList& args)
+{
+    if (!TProgramLauncher::Start(program, args))
+        TMessageBoxService::Error(this, QStringLiteral("无法启动程序：") + program);
+}
+
+// --- closing ----------------------------------------------------------------
+
+void TfrmMain::CloseWithoutConfirm()
+{
+    FCloseConfirmed = true;
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!FCloseConfirmed) {
+        const auto answer = TMessageBoxService::Show(
+            this, QStringLiteral("询问"), QStringLiteral("您确定要退出系统吗？"),
+            QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            event->ignore();
+            return;
+        }
+        FCloseConfirmed = true;
+    }
+    event->accept();
+    hide();
+    // The teaching plug-in started by the rooms goes with the program; the
+    // process helper that ends it by name joins here when it lands.
+    SaveUserOptions();
+    EmptyFolder(PathInfo().CutScreenPath());
+    for (QWidget* w : FTalkFormList.Items())
+        w->close();
+    for (QWidget* w : FFileShareFormList.Items())
+        w->close();
+    FClient->DisConnect();
+    EndProgram(0);
+}
+
+void TfrmMain::EndProgram(int code)
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    if (FEndProgram)
+        FEndProgram(code);
+}

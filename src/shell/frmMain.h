@@ -1,0 +1,191 @@
+#pragma once
+
+#include <CommandCatalog.h>
+#include <FormRegistry.h>
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <ReconnectSequence.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TContactDirectory;
+
+class TZelAppClient;
+#include <MeInfo.h>
+#include <MessageItem.h>
+#include <PhoneMesItem.h>
+
+#include "NoticeView.h"
+#include "frmLogin.h"
+
+// The main window: owns the one protocol client, runs the login, shows the
+// connection state and reconnects after a drop, routes notices, keeps the
+// registries of talk and file-share windows, the per-user options, the
+// menus with their permission filter, the embedded page tabs and the left
+// column (department notice pane and contact directory).
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TZelAppClient& Client() { return *FClient; }
+
+    // --- login --------------------------------------------------------------
+    // Opens the login dialog (window-modal, the event loop keeps running).
+    // After the first successful login the main window finishes its set-up
+    // and emits LoggedIn; giving up ends the program.
+    void BeginLogin(const QString& account = QString());
+    // Fills the password and presses "登 录" (scripts' --autologin).
+    void AutoLogin(const QString& password);
+    TfrmLogin* LoginDialog() const { return FLogin.data(); }
+    bool IsLoggedIn() const { return FLoggedInOnce; }
+
+    // How the program ends (QCoreApplication::exit by default); tests
+    // record the call instead.
+    void SetEndProgram(std::function<void(int)> end) { FEndProgram = std::move(end); }
+    // Closing without the confirmation (scripts' --quit-after).
+    void CloseWithoutConfirm();
+
+    // --- embedded pages -----------------------------------------------------
+    using TPageFactory = std::function<QWidget*(const QString& caption, QWidget* parent)>;
+    void SetPageFactory(TPageFactory factory) { FPageFactory = std::move(factory); }
+    // Activates the tab with exactly that caption or adds one.
+    bool ShowEmbeddedPage(const QString& caption);
+    QTabWidget* Pages() const { return FPages; }
+    void ClosePageTab(int index);
+    QToolButton* TabCloseButton(int index) const;
+
+    // --- registries of windows bound to a contact ---------------------------
+    using TFormFactory = std::function<QWidget*(const QString& userId)>;
+    void SetTalkFormFactory(TFormFactory f) { FTalkFactory = std::move(f); }
+    void SetFileShareFormFactory(TFormFactory f) { FFileShareFactory = std::move(f); }
+    QWidget* ShowTalkForm(const QString& userId);
+    QWidget* FindTalkForm(const QString& userId) const { return FTalkFormList.Find(userId); }
+    void RemoveTalkForm(QWidget* form) { FTalkFormList.Remove(form); }
+    QWidget* ShowFileShareForm(const QString& userId);
+    QWidget* FindFileShareForm(const QString& userId) const { return FFileShareFormList.Find(userId); }
+    void RemoveFileShareForm(QWidget* form) { FFileShareFormList.Remove(form); }
+    // A window's contact: its "ToUserID" property.
+    static QString ToUserIDOf(const QWidget* form);
+
+    // --- per-user options ---------------------------------------------------
+    QFont IMMessageFont;
+    QColor IMMessageColor;
+    bool IsOpenRoomSound() const;
+    bool IsOpenImSound() const;
+
+    // --- parts for tests and later windows ----------------------------------
+    TReconnectSequence& Reconnect() { return FReconnect; }
+    TContactDirectory* Contacts() const { return FContacts; }
+    TNoticeView* NoticePane() const { return FNoticePane; }
+    QFrame* ReconnectPanel() const { return FReconnectPanel; }
+    QLabel* ReconnectLabel() const { return FReconnectLabel; }
+    QPushButton* ReconnectButton() const { return FReconnectButton; }
+    QString StatusPanelText(int panel) const;
+    QAction* MenuAction(const QString& caption) const;
+    QAction* ToolAction(const QString& caption) const;
+    QMenu* TopMenu(const QString& caption) const;
+    QWidget* LeftColumn() const { return FLeftColumn; }
+    QGroupBox* FunctionArea() const { return FFunctionArea; }
+    void ToggleFunctionArea();
+    bool RoomListOpen() const { return false; } // the room list page comes later
+
+    void ApplyPermissionFilter();
+    void ApplyLoginInfo();
+    void RefreshClock();
+
+    static QString NotInEditionText() { return QStringLiteral("此功能尚未在本版本中提供。"); }
+
+signals:
+    // The first login succeeded and the window is set up (not yet shown).
+    void LoggedIn();
+    // Received events whose windows come later.
+    void ImMessageReceived(const TMessageItem& item);
+    void PhoneResultReceived(const TPhoneMesItem& item);
+    void PhoneReplyReceived(const TPhoneMesItem& item);
+    void ImImageUploaded(const QString& fromUserId, const QString& toUserId, const QString& md5Name);
+    void SmsRequested(const QList<TMeInfo*>& contacts);
+    void HistoryRequested(const QString& userId);
+    void ForceOfflineRequested(const QString& userId, const QString& nodeText);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildCentre();
+    void BuildStatusBar();
+    void BuildReconnectPanel();
+    void WireClient();
+    QAction* AddCommand(QMenu* menu, const TCommandItem& item);
+    std::function<void()> HandlerFor(const QString& caption);
+    void CenterReconnectPanel();
+    void SyncReconnectPanel();
+
+    void DoLogin(int errorId);
+    void FinishFirstLogin();
+    void ShowDeptNotice(const QString& html);
+    void DoRecNotice(int roomId, int noticeType, const QString& content);
+    void DoDisConnectUser(const QString& reason);
+    void DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
+                      const QString& errorInfo);
+    void LoadUserOptions();
+    void SaveUserOptions();
+    void SetUserTypeItems();
+    void ShowInputNotice();
+    void StartProgram(const QString& program, const QStringList& args = {});
+    void EndProgram(int code);
+    void OpenServicePage(const QString& caption);
+
+    std::unique_ptr<TZelAppClient> FClient;
+    TReconnectSequence FReconnect;
+    TFormRegistry<QWidget> FTalkFormList;
+    TFormRegistry<QWidget> FFileShareFormList;
+    TFormFactory FTalkFactory;
+    TFormFactory FFileShareFactory;
+    TPageFactory FPageFactory;
+    std::function<void(int)> FEndProgram;
+    QPointer<TfrmLogin> FLogin;
+    bool FLoggedInOnce = false;
+    bool FCloseConfirmed = false;
+    bool FEnded = false;
+    QString FOptionsUserId;
+
+    std::vector<TTopMenu> FTopMenus;
+    std::vector<TCommandItem> FMenuItems;
+    std::vector<TCommandItem> FToolItems;
+    QHash<QString, QMenu*> FMenus;
+    std::vector<QAction*> FMenuActions; // parallel to FMenuItems
+    std::vector<QAction*> FToolActions; // parallel to FToolItems
+    QToolBar* FToolBar = nullptr;
+
+    QWidget* FLeftColumn = nullptr;
+    QGroupBox* FFunctionArea = nullptr;
+    QWidget* FFunctionBody = nullptr;
+    QToolButton* FCollapseButton = nullptr;
+    TNoticeView* FNoticePane = nullptr;
+    TContactDirectory* FContacts = nullptr;
+    QTabWidget* FPages = nullptr;
+    QFrame* FReconnectPanel = nullptr;
+    QLabel* FReconnectLabel = nullptr;
+    QPushButton* FReconnectButton = nullptr;
+    QLabel* FStatus[7] = {};
+    QTimer FClockTimer;
+};
