@@ -1,0 +1,76 @@
+#pragma once
+
+#include "HistoryPager.h"
+#include "HistoryType.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TDataManage;
+class TMessagePane;
+
+// "浏览历史记录": pages through one conversation of the local history, ten
+// entries a page, newest page first and oldest first within a page, and
+// clears it. The decisions (which rows, which pages, the count text) are
+// THistoryPager's; this window shows them.
+class TfrmViewHistory : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmViewHistory(TDataManage& store, QWidget* parent = nullptr);
+
+    // A room's public exchange (no user), the user's one-to-one exchange in
+    // the room (the user), or the room's instructions (the room creator).
+    // Shows the viewer modally; a database error is reported and the viewer
+    // is not shown.
+    static void ShowRoomHistory(TDataManage& store, const QString& deptId, int roomId,
+                                const QString& userId, THistoryType historyType,
+                                QWidget* parent = nullptr);
+    // The one-to-one conversation of the user with a contact.
+    static void ShowImHistory(TDataManage& store, const QString& userId, const QString& contactId,
+                              THistoryType historyType = HT_ImMes, QWidget* parent = nullptr);
+
+    QString DeptID() const { return FFilter.DeptID; }
+    void SetDeptID(const QString& value) { FFilter.DeptID = value; }
+    int RoomID() const { return FFilter.RoomID; }
+    void SetRoomID(int value) { FFilter.RoomID = value; }
+    QString FromUser() const { return FFilter.FromUser; }
+    void SetFromUser(const QString& value) { FFilter.FromUser = value; }
+    QString ToUser() const { return FFilter.ToUser; }
+    void SetToUser(const QString& value) { FFilter.ToUser = value; }
+    THistoryType HistoryType() const { return FFilter.HistoryType; }
+    void SetHistoryType(THistoryType value) { FFilter.HistoryType = value; }
+
+    // The count taken by the last ShowDataInfo.
+    int DataCount() const { return FPager.DataCount(); }
+    int PageCount() const { return FPager.PageCount(); }
+    int CurrentPage() const { return FCurrentPage; }
+
+    // Counts the family, fills the page box "1".."PageCount", sets the count
+    // text and shows page 1. False on a database error (reported).
+    bool ShowDataInfo();
+    // Shows page pageIndex (1-based). False on a database error (reported).
+    bool LoadData(int pageIndex);
+
+    TMessagePane* WebInfo = nullptr;
+    QComboBox* CbbPage = nullptr;
+    QLabel* LbInfo = nullptr;
+    QPushButton* BtnPrior = nullptr;
+    QPushButton* BtnNext = nullptr;
+    QPushButton* btnClr = nullptr;
+    QPushButton* BtnClose = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where database errors go; a message box unless overridden.
+    virtual void ReportError(const QString& text);
+
+private:
+    void ClearHistory();
+    void UpdateButtons();
+
+    THistoryFilter FFilter;
+    THistoryPager FPager;
+    int FCurrentPage = 0;
+};

@@ -1,0 +1,238 @@
+#include "HistoryFixture.h"
+#include "MessagePane.h"
+#include "ViewHistory.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+// Test discovery runs this program without ctest's environment; without a
+// display it must still start.
+const bool OffscreenWithoutDisplay = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// The viewer with its error box replaced by a list, so a test can see it.
+class TTestViewer : public TfrmViewHistory {
+public:
+    using TfrmViewHistory::TfrmViewHistory;
+    QStringList Errors;
+
+protected:
+    void ReportError(const QString& text) override { Errors << text; }
+};
+
+QString Row(int n) {
+    return QStringLiteral("row-%1-end").arg(n);
+}
+
+} // namespace
+
+class ViewHistoryTest : public HistoryFixture {
+protected:
+    void SetUp() override {
+        HistoryFixture::SetUp();
+        FViewer = std::make_unique<TTestViewer>(*FStore);
+    }
+    void TearDown() override {
+        FViewer.reset();
+        HistoryFixture::TearDown();
+    }
+
+    void AddPublic(int count) {
+        for (int i = 1; i <= count; ++i)
+            FStore->SaveRoomMessage(Message("a", "", Time(i), Row(i)));
+    }
+    void OpenPublic() {
+        FViewer->SetDeptID("d1");
+        FViewer->SetRoomID(1);
+        FViewer->SetHistoryType(HT_PubMes);
+        ASSERT_TRUE(FViewer->ShowDataInfo());
+    }
+    QStringList PageItems() const {
+        QStringList items;
+        for (int i = 0; i < FViewer->CbbPage->count(); ++i)
+            items << FViewer->CbbPage->itemText(i);
+        return items;
+    }
+    // The rows the pane shows, in the order shown.
+    QList<int> Shown() const {
+        const QString text = FViewer->WebInfo->toPlainText();
+        QList<std::pair<qsizetype, int>> found;
+        for (int i = 1; i <= 100; ++i) {
+            const qsizetype at = text.indexOf(Row(i));
+            if (at >= 0)
+                found << std::pair{at, i};
+        }
+        std::sort(found.begin(), found.end());
+        QList<int> rows;
+        for (const auto& f : found)
+            rows << f.second;
+        return rows;
+    }
+    static QList<int> Range(int from, int to) {
+        QList<int> r;
+        for (int i = from; i <= to; ++i)
+            r << i;
+        return r;
+    }
+
+    std::unique_ptr<TTestViewer> FViewer;
+};
+
+TEST_F(ViewHistoryTest, OpensOnTheNewestPageWithCountAndPageBox) {
+    AddPublic(25);
+    OpenPublic();
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录");
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有25条数据.");
+    EXPECT_EQ(PageItems(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(FViewer->CbbPage->currentIndex(), 0);
+    EXPECT_FALSE(FViewer->CbbPage->isEditable());
+    EXPECT_EQ(Shown(), Range(16, 25));
+    EXPECT_TRUE(FViewer->WebInfo->toPlainText().contains("nick-a"));
+    EXPECT_TRUE(FViewer->WebInfo->toPlainText().contains(Time(25)));
+    EXPECT_FALSE(FViewer->BtnPrior->isEnabled());
+    EXPECT_TRUE(FViewer->BtnNext->isEnabled());
+}
+
+TEST_F(ViewHistoryTest, NextPreviousAndThePageBoxMoveThroughThePages) {
+    AddPublic(25);
+    OpenPublic();
+    FViewer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FViewer.get()));
+
+    QTest::mouseClick(FViewer->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(FViewer->CurrentPage(), 2);
+    EXPECT_EQ(FViewer->CbbPage->currentIndex(), 1);
+    EXPECT_EQ(Shown(), Range(6, 15));
+
+    QTest::mouseClick(FViewer->BtnNext, Qt::LeftButton);
+    EXPECT_EQ(Shown(), Range(1, 5));
+    EXPECT_FALSE(FViewer->BtnNext->isEnabled());
+
+    QTest::mouseClick(FViewer->BtnPrior, Qt::LeftButton);
+    QTest::mouseClick(FViewer->BtnPrior, Qt::LeftButton);
+    EXPECT_EQ(FViewer->CurrentPage(), 1);
+    EXPECT_EQ(Shown(), Range(16, 25));
+
+    // Choosing in the page box.
+    FViewer->CbbPage->setFocus();
+    QTest::keyClick(FViewer->CbbPage, Qt::Key_End);
+    EXPECT_EQ(FViewer->CurrentPage(), 3);
+    EXPECT_EQ(Shown(), Range(1, 5));
+    QTest::keyClick(FViewer->CbbPage, Qt::Key_Up);
+    EXPECT_EQ(Shown(), Range(6, 15));
+}
+
+TEST_F(ViewHistoryTest, MouseWheelOverThePageBoxIsIgnored) {
+    AddPublic(25);
+    OpenPublic();
+    FViewer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FViewer.get()));
+
+    auto turn = [](QWidget* target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    };
+    // A plain drop-down list does move with the wheel here.
+    QComboBox plain;
+    plain.addItems({"1", "2", "3"});
+    plain.show();
+    turn(&plain);
+    ASSERT_EQ(plain.currentIndex(), 1);
+
+    for (int i = 0; i < 3; ++i)
+        turn(FViewer->CbbPage);
+    EXPECT_EQ(FViewer->CbbPage->currentIndex(), 0);
+    EXPECT_EQ(FViewer->CurrentPage(), 1);
+    EXPECT_EQ(Shown(), Range(16, 25));
+}
+
+TEST_F(ViewHistoryTest, EmptyAndSinglePageFamilies) {
+    OpenPublic();
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有0条数据.");
+    EXPECT_EQ(PageItems(), QStringList{});
+    EXPECT_TRUE(FViewer->WebInfo->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(FViewer->BtnPrior->isEnabled());
+    EXPECT_FALSE(FViewer->BtnNext->isEnabled());
+
+    AddPublic(10);
+    ASSERT_TRUE(FViewer->ShowDataInfo());
+    EXPECT_EQ(PageItems(), QStringList{"1"});
+    EXPECT_EQ(Shown(), Range(1, 10));
+    EXPECT_FALSE(FViewer->BtnNext->isEnabled());
+}
+
+TEST_F(ViewHistoryTest, ClearingEmptiesTheFamilyAndKeepsTheRoomsOtherHistory) {
+    AddPublic(3);
+    FStore->SaveRoomMessage(Message("u", "t", Time(50), Row(50)));
+    FStore->SaveRoomMessage(Message("t", "u", Time(51), Row(51)));
+    FViewer->SetDeptID("d1");
+    FViewer->SetRoomID(1);
+    FViewer->SetFromUser("u");
+    FViewer->SetHistoryType(HT_AloneMes);
+    ASSERT_TRUE(FViewer->ShowDataInfo());
+    EXPECT_EQ(Shown(), (QList<int>{50, 51}));
+
+    QTest::mouseClick(FViewer->btnClr, Qt::LeftButton);
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有0条数据.");
+    EXPECT_EQ(PageItems(), QStringList{});
+    EXPECT_EQ(Shown(), QList<int>{});
+    EXPECT_TRUE(FViewer->Errors.isEmpty());
+
+    TTestViewer pub(*FStore);
+    pub.SetDeptID("d1");
+    pub.SetRoomID(1);
+    pub.SetHistoryType(HT_PubMes);
+    ASSERT_TRUE(pub.ShowDataInfo());
+    EXPECT_EQ(pub.LbInfo->text(), "共有3条数据.");
+}
+
+TEST_F(ViewHistoryTest, ConversationWithAContact) {
+    FStore->SaveIMMessage(Message("u", "c", Time(1), Row(1), 0, ""));
+    FStore->SaveIMMessage(Message("c", "u", Time(2), Row(2), 0, ""));
+    FStore->SaveIMMessage(Message("u", "d", Time(3), Row(3), 0, ""));
+    FViewer->SetFromUser("u");
+    FViewer->SetToUser("c");
+    FViewer->SetHistoryType(HT_ImMes);
+    ASSERT_TRUE(FViewer->ShowDataInfo());
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有2条数据.");
+    EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+}
+
+TEST_F(ViewHistoryTest, DamagedStoredFontStillShowsTheEntry) {
+    TMessageItem item = Message("a", "", Time(1), Row(1));
+    item.FontString = "not a font";
+    FStore->SaveRoomMessage(item);
+    item = Message("a", "", Time(2), Row(2));
+    item.FontString.clear();
+    FStore->SaveRoomMessage(item);
+    OpenPublic();
+    EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+}
+
+TEST_F(ViewHistoryTest, DatabaseErrorIsReportedAndTheViewerStaysEmpty) {
+    FStore.reset();
+    const QString file = PathInfo().GetUserDataFile("u");
+    QFile::remove(file);
+    ASSERT_TRUE(WriteBytes(file, QByteArray(4096, 'z')));
+    FStore = std::make_unique<TDataManage>();
+    FStore->SetUserID("u");
+    TTestViewer viewer(*FStore);
+    viewer.SetDeptID("d1");
+    viewer.SetRoomID(1);
+    viewer.SetHistoryType(HT_PubMes);
+    EXPECT_FALSE(viewer.ShowDataInfo());
+    ASSERT_EQ(viewer.Errors.size(), 1);
+    EXPECT_EQ(viewer.LbInfo->text(), "共有0条数据.");
+    EXPECT_EQ(viewer.CbbPage->count(), 0);
+}
