@@ -44,16 +44,19 @@ CREATE TABLE IF NOT EXISTS T_ImMessages (
   FromNickName TEXT NOT NULL DEFAULT ''
 );
 
--- A room's public exchange: equality on room, department and the empty
--- ToUser, then time order (the rowid ID breaks ties).
+-- Each room message goes into exactly one of the next two indexes, so a
+-- live insert updates one index only.
+-- A room's public exchange: room, department and the empty ToUser (named
+-- so the index covers the filter), then time order (the rowid ID breaks
+-- ties).
 CREATE INDEX IF NOT EXISTS IX_RoomMessages_Public
-  ON T_RoomMessages (RoomID, DeptID, ToUser, CreateTime);
+  ON T_RoomMessages (RoomID, DeptID, ToUser, CreateTime) WHERE ToUser = '';
 
--- A user's one-to-one exchange inside a room: time order within the room
--- (ID named so ties need no sort), sender and receiver covered so the
--- filter reads no table rows.
-CREATE INDEX IF NOT EXISTS IX_RoomMessages_Room
-  ON T_RoomMessages (RoomID, DeptID, CreateTime, ID, FromUser, ToUser);
+-- One-to-one exchanges inside a room: time order within the room (ID named
+-- so ties need no sort), sender and receiver covered so the filter reads no
+-- table rows.
+CREATE INDEX IF NOT EXISTS IX_RoomMessages_Alone
+  ON T_RoomMessages (RoomID, DeptID, CreateTime, ID, FromUser, ToUser) WHERE ToUser <> '';
 
 CREATE INDEX IF NOT EXISTS IX_OrderHistory_Room
   ON T_OrderHistory (RoomID, DeptID, CreateTime);

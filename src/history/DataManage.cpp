@@ -5,6 +5,7 @@
 #include "MessageItem.h"
 #include "OrderItem.h"
 #include "PathInfo.h"
+#include "WalCheckpointer.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -79,7 +80,8 @@ bool TDataManage::Connect() {
     if (db.open()) {
         QSqlQuery pragma(db);
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+            !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+            !pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
             error = pragma.lastError().text();
         pragma.finish();
         if (error.isEmpty())
@@ -93,12 +95,19 @@ bool TDataManage::Connect() {
         return false;
     }
     FFileName = fileName;
+    FCheckpointer = std::make_unique<TWalCheckpointer>(fileName);
+    FSinceCheckpoint = 0;
     return true;
+}
+
+int TDataManage::CheckpointsDone() const {
+    return FCheckpointer ? FCheckpointer->Done() : 0;
 }
 
 void TDataManage::Disconnect() {
     for (auto& insert : FInserts)
         insert.reset();
+    FCheckpointer.reset();
     QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
     if (db.isOpen())
         db.close();
@@ -124,6 +133,10 @@ void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantL
         query->bindValue(i, values.at(i));
     if (!query->exec())
         WriteLog(operation, query->lastError().text());
+    else if (++FSinceCheckpoint >= CheckpointEvery) {
+        FSinceCheckpoint = 0;
+        FCheckpointer->Request();
+    }
     query->finish();
 }
 

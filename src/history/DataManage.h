@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <memory>
 
+class TWalCheckpointer;
 struct TMessageItem;
 struct TOrderItem;
 class QSqlQuery;
@@ -16,7 +17,8 @@ class QSqlQuery;
 // open; a different UserID closes it so the next use opens that user's file
 // (never writing one user's messages into another's history). Opening puts
 // the file in WAL mode with synchronous=NORMAL (a live insert costs tens of
-// microseconds instead of a full sync per commit), waits at most 100 ms for
+// microseconds instead of a full sync per commit), leaves the log's
+// checkpoints to a background thread (TWalCheckpointer), waits at most 100 ms for
 // a lock held by another process, and adds missing tables and indexes. A
 // user file that does not exist yet is created with the schema rather than
 // losing the history.
@@ -40,6 +42,10 @@ public:
     bool IsConnected() const;
     // The file of the open connection, empty while closed.
     QString DatabaseFile() const;
+    // Inserts between two background checkpoints: about a thousand log pages.
+    static constexpr int CheckpointEvery = 250;
+    // Background checkpoints of this connection so far.
+    int CheckpointsDone() const;
 
     void SaveIMMessage(const TMessageItem& item);
     void SaveRoomMessage(const TMessageItem& item);
@@ -56,4 +62,6 @@ private:
     QString FUserID;
     QString FFileName;
     std::unique_ptr<QSqlQuery> FInserts[InsCount]; // prepared once per connection
+    std::unique_ptr<TWalCheckpointer> FCheckpointer;
+    int FSinceCheckpoint = 0;
 };

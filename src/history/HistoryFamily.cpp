@@ -21,7 +21,9 @@ THistoryFamily::THistoryFamily(const THistoryFilter& f) {
         if (f.FromUser.isEmpty())
             break;
         FArms << THistoryArm{QStringLiteral("T_RoomMessages"),
-                             room + QStringLiteral(" AND ((FromUser = ? AND ToUser <> '') OR ToUser = ?)"),
+                             // "ToUser <> ''" also holds for "ToUser = user"; written out
+                             // it lets the one-to-one index serve the query.
+                             room + QStringLiteral(" AND ToUser <> '' AND (FromUser = ? OR ToUser = ?)"),
                              {f.RoomID, Text(f.DeptID), f.FromUser, f.FromUser}};
         break;
     case HT_ZhiLin:

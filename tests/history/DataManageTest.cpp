@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+
+// From the shared test support (its header clashes with TempPaths.h).
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs);
 
 class DataManageTest : public HistoryFixture {};
 
@@ -115,7 +119,7 @@ TEST_F(DataManageTest, OlderUserFileGainsTheMissingIndexes) {
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        for (const char* index : {"IX_RoomMessages_Public", "IX_RoomMessages_Room",
+        for (const char* index : {"IX_RoomMessages_Public", "IX_RoomMessages_Alone",
                                   "IX_OrderHistory_Room", "IX_ImMessages_Pair"})
             ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX %1").arg(index)));
         ASSERT_TRUE(query.exec("INSERT INTO T_RoomMessages (FromUser, Content) VALUES ('old', 'kept')"));
@@ -129,8 +133,8 @@ TEST_F(DataManageTest, OlderUserFileGainsTheMissingIndexes) {
     EXPECT_EQ(Rows("u", "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
               (QList<QVariantList>{{"IX_ImMessages_Pair"},
                                    {"IX_OrderHistory_Room"},
-                                   {"IX_RoomMessages_Public"},
-                                   {"IX_RoomMessages_Room"}}));
+                                   {"IX_RoomMessages_Alone"},
+                                   {"IX_RoomMessages_Public"}}));
     EXPECT_EQ(Rows("u", "SELECT Content FROM T_RoomMessages ORDER BY ID"),
               (QList<QVariantList>{{"kept"}, {"new"}}));
 }
@@ -222,4 +226,23 @@ TEST_F(DataManageTest, TwoStoresAtOnceUseTheirOwnConnections) {
     second.SaveRoomMessage(Message("u", "", Time(2), "two"));
     EXPECT_EQ(Rows("u", "SELECT Content FROM T_RoomMessages ORDER BY ID"),
               (QList<QVariantList>{{"one"}, {"two"}}));
+}
+
+// Checkpoints run on their own thread; the log must still be folded back
+// into the file so it does not grow with the history.
+TEST_F(DataManageTest, WriteAheadLogStaysBoundedUnderLiveTraffic) {
+    const int inserts = TDataManage::CheckpointEvery * 12;
+    int requested = 0;
+    for (int i = 1; i <= inserts; ++i) {
+        FStore->SaveRoomMessage(Message("a", "", Time(i % 3600), QString("message %1").arg(i)));
+        if (i % TDataManage::CheckpointEvery == 0) {
+            ++requested;
+            ASSERT_TRUE(WaitUntil([&] { return FStore->CheckpointsDone() >= requested; }, 5000));
+        }
+    }
+    const qint64 wal = QFileInfo(PathInfo().GetUserDataFile("u") + "-wal").size();
+    // Each insert logs three or four pages (table and two indexes). Unchecked,
+    // the log would hold them all; folded back, about one interval's worth.
+    EXPECT_LT(wal, qint64(inserts) / 4 * 3 * 4096) << "wal " << wal;
+    EXPECT_EQ(Rows("u", "SELECT count(*) FROM T_RoomMessages"), (QList<QVariantList>{{inserts}}));
 }

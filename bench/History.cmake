@@ -1,0 +1,8 @@
+# Local history: live inserts and paging through a large family.
+add_executable(history_bench ${CMAKE_CURRENT_LIST_DIR}/HistoryBench.cpp)
+target_link_libraries(history_bench PRIVATE Lumora::History benchmark::benchmark)
+
+if(LUMORA_BUILD_TESTS)
+  add_test(NAME bench.history_smoke
+           COMMAND history_bench --benchmark_min_time=0.01)
+endif()
