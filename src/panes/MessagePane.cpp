@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 
 namespace {
@@ -56,6 +57,12 @@ TMessagePane::TMessagePane(QWidget* parent) : QTextBrowser(parent) {
     setUndoRedoEnabled(false);
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
+    setFrameShape(QFrame::NoFrame);
+    // A very long word (a pasted address, hostile text) may break anywhere;
+    // looking for a word boundary in it costs time that grows with its square.
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document()->setDefaultTextOption(option);
     connect(this, &QTextBrowser::anchorClicked, this, &TMessagePane::OnAnchorClicked);
     ApplyBodyStyle();
 }
@@ -230,14 +237,22 @@ void TMessagePane::SetInstructionPane(bool on) {
 }
 
 void TMessagePane::ApplyBodyStyle() {
-    QPalette p = viewport()->palette();
+    // The body: no border, no margin; the instruction pane has its own
+    // background (also behind the end of a short document).
+    QTextFrame* root = document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setBorder(0);
+    format.setMargin(0);
+    QPalette p = palette();
     if (FInstructionPane) {
-        p.setColor(QPalette::Base, QColor(0xE7, 0xED, 0xF3));
+        const QColor background(0xE7, 0xED, 0xF3);
+        format.setBackground(background);
+        p.setColor(QPalette::Base, background);
     } else {
-        p.setColor(QPalette::Base, palette().color(QPalette::Base));
+        format.clearBackground();
     }
+    root->setFrameFormat(format);
     viewport()->setPalette(p);
-    viewport()->setAutoFillBackground(true);
 }
 
 void TMessagePane::contextMenuEvent(QContextMenuEvent* event) {

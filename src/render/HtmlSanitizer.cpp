@@ -346,6 +346,13 @@ private:
         const bool isVoid = OneOf(name, VoidTags);
         if (!isVoid && FOpen.size() >= THtmlSanitizer::MaxDepth)
             return;
+        // Laying out a table lays out its cells more than once, so the cost
+        // of nested tables doubles with each level.
+        if (name == u"table") {
+            if (FTables >= THtmlSanitizer::MaxTableDepth)
+                return;
+            ++FTables;
+        }
         FOut += u'<';
         FOut += name;
         if (name == u"img")
@@ -445,6 +452,8 @@ private:
 
     void CloseTop() {
         FOut += u"</";
+        if (FOpen.last() == u"table")
+            --FTables;
         FOut += FOpen.takeLast();
         FOut += u'>';
     }
@@ -455,6 +464,7 @@ private:
     QList<QString> FOpen;
     QString FSkip;
     int FSkipDepth = 0;
+    int FTables = 0;
 };
 
 } // namespace

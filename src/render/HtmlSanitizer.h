@@ -20,13 +20,14 @@
 // link whose address is not http/https; a picture source that is not
 // http/https, a local path or a bare file name; a style with url(),
 // expression( or @import.
-// Bounds: at most MaxDepth open elements (deeper tags are dropped, their
-// text kept) and MaxInput characters (the rest is cut off).
+// Bounds: at most MaxDepth open elements and MaxTableDepth nested tables
+// (deeper tags are dropped, their text kept) and MaxInput characters (the rest is cut off).
 // Every img source is rewritten to an ImageRef name holding its id and its
 // source, so the pane can find the picture by id later.
 class THtmlSanitizer {
 public:
     static constexpr int MaxDepth = 48;
+    static constexpr int MaxTableDepth = 3;
     static constexpr qsizetype MaxInput = 512 * 1024;
 
     static QString Sanitize(QStringView html);

@@ -77,6 +77,15 @@ TEST(HtmlSanitizerBoundsTest, DeepNestingIsCut) {
     EXPECT_TRUE(out.contains(u'x'));
 }
 
+TEST(HtmlSanitizerBoundsTest, NestedTablesAreCut) {
+    const QString out = THtmlSanitizer::Sanitize(QString("<table><tr><td>").repeated(10) + "x");
+    EXPECT_EQ(out.count(QStringLiteral("<table>")), THtmlSanitizer::MaxTableDepth);
+    EXPECT_EQ(out.count(QStringLiteral("</table>")), THtmlSanitizer::MaxTableDepth);
+    // a closed table frees its level
+    const QString flat = THtmlSanitizer::Sanitize(QString("<table><tr><td>a</td></tr></table>").repeated(5));
+    EXPECT_EQ(flat.count(QStringLiteral("<table>")), 5);
+}
+
 TEST(HtmlSanitizerBoundsTest, OversizedInputIsCut) {
     const QString big(THtmlSanitizer::MaxInput * 2, u'a');
     EXPECT_EQ(THtmlSanitizer::Sanitize(big).size(), THtmlSanitizer::MaxInput);
