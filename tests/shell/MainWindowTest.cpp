@@ -1,0 +1,252 @@
+#include "ShellFixture.h"
+
+#include <ContactDirectory.h>
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <SignInValues.h>
+#include <UserOption.h>
+
+using TMainWindowTest = TShellFixture;
+
+TEST_F(TMainWindowTest, SuccessfulLoginSetsUpTheWindow)
+{
+    LogIn(1, QStringLiteral("0,2,3,88"));
+    EXPECT_EQ(FMain->windowTitle(), QStringLiteral("LumoraTrade 朗川 启航版 V1.1.67"));
+    EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：连接"));
+    EXPECT_EQ(FMain->StatusPanelText(1), QStringLiteral("上海营业部"));
+    EXPECT_EQ(FMain->StatusPanelText(2), QStringLiteral("账号：zhang"));
+    EXPECT_EQ(FMain->StatusPanelText(3), QStringLiteral("张三"));
+    EXPECT_EQ(FMain->StatusPanelText(4), QStringLiteral("客户"));
+    EXPECT_EQ(FMain->StatusPanelText(5), QStringLiteral("短信余额：20条"));
+    EXPECT_TRUE(FMain->StatusPanelText(6).contains(QStringLiteral("星期")));
+    EXPECT_EQ(SignIn().CurOperID, QStringLiteral("zhang"));
+    EXPECT_EQ(SignIn().CurEnumModule, QStringLiteral("0,2,3,88"));
+    // The guide page is the first tab and has no close button.
+    ASSERT_EQ(FMain->Pages()->count(), 1);
+    EXPECT_EQ(FMain->Pages()->tabText(0), QStringLiteral("交易指南"));
+    EXPECT_EQ(FMain->TabCloseButton(0), nullptr);
+    // The department notice of the login answer is in the pane.
+    EXPECT_TRUE(FMain->NoticePane()->toPlainText().contains(QStringLiteral("营业部公告")));
+    // Permission filter: customer with 0,2,3,88.
+    EXPECT_TRUE(FMain->MenuAction(QStringLiteral("退出系统"))->isVisible());
+    EXPECT_TRUE(FMain->ToolAction(QStringLiteral(" 我的专家"))->isVisible());
+    EXPECT_FALSE(FMain->ToolAction(QStringLiteral(" 我的研究"))->isVisible());
+    EXPECT_FALSE(FMain->TopMenu(QStringLiteral("CRM平台"))->menuAction()->isVisible());
+    // User-type items of a customer.
+    EXPECT_FALSE(FMain->MenuAction(QStringLiteral("发送系统提示"))->isVisible());
+    EXPECT_FALSE(FMain->MenuAction(QStringLiteral("发送系统公告"))->isVisible());
+    EXPECT_FALSE(FMain->MenuAction(QStringLiteral("设置我的状态为免打扰"))->isVisible());
+}
+
+TEST_F(TMainWindowTest, UserTypeItemsAndTheSuperAdministratorSeesEverything)
+{
+    LogIn(99, QString());
+    EXPECT_TRUE(FMain->MenuAction(QStringLiteral("发送系统提示"))->isVisible());
+    EXPECT_FALSE(FMain->MenuAction(QStringLiteral("发送系统公告"))->isVisible());
+    EXPECT_TRUE(FMain->TopMenu(QStringLiteral("CRM平台"))->menuAction()->isVisible());
+    EXPECT_TRUE(FMain->ToolAction(QStringLiteral(" 计算工具"))->isVisible());
+    EXPECT_EQ(FMain->StatusPanelText(1), QString());
+    EXPECT_EQ(FMain->StatusPanelText(4), QStringLiteral("超级管理员"));
+}
+
+TEST_F(TMainWindowTest, ADropRunsThreeAttemptsThenOffersManualReconnection)
+{
+    LogIn();
+    FMain->Reconnect().SetInterval(30);
+    FPeer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return FMain->StatusPanelText(0) == QStringLiteral("当前状态：断开"); }));
+    EXPECT_FALSE(FMain->ReconnectPanel()->isHidden());
+    // Each attempt connects again and sends the login; nobody answers.
+    ASSERT_TRUE(WaitUntil([&] { return !FMain->ReconnectButton()->isHidden(); }, 8000));
+    EXPECT_EQ(FMain->ReconnectLabel()->text(), QStringLiteral("非常遗憾！尝试3次连接服务器失败！"));
+    EXPECT_FALSE(FMain->Reconnect().TimerActive());
+
+    // "重新连接": a new login; its success hides the panel.
+    FPeer.Clear();
+    QTest::mouseClick(FMain->ReconnectButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForSent(10018));
+    AnswerLogin(0);
+    ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectPanel()->isHidden(); }));
+    EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：连接"));
+    EXPECT_TRUE(FBoxes.isEmpty());
+}
+
+TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence)
+{
+    LogIn();
+    FMain->Reconnect().SetInterval(30);
+    FPeer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectLabel()->text().startsWith(QStringLiteral("正常尝试第1次")); }));
+    ASSERT_TRUE(WaitForSent(10018));
+    FMain->Reconnect().SetInterval(60000);
+    AnswerLogin(0);
+    ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectPanel()->isHidden(); }));
+    EXPECT_EQ(FMain->Reconnect().TryConnectTimes(), 0);
+    EXPECT_FALSE(FMain->Reconnect().TimerActive());
+}
+
+TEST_F(TMainWindowTest, HeartbeatFalseBehavesAsADrop)
+{
+    LogIn();
+    FMain->Client().OnHeartbeat(&FMain->Client(), false);
+    EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：断开"));
+    EXPECT_FALSE(FMain->ReconnectPanel()->isHidden());
+    EXPECT_TRUE(FMain->Reconnect().TimerActive());
+    EXPECT_EQ(FMain->ReconnectLabel()->text(), QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+}
+
+TEST_F(TMainWindowTest, PagesAreReusedAndOnlyLaterTabsClose)
+{
+    LogIn(1, QStringLiteral("0,2,3,4"));
+    FMain->MenuAction(QStringLiteral("我的专家"))->trigger();
+    FMain->MenuAction(QStringLiteral("我的专家"))->trigger();
+    FMain->ToolAction(QStringLiteral(" 我的资讯"))->trigger();
+    ASSERT_EQ(FMain->Pages()->count(), 3);
+    EXPECT_EQ(FMain->Pages()->tabText(1), QStringLiteral("我的专家"));
+    EXPECT_EQ(FMain->Pages()->tabText(2), QStringLiteral("我的资讯"));
+    EXPECT_EQ(FMain->Pages()->currentIndex(), 2);
+    FMain->MenuAction(QStringLiteral("我的专家"))->trigger();
+    EXPECT_EQ(FMain->Pages()->currentIndex(), 1);
+    // The close button is on the active tab only, never on the first.
+    EXPECT_NE(FMain->TabCloseButton(1), nullptr);
+    EXPECT_EQ(FMain->TabCloseButton(2), nullptr);
+    EXPECT_EQ(FMain->TabCloseButton(0), nullptr);
+    QTest::mouseClick(FMain->TabCloseButton(1), Qt::LeftButton);
+    ASSERT_EQ(FMain->Pages()->count(), 2);
+    EXPECT_EQ(FMain->Pages()->currentIndex(), 0);
+    FMain->ClosePageTab(0);
+    EXPECT_EQ(FMain->Pages()->count(), 2);
+}
+
+TEST_F(TMainWindowTest, ServicePagesWithoutAddressAreRefused)
+{
+    LogIn(1, QStringLiteral("0,5,6"));
+    FMain->MenuAction(QStringLiteral("我的百科"))->trigger(); // the answer had no Knowledge address
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0].Text, QStringLiteral("请设置我的百科地址！"));
+    EXPECT_EQ(FBoxes[0].Title, QStringLiteral("错误"));
+    EXPECT_EQ(FBoxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(FMain->Pages()->count(), 1);
+    FMain->MenuAction(QStringLiteral("我的活动"))->trigger();
+    EXPECT_EQ(FMain->Pages()->count(), 2);
+}
+
+TEST_F(TMainWindowTest, ExternalProgramsComeFromSettings)
+{
+    WriteIni(QStringLiteral("[Client]\r\nCalculatorProgram=mycalc\r\nMicroPhoneProgram=mic\r\n"
+                            "UpdaterProgram=upd\r\n"));
+    LogIn(99);
+    FMain->MenuAction(QStringLiteral("计算器"))->trigger();
+    FMain->MenuAction(QStringLiteral("耳麦测试"))->trigger();
+    FMain->MenuAction(QStringLiteral("在线升级"))->trigger();
+    EXPECT_EQ(FStarted, (QStringList{QStringLiteral("mycalc "), QStringLiteral("mic "),
+                                     QStringLiteral("upd ")}));
+}
+
+TEST_F(TMainWindowTest, ClosingAsksAndCancelKeepsEverything)
+{
+    LogIn();
+    FMain->show();
+    FAnswer = QMessageBox::Cancel;
+    FMain->close();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0].Text, QStringLiteral("您确定要退出系统吗？"));
+    EXPECT_EQ(FBoxes[0].Title, QStringLiteral("询问"));
+    EXPECT_EQ(FBoxes[0].Icon, QMessageBox::Question);
+    EXPECT_EQ(FBoxes[0].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_TRUE(FMain->isVisible());
+    EXPECT_TRUE(FEnded.isEmpty());
+
+    // OK: options saved, capture folder emptied, program ended.
+    FMain->MenuAction(QStringLiteral("开启互动区声音提示"))->setChecked(false);
+    QFile capture(PathInfo().CutScreenPath() + QStringLiteral("shot.bmp"));
+    ASSERT_TRUE(capture.open(QIODevice::WriteOnly));
+    capture.close();
+    FAnswer = QMessageBox::Ok;
+    FMain->close();
+    EXPECT_FALSE(FMain->isVisible());
+    EXPECT_EQ(FEnded, QList<int>{0});
+    EXPECT_FALSE(TUserOption(QStringLiteral("zhang")).IsOpenRoomSound());
+    EXPECT_TRUE(TUserOption(QStringLiteral("zhang")).IsOpenImSound());
+    EXPECT_FALSE(QFile::exists(capture.fileName()));
+}
+
+TEST_F(TMainWindowTest, PerUserOptionsAreLoadedAfterLogin)
+{
+    {
+        TUserOption o(QStringLiteral("zhang"));
+        o.SetIsOpenImSound(false);
+        TFontSetting f;
+        f.Name = QStringLiteral("黑体");
+        f.Size = 15;
+        f.Bold = true;
+        f.Color = 0x0000FF; // red
+        o.SetIMFont(f);
+    }
+    LogIn();
+    EXPECT_FALSE(FMain->IsOpenImSound());
+    EXPECT_TRUE(FMain->IsOpenRoomSound());
+    EXPECT_EQ(FMain->IMMessageFont.family(), QStringLiteral("黑体"));
+    EXPECT_EQ(FMain->IMMessageFont.pointSize(), 15);
+    EXPECT_TRUE(FMain->IMMessageFont.bold());
+    EXPECT_EQ(FMain->IMMessageColor, QColor(255, 0, 0));
+}
+
+TEST_F(TMainWindowTest, TalkWindowsAreFoundIgnoringCaseAndReopenedAfterClosing)
+{
+    LogIn();
+    int created = 0;
+    FMain->SetTalkFormFactory([&](const QString&) {
+        ++created;
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    QWidget* first = FMain->ShowTalkForm(QStringLiteral("Wang"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FMain->ShowTalkForm(QStringLiteral("WANG")), first);
+    EXPECT_EQ(FMain->FindTalkForm(QStringLiteral("wang")), first);
+    EXPECT_EQ(created, 1);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FMain->FindTalkForm(QStringLiteral("wang")), nullptr);
+    QWidget* second = FMain->ShowTalkForm(QStringLiteral("wang"));
+    EXPECT_EQ(created, 2);
+    delete second;
+}
+
+TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn)
+{
+    LogIn();
+    FMain->show();
+    EXPECT_EQ(FMain->FunctionArea()->height(), 185);
+    FMain->ToggleFunctionArea();
+    EXPECT_EQ(FMain->FunctionArea()->maximumHeight(), 20);
+    FMain->ToggleFunctionArea();
+    EXPECT_EQ(FMain->FunctionArea()->maximumHeight(), 185);
+    FMain->MenuAction(QStringLiteral("隐藏功能区域"))->trigger();
+    EXPECT_TRUE(FMain->LeftColumn()->isHidden());
+    FMain->MenuAction(QStringLiteral("隐藏功能区域"))->trigger();
+    EXPECT_FALSE(FMain->LeftColumn()->isHidden());
+    FAnswer = QMessageBox::Ok;
+}
+
+TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState)
+{
+    LogIn(2);
+    QAction* item = FMain->MenuAction(QStringLiteral("设置我的状态为免打扰"));
+    ASSERT_TRUE(item->isVisible());
+    FPeer.Clear();
+    item->trigger();
+    ASSERT_TRUE(WaitForSent(10026));
+    EXPECT_TRUE(item->isChecked());
+    for (const TSent& s : Sent())
+        if (s.Protocol == 10026)
+            EXPECT_TRUE(TJsonDocument(s.Data).Root().B("allowdisturb"));
+}
