@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs the reference central server in the foreground on 127.0.0.1:8821 with
-# the demo accounts. Usage: scripts/run-demo-server.sh [build-dir] [extra options]
-# (default build dir: ./build). Stop it with Ctrl+C.
+# Runs the reference central server in the foreground with a fresh demo
+# database, the FTP server and the HTTP server (all on loopback). Stops the
+# FTP and HTTP servers when the central server ends (Ctrl+C).
+#   scripts/run-demo-server.sh [build-dir] [extra lumora-server options]
+# Ports: LUMORA_SERVER_PORT (8821), LUMORA_FTP_PORT (2121), LUMORA_HTTP_PORT (8000).
+# Work folder: LUMORA_DEMO_DIR (default <build-dir>/demo), made anew each run.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 BUILD_DIR="${1:-./build}"
 if [ $# -gt 0 ]; then shift; fi
-
 SERVER="$BUILD_DIR/bin/lumora-server"
 if [ ! -x "$SERVER" ]; then
   echo "run-demo-server: $SERVER not found; build it first:" >&2
@@ -14,4 +17,21 @@ if [ ! -x "$SERVER" ]; then
   exit 1
 fi
 
-exec "$SERVER" --host 127.0.0.1 --port 8821 "$@"
+server_port="${LUMORA_SERVER_PORT:-8821}"
+ftp_port="${LUMORA_FTP_PORT:-2121}"
+http_port="${LUMORA_HTTP_PORT:-8000}"
+demo="${LUMORA_DEMO_DIR:-$BUILD_DIR/demo}"
+rm -rf "$demo"
+mkdir -p "$demo"
+
+"$SERVER" --init-demo "$demo/demo.db" --ftp-host 127.0.0.1 --ftp-port "$ftp_port" \
+  --web-root "http://127.0.0.1:$http_port/"
+pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
+ftp_pid=$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')
+http_pid=$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')
+trap 'kill "$ftp_pid" "$http_pid" 2>/dev/null || true' EXIT
+
+echo "Demo accounts (password demo123): admin expert01 expert02 expert03 manager01 ib01"
+echo "  customer01 customer02 customer03; customer05 is barred; room 2's password is vip888."
+echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_port/, SMS log $demo/sms.log"
+"$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" "$@"

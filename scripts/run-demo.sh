@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts the demo server on 127.0.0.1:8821
-# and runs the client against it with a demo account.
+# The demo: installs what is needed, builds, makes a fresh demo database,
+# starts lumora-server, an FTP server and an HTTP server on loopback and runs
+# the client with a demo account. Everything it started stops when the
+# client exits; the script exits non-zero when the client fails.
 #   scripts/run-demo.sh [account] [message]
+# LUMORA_DEMO_SECONDS=n: log in by itself and quit after n seconds (CI).
+# Ports: LUMORA_SERVER_PORT (8821, the client's default), LUMORA_FTP_PORT
+# (2121), LUMORA_HTTP_PORT (8000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,13 +15,68 @@ scripts/build.sh build -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
 account="${1:-expert01}"
 message="${2:-大家好，欢迎来到交易互动平台！}"
 export LUMORA_PASSWORD="${LUMORA_PASSWORD:-demo123}"
+server_port="${LUMORA_SERVER_PORT:-8821}"
+ftp_port="${LUMORA_FTP_PORT:-2121}"
+http_port="${LUMORA_HTTP_PORT:-8000}"
+bin=build/bin
+demo=build/demo
 
-build/bin/lumora-server --host 127.0.0.1 --port 8821 &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-# Wait until the server listens.
-for _ in $(seq 1 50); do
-  (exec 3<>/dev/tcp/127.0.0.1/8821) 2>/dev/null && break
+started=()
+stop_all() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+
+rm -rf "$demo"
+mkdir -p "$demo"
+"$bin/lumora-server" --init-demo "$demo/demo.db" --ftp-host 127.0.0.1 --ftp-port "$ftp_port" \
+  --web-root "http://127.0.0.1:$http_port/"
+
+pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
+started+=("$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')")
+started+=("$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')")
+
+"$bin/lumora-server" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" \
+  --sms-log "$demo/sms.log" 2>"$demo/server.log" &
+started+=("$!")
+up=0
+for _ in $(seq 1 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null; then up=1; break; fi
   sleep 0.1
 done
-build/bin/lumora --user "$account" --say "$message" --seconds "${LUMORA_DEMO_SECONDS:-0}"
+if [ "$up" != 1 ]; then
+  echo "run-demo: lumora-server did not start:" >&2
+  cat "$demo/server.log" >&2
+  exit 1
+fi
+
+cat <<TEXT
+== LumoraTrade demo
+Server 127.0.0.1:$server_port (log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
+HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log.
+Demo accounts, all with the password demo123:
+  admin       super administrator       manager01   department administrator
+  expert01    expert (room 1, course)   expert02    expert (room 2, password vip888)
+  expert03    expert (Beijing)          ib01        CTA-IB agent
+  customer01  customer02  customer03    customers
+  customer05  barred from logging in
+Logging in as $account.
+TEXT
+
+if "$bin/lumora" --help 2>/dev/null | grep -q -- --autologin; then
+  # The window client.
+  if [ -n "${LUMORA_DEMO_SECONDS:-}" ]; then
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+    fi
+    "$bin/lumora" --user "$account" --autologin --quit-after "$LUMORA_DEMO_SECONDS"
+  else
+    "$bin/lumora" --user "$account"
+  fi
+else
+  # The console client until the window client is built.
+  console="$bin/lumora"
+  [ -x "$bin/lumora-monitor" ] && console="$bin/lumora-monitor"
+  "$console" --user "$account" --say "$message" --seconds "${LUMORA_DEMO_SECONDS:-0}"
+fi

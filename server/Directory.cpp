@@ -5,6 +5,7 @@
 #include "Permissions.h"
 
 #include <QDateTime>
+#include <RoomItem.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -188,7 +189,7 @@ bool TDirectory::ReadRooms(const QJsonObject& root, QString* error) {
         // A course given relative to the time the data is loaded (demo data).
         const QJsonObject course = r.value(QLatin1String("course")).toObject();
         if (!course.isEmpty()) {
-            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const qint64 now = TRoomItem::WallClockSeconds(QDateTime::currentDateTime());
             room->SVBeginTime = static_cast<quint32>(now + 60 * Int(course, "startminutes"));
             room->SVEndTime = static_cast<quint32>(now + 60 * Int(course, "endminutes"));
         }

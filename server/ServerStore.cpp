@@ -7,6 +7,7 @@
 #include "ServerRoom.h"
 #include "UserAccount.h"
 
+#include <RoomItem.h>
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
@@ -33,20 +34,21 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
+// Course times travel as seconds since 1970 of the local wall clock; the
+// tables hold the wall-clock date itself.
 QString DateText(quint32 secs) {
     if (secs == 0)
         return QString();
-    return QDateTime::fromSecsSinceEpoch(secs).toString(DateFormat);
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(DateFormat);
 }
 
-// Seconds since 1970 of a stored local date; 0 for none.
 qint64 Secs(const QVariant& value) {
     if (value.isNull())
         return 0;
-    QDateTime when = value.toDateTime();
+    QDateTime when = QDateTime::fromString(value.toString(), DateFormat);
     if (!when.isValid())
-        when = QDateTime::fromString(value.toString(), DateFormat);
-    return when.isValid() ? qMax<qint64>(0, when.toSecsSinceEpoch()) : 0;
+        when = value.toDateTime();
+    return when.isValid() ? qMax<qint64>(0, TRoomItem::WallClockSeconds(when)) : 0;
 }
 
 QString S(const QJsonObject& o, const char* key) {
