@@ -43,12 +43,20 @@ THistoryFamily::THistoryFamily(const THistoryFilter& f) {
 }
 
 QString THistoryFamily::KeysSql() const {
+    // Only the ID is read: a text column per row would double the walk.
+    if (FArms.size() == 1)
+        return QStringLiteral("SELECT ID FROM %1 WHERE %2").arg(FArms.first().Table, FArms.first().Where) +
+               NewestFirst;
+    // A compound select orders by its result columns.
     QStringList parts;
     for (const THistoryArm& arm : FArms)
-        parts << QStringLiteral("SELECT CreateTime, ID FROM %1 WHERE %2").arg(arm.Table, arm.Where);
-    if (parts.size() == 1)
-        return parts.first() + NewestFirst;
+        parts << QStringLiteral("SELECT ID, CreateTime FROM %1 WHERE %2").arg(arm.Table, arm.Where);
     return parts.join(QStringLiteral(" UNION ALL ")) + NewestFirst;
+}
+
+QString THistoryFamily::TimeSql() const {
+    return FArms.isEmpty() ? QString()
+                           : QStringLiteral("SELECT CreateTime FROM %1 WHERE ID = ?").arg(FArms.first().Table);
 }
 
 QVariantList THistoryFamily::KeysValues() const {

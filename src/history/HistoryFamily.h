@@ -37,8 +37,10 @@ public:
     const QList<THistoryArm>& Arms() const { return FArms; }
     bool IsEmpty() const { return FArms.isEmpty(); }
 
-    // CreateTime and ID of every row, newest first.
+    // The ID (first column) of every row, newest first.
     QString KeysSql() const;
+    // The CreateTime of the row with a given ID (all arms share one table).
+    QString TimeSql() const;
     QVariantList KeysValues() const;
 
     // Up to pageSize rows (ID, FromNickName, Content, font, CreateTime),

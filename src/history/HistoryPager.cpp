@@ -65,10 +65,10 @@ bool THistoryPager::Refresh() {
     if (!query.exec())
         return Fail(QStringLiteral("DataCount"), query.lastError().text());
     int count = 0;
-    std::vector<TPageStart> starts;
+    std::vector<qint64> starts;
     while (query.next()) {
         if (count % PageSize == 0)
-            starts.push_back({query.value(0).toString(), query.value(1).toLongLong()});
+            starts.push_back(query.value(0).toLongLong());
         ++count;
     }
     if (query.lastError().isValid())
@@ -87,23 +87,28 @@ bool THistoryPager::LoadPage(int pageIndex, QList<THistoryRow>& rows) {
     QSqlDatabase db = FStore.GetAdoCon();
     if (!db.isOpen())
         return Fail(QStringLiteral("LoadData"), QStringLiteral("the history database is not open"));
-    const TPageStart& start = FPageStarts[size_t(pageIndex - 1)];
+    const qint64 startId = FPageStarts[size_t(pageIndex - 1)];
+    const std::optional<QString> startTime = TimeOf(db, family, startId);
+    if (!startTime)
+        return FLastError.isEmpty(); // a page whose first row was deleted meanwhile is empty
+    // The page never reaches into the next page's rows.
+    const bool last = pageIndex == int(FPageStarts.size());
+    const qint64 nextId = last ? 0 : FPageStarts[size_t(pageIndex)];
+    const std::optional<QString> nextTime = last ? std::nullopt : TimeOf(db, family, nextId);
+    if (!FLastError.isEmpty())
+        return false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(family.PageSql(PageSize)))
         return Fail(QStringLiteral("LoadData"), query.lastError().text());
-    BindAll(query, family.PageValues(start.CreateTime, start.ID));
+    BindAll(query, family.PageValues(*startTime, startId));
     if (!query.exec())
         return Fail(QStringLiteral("LoadData"), query.lastError().text());
-    // The page never reaches into the next page's rows.
-    const bool last = pageIndex == int(FPageStarts.size());
-    const TPageStart* next = last ? nullptr : &FPageStarts[size_t(pageIndex)];
     while (query.next()) {
         THistoryRow row;
         row.ID = query.value(0).toLongLong();
         row.CreateTime = query.value(4).toString();
-        if (next && (row.CreateTime < next->CreateTime ||
-                     (row.CreateTime == next->CreateTime && row.ID <= next->ID)))
+        if (nextTime && (row.CreateTime < *nextTime || (row.CreateTime == *nextTime && row.ID <= nextId)))
             break;
         row.FromNickName = query.value(1).toString();
         row.Content = query.value(2).toString();
@@ -116,6 +121,23 @@ bool THistoryPager::LoadPage(int pageIndex, QList<THistoryRow>& rows) {
     }
     std::reverse(rows.begin(), rows.end()); // oldest first within the page
     return true;
+}
+
+std::optional<QString> THistoryPager::TimeOf(QSqlDatabase& db, const THistoryFamily& family, qint64 id) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(family.TimeSql())) {
+        Fail(QStringLiteral("LoadData"), query.lastError().text());
+        return std::nullopt;
+    }
+    query.addBindValue(id);
+    if (!query.exec()) {
+        Fail(QStringLiteral("LoadData"), query.lastError().text());
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
 }
 
 bool THistoryPager::Clear() {

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+class QSqlDatabase;
 class TDataManage;
 
 // What the history viewer decides: which rows a family has, how many pages
@@ -52,16 +54,14 @@ public:
     static QString CountTextFor(int dataCount);
 
 private:
-    struct TPageStart {
-        QString CreateTime;
-        qint64 ID = 0;
-    };
-
     bool Fail(const QString& operation, const QString& error);
+    // The CreateTime of a page's newest row; none when the row is gone or
+    // on an error (then LastError is set).
+    std::optional<QString> TimeOf(QSqlDatabase& db, const THistoryFamily& family, qint64 id);
 
     TDataManage& FStore;
     THistoryFilter FFilter;
     int FDataCount = 0;
-    std::vector<TPageStart> FPageStarts;
+    std::vector<qint64> FPageStarts; // ID of each page's newest row
     QString FLastError;
 };
