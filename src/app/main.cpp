@@ -5,6 +5,8 @@
 // LUMORA_SCREENSHOT_DIR: when set, the program saves pictures of its own
 // windows there (login dialog, main window, a hint popup) for the
 // screenshot script.
+// LUMORA_EXIT_ON_FIRST_PAINT: the program ends right after the login dialog
+// has been painted for the first time (the start-up benchmark).
 #include "ScreenshotTaker.h"
 
 #include <CodePage.h>
@@ -15,8 +17,24 @@
 #include <QTimer>
 #include <SignInValues.h>
 #include <cstdio>
+#include <cstdlib>
 #include <frmLogin.h>
 #include <frmMain.h>
+
+namespace {
+// Ends the process as soon as the watched window has painted once.
+struct TFirstPaintProbe : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, [] {
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        return false;
+    }
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,7 +59,7 @@ int main(int argc, char** argv)
 
     TCodePage::SetSystemName(TLMOption().CodePageName());
 
-    TfrmMain main;
+    TfrmMain main(nullptr, /*deferWidgets=*/true);
     TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
     QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
         // Without a window manager (Xvfb) maximising does nothing: take the
@@ -68,6 +86,9 @@ int main(int argc, char** argv)
     }
 
     main.BeginLogin(parser.value(QStringLiteral("user")));
+    TFirstPaintProbe probe;
+    if (!qEnvironmentVariableIsEmpty("LUMORA_EXIT_ON_FIRST_PAINT") && main.LoginDialog())
+        main.LoginDialog()->installEventFilter(&probe);
     shots.LoginShown(main.LoginDialog());
     if (parser.isSet(QStringLiteral("autologin"))) {
         const QString password = qEnvironmentVariable("LUMORA_PASSWORD");

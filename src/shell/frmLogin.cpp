@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,11 +37,15 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     FBanner->installEventFilter(this);
     root->addWidget(FBanner);
 
+    // A gradient brush in the palette: no style sheet on the start-up path.
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("loginPanel"));
-    panel->setStyleSheet(QStringLiteral(
-        "#loginPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef4fc, "
-        "stop:1 #cfe0f5); }"));
+    panel->setAutoFillBackground(true);
+    QLinearGradient gradient(0, 0, 0, 209);
+    gradient.setColorAt(0, QColor(0xee, 0xf4, 0xfc));
+    gradient.setColorAt(1, QColor(0xcf, 0xe0, 0xf5));
+    QPalette pal = panel->palette();
+    pal.setBrush(QPalette::Window, QBrush(gradient));
+    panel->setPalette(pal);
     root->addWidget(panel, 1);
 
     auto* box = new QVBoxLayout(panel);
@@ -51,7 +56,9 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     tf.setPointSize(14);
     tf.setBold(true);
     title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: #12306e;"));
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, QColor(0x12, 0x30, 0x6e));
+    title->setPalette(tp);
     box->addWidget(title);
     auto* rule = new QFrame(panel);
     rule->setFrameShape(QFrame::HLine);

@@ -40,6 +40,7 @@
 #include <UserData.h>
 #include <UserOption.h>
 #include <ZelAppClient.h>
+#include <utility>
 
 #if defined(LUMORA_HAVE_WEB)
 #include <WebPageFactory.h>
@@ -82,7 +83,7 @@ QString HintHtml(const QString& text)
 }
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
+TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     : QMainWindow(parent), FTalkFormList(&TfrmMain::ToUserIDOf),
       FFileShareFormList(&TfrmMain::ToUserIDOf)
 {
@@ -94,20 +95,27 @@ TfrmMain::TfrmMain(QWidget* parent)
 #endif
 
     FClient = std::make_unique<TZelAppClient>();
+    WireClient();
+    FReconnect.SendLogin = [this] { FClient->Login(); };
+    FReconnect.DisConnect = [this] { FClient->DisConnect(); };
+    connect(&FReconnect, &TReconnectSequence::Changed, this, &TfrmMain::SyncReconnectPanel);
+    FClockTimer.setInterval(1000);
+    connect(&FClockTimer, &QTimer::timeout, this, &TfrmMain::RefreshClock);
+    if (!deferWidgets)
+        EnsureWidgets();
+}
+
+void TfrmMain::EnsureWidgets()
+{
+    if (FWidgetsBuilt)
+        return;
+    FWidgetsBuilt = true;
     BuildMenus();
     BuildToolbar();
     BuildCentre();
     BuildStatusBar();
     BuildReconnectPanel();
-    WireClient();
-
-    FReconnect.SendLogin = [this] { FClient->Login(); };
-    FReconnect.DisConnect = [this] { FClient->DisConnect(); };
-    connect(&FReconnect, &TReconnectSequence::Changed, this, &TfrmMain::SyncReconnectPanel);
     SyncReconnectPanel();
-
-    FClockTimer.setInterval(1000);
-    connect(&FClockTimer, &QTimer::timeout, this, &TfrmMain::RefreshClock);
     FClockTimer.start();
     RefreshClock();
     resize(1024, 700);
@@ -270,6 +278,14 @@ void TfrmMain::BuildCentre()
     FCollapseButton->setAutoRaise(true);
     FCollapseButton->setFixedSize(18, 16);
     connect(FCollapseButton, &QToolButton::clicked, this, &TfrmMain::ToggleFunctionArea);
+    // The toggle sits at the right of the box's title row.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addStretch();
+    header->addWidget(FCollapseButton);
+    fa->addLayout(header);
+    fa->setContentsMargins(4, 0, 4, 4);
+    fa->setSpacing(0);
     FFunctionBody = new QGroupBox(QStringLiteral("重要公告"), FFunctionArea);
     auto* fb = new QVBoxLayout(FFunctionBody);
     fb->setContentsMargins(2, 2, 2, 2);
@@ -362,6 +378,7 @@ void TfrmMain::WireClient()
     TZelAppClient& c = *FClient;
     c.OnLogin = [this](TZelAppClient*, int errorId) { DoLogin(errorId); };
     c.OnUserState = [this](TZelAppClient*, const QString& id, bool online) {
+        EnsureWidgets();
         FContacts->UserStateChanged(id, online);
     };
     c.OnRecNotice = [this](TZelAppClient*, int roomId, int type, const QString& content) {
@@ -386,15 +403,30 @@ void TfrmMain::WireClient()
                                   const QString& md5) { emit ImImageUploaded(from, to, md5); };
     c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) { emit PhoneReplyReceived(m); };
     c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) { DoDisConnectUser(reason); };
-    c.OnDecreaseCmsCount = [this](TZelAppClient*) { ApplyLoginInfo(); };
-    c.OnImFriendList = [this](TZelAppClient*, const QString&) { FContacts->Rebuild(); };
-    c.OnAddUserToImUserList = [this](TZelAppClient*, TMeInfo* info) { FContacts->AddContact(info); };
+    c.OnDecreaseCmsCount = [this](TZelAppClient*) {
+        EnsureWidgets();
+        ApplyLoginInfo();
+    };
+    c.OnImFriendList = [this](TZelAppClient*, const QString&) {
+        EnsureWidgets();
+        FContacts->Rebuild();
+    };
+    c.OnAddUserToImUserList = [this](TZelAppClient*, TMeInfo* info) {
+        EnsureWidgets();
+        FContacts->AddContact(info);
+    };
 }
 
 // --- login -----------------------------------------------------------------
 
 void TfrmMain::BeginLogin(const QString& account)
 {
+    if (!FWidgetsBuilt) {
+        // The rest of the window is built right after the dialog's first
+        // paint, while the user types.
+        auto* builder = new TFirstPaintHook([this] { EnsureWidgets(); });
+        FFirstPaintHook.reset(builder);
+    }
     auto* login = new TfrmLogin(*FClient);
     login->setAttribute(Qt::WA_DeleteOnClose);
     if (!account.isEmpty())
@@ -402,6 +434,8 @@ void TfrmMain::BeginLogin(const QString& account)
     if (!login->AccountEdit()->text().isEmpty())
         login->PasswordEdit()->setFocus();
     FLogin = login;
+    if (FFirstPaintHook)
+        login->installEventFilter(FFirstPaintHook.get());
     connect(login, &TfrmLogin::Abandoned, this, [this] { EndProgram(0); });
     login->setModal(true);
     login->show();
@@ -418,6 +452,7 @@ void TfrmMain::AutoLogin(const QString& password)
 void TfrmMain::DoLogin(int errorId)
 {
     if (errorId == 0) {
+        EnsureWidgets();
         if (FLogin) {
             FLogin->SaveConfig();
             FLogin->SetIsLogin(true);
@@ -519,13 +554,19 @@ void TfrmMain::ShowDeptNotice(const QString& html)
 
 QString TfrmMain::StatusPanelText(int panel) const
 {
-    return panel >= 0 && panel < 7 ? FStatus[panel]->text() : QString();
+    return panel >= 0 && panel < 7 && FStatus[panel] ? FStatus[panel]->text() : QString();
 }
 
-void TfrmMain::RefreshClock() { FStatus[6]->setText(StatusClockText(QDateTime::currentDateTime())); }
+void TfrmMain::RefreshClock()
+{
+    if (FStatus[6])
+        FStatus[6]->setText(StatusClockText(QDateTime::currentDateTime()));
+}
 
 void TfrmMain::SyncReconnectPanel()
 {
+    if (!FWidgetsBuilt)
+        return;
     FStatus[0]->setText(FReconnect.StatusText());
     FReconnectLabel->setText(FReconnect.PanelText());
     FReconnectButton->setVisible(FReconnect.ButtonVisible());
@@ -553,6 +594,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content)
 {
+    EnsureWidgets();
     Q_UNUSED(roomId);
     const TNoticeRoute route = RouteNotice(noticeType, RoomListOpen(), QString());
     if (route.ToDeptPane)
@@ -765,6 +807,20 @@ void TfrmMain::StartProgram(const QString& program, const QStringList& args)
 }
 
 // --- closing ----------------------------------------------------------------
+
+TFirstPaintHook::TFirstPaintHook(std::function<void()> action) : FAction(std::move(action)) {}
+
+bool TFirstPaintHook::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && FAction) {
+        // After the paint has reached the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (auto action = std::exchange(FAction, nullptr))
+                action();
+        });
+    }
+    return false;
+}
 
 void TfrmMain::CloseWithoutConfirm()
 {

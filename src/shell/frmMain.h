@@ -31,6 +31,16 @@ class TZelAppClient;
 #include "NoticeView.h"
 #include "frmLogin.h"
 
+// Runs an action once, right after the watched window's first paint.
+class TFirstPaintHook : public QObject {
+public:
+    explicit TFirstPaintHook(std::function<void()> action);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> FAction;
+};
+
 // The main window: owns the one protocol client, runs the login, shows the
 // connection state and reconnects after a drop, routes notices, keeps the
 // registries of talk and file-share windows, the per-user options, the
@@ -40,7 +50,10 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // deferWidgets: the windows' widgets are built once the login dialog has
+    // painted, so the dialog appears as fast as possible (the program);
+    // otherwise at once (tests, tools).
+    explicit TfrmMain(QWidget* parent = nullptr, bool deferWidgets = false);
     ~TfrmMain() override;
 
     TZelAppClient& Client() { return *FClient; }
@@ -128,6 +141,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Builds the widgets once; every path that needs them calls it.
+    void EnsureWidgets();
     void BuildMenus();
     void BuildToolbar();
     void BuildCentre();
@@ -163,9 +178,11 @@ private:
     TPageFactory FPageFactory;
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;
+    std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
     bool FCloseConfirmed = false;
     bool FEnded = false;
+    bool FWidgetsBuilt = false;
     QString FOptionsUserId;
 
     std::vector<TTopMenu> FTopMenus;
