@@ -1,0 +1,96 @@
+#include "ServerProcess.h"
+
+#include <PathInfo.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+QString TServerProcess::Program() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumora-server"));
+}
+
+bool TServerProcess::MakeDemoDatabase(const QString& fileName, QString* error) {
+    QProcess make;
+    make.start(Program(), {QStringLiteral("--init-demo"), fileName});
+    const bool ok = make.waitForFinished(30000) && make.exitStatus() == QProcess::NormalExit &&
+                    make.exitCode() == 0;
+    if (!ok && error)
+        *error = QString::fromUtf8(make.readAllStandardError()) + make.errorString();
+    return ok;
+}
+
+quint16 TServerProcess::FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+TServerProcess::TServerProcess(QString database, QStringList extraArguments)
+    : FDatabase(std::move(database)), FExtra(std::move(extraArguments)) {}
+
+TServerProcess::~TServerProcess() {
+    Stop();
+}
+
+bool TServerProcess::Start() {
+    if (IsRunning())
+        return true;
+    if (FPort == 0)
+        FPort = FreePort();
+    QStringList arguments{QStringLiteral("--host"),    QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"),    QString::number(FPort),
+                          QStringLiteral("--db"),      FDatabase,
+                          QStringLiteral("--sms-log"), SmsLog()};
+    arguments += FExtra;
+    FProcess.start(Program(), arguments);
+    if (!FProcess.waitForStarted(10000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && IsRunning()) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, FPort);
+        if (socket.waitForConnected(200)) {
+            socket.disconnectFromHost();
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void TServerProcess::KillHard() {
+    if (!IsRunning())
+        return;
+    FProcess.kill();
+    FProcess.waitForFinished(10000);
+    Log();
+}
+
+void TServerProcess::Stop() {
+    if (!IsRunning())
+        return;
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(10000)) {
+        FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
+}
+
+QString TServerProcess::Log() {
+    FLog += QString::fromUtf8(FProcess.readAllStandardError());
+    return FLog;
+}
+
+bool TServerProcess::WriteClientOptions() const {
+    QFile ini(PathInfo().ConfigFile());
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(FPort).toLatin1());
+    return true;
+}

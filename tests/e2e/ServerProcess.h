@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A real lumora-server process (the program built beside the tests) on a
+// free loopback port with a database of its own, for tests that need the
+// server to die and come back: KillHard() is SIGKILL, Restart() starts it
+// again on the same port and database.
+class TServerProcess {
+public:
+    // The program beside the test executable.
+    static QString Program();
+    // Makes a fresh database from the demo data (demo-users.json beside the
+    // program); false when lumora-server fails.
+    static bool MakeDemoDatabase(const QString& fileName, QString* error = nullptr);
+    // A loopback port nobody listens on right now.
+    static quint16 FreePort();
+
+    TServerProcess(QString database, QStringList extraArguments = {});
+    ~TServerProcess();
+    TServerProcess(const TServerProcess&) = delete;
+    TServerProcess& operator=(const TServerProcess&) = delete;
+
+    // Starts the server and waits until it accepts connections (10 s at most).
+    bool Start();
+    void KillHard();
+    bool Restart() { return Start(); }
+    // Sends SIGTERM and waits for the end.
+    void Stop();
+    bool IsRunning() const { return FProcess.state() != QProcess::NotRunning; }
+
+    quint16 Port() const { return FPort; }
+    QString Database() const { return FDatabase; }
+    QString SmsLog() const { return FDatabase + QStringLiteral(".sms.log"); }
+    // What the server wrote to stderr so far (its log).
+    QString Log();
+
+    // Points the client objects of this process at the server: writes the
+    // option file of the current data folder.
+    bool WriteClientOptions() const;
+
+private:
+    QString FDatabase;
+    QStringList FExtra;
+    quint16 FPort = 0;
+    QProcess FProcess;
+    QString FLog;
+};
