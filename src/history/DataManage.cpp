@@ -141,12 +141,16 @@ void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantL
 }
 
 void TDataManage::SaveRoomMessage(const TMessageItem& item) {
+    if (item.IsHistory) // replayed by the server: stored when it first arrived
+        return;
     Insert(InsRoom, QStringLiteral("SaveRoomMessage"),
            {Text(item.FromUser), Text(item.ToUser), Text(item.CreateDate), Text(item.Content),
             item.RoomID, Text(item.Deptid), Text(item.FontString), Text(item.FromNickName)});
 }
 
 void TDataManage::SaveRoomOrder(const TOrderItem& item) {
+    if (item.IsHistory)
+        return;
     Insert(InsOrder, QStringLiteral("SaveRoomOrder"),
            {item.RoomID, Text(item.FromUser), Text(item.Deptid), Text(item.CreateDate),
             Text(item.Content), Text(item.HideString), Text(item.FontString),

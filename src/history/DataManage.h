@@ -47,7 +47,10 @@ public:
     // Background checkpoints of this connection so far.
     int CheckpointsDone() const;
 
+    // Every one-to-one message, the user's own included.
     void SaveIMMessage(const TMessageItem& item);
+    // Room items replayed from the server's history (IsHistory) were stored
+    // when they first arrived and are skipped.
     void SaveRoomMessage(const TMessageItem& item);
     void SaveRoomOrder(const TOrderItem& item);
 

@@ -53,6 +53,20 @@ TEST_F(DataManageTest, EachKindFillsItsTableColumnForColumn) {
                                     "nick-c"}}));
 }
 
+TEST_F(DataManageTest, RoomItemsReplayedFromTheServerAreNotStoredAgain) {
+    TMessageItem message = Message("a", "", Time(1), "live");
+    FStore->SaveRoomMessage(message);
+    message.IsHistory = true;
+    FStore->SaveRoomMessage(message);
+    TOrderItem order = Order("t", Time(2), "live order");
+    FStore->SaveRoomOrder(order);
+    order.IsHistory = true;
+    FStore->SaveRoomOrder(order);
+
+    EXPECT_EQ(Rows("u", "SELECT Content FROM T_RoomMessages"), (QList<QVariantList>{{"live"}}));
+    EXPECT_EQ(Rows("u", "SELECT Content FROM T_OrderHistory"), (QList<QVariantList>{{"live order"}}));
+}
+
 TEST_F(DataManageTest, SecondLoginKeepsTheUsersHistoryAndTheTemplateStaysEmpty) {
     FStore->SaveRoomMessage(Message("u", "", Time(1), "first"));
     FStore.reset(); // the program ends
