@@ -19,6 +19,8 @@ TServerSession::TServerSession(QTcpSocket* socket, quint64 id, const TSessionLim
     // What is read is cut into frames at once; Qt's buffer never holds more
     // than one read's worth.
     socket->setReadBufferSize(256 * 1024);
+    // Relayed messages are small and go out at once: no Nagle delay.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &TServerSession::ReadBytes);
     connect(socket, &QTcpSocket::disconnected, this, &TServerSession::Gone);
     connect(socket, &QTcpSocket::errorOccurred, this, &TServerSession::SocketError);
