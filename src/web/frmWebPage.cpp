@@ -20,6 +20,11 @@ TfrmWebPage::TfrmWebPage(const QString& caption, QWidget* parent)
 
 TfrmWebPage::~TfrmWebPage()
 {
+    DestroyView();
+}
+
+void TfrmWebPage::DestroyView()
+{
     // The browser goes first, while the rest of the window still exists for
     // the signals it may send on its way out.
     delete FView;

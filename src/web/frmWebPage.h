@@ -44,6 +44,9 @@ protected:
     void AddOverBrowser(QWidget* widget);
 
     QWebEngineView* EnsureView();
+    // Frees the browser now; a subclass whose handlers use its own members
+    // calls it from its destructor, before those members go.
+    void DestroyView();
     // Called once, right after the browser was created.
     virtual void ViewCreated(QWebEngineView* view);
 

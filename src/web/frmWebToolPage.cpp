@@ -31,6 +31,12 @@ TfrmWebToolPage::TfrmWebToolPage(const QString& caption, const QString& homeCapt
     // The others need the browser; they are connected when it exists.
 }
 
+TfrmWebToolPage::~TfrmWebToolPage()
+{
+    // The browser's last signals still reach the handlers below.
+    DestroyView();
+}
+
 void TfrmWebToolPage::ViewCreated(QWebEngineView* view)
 {
     QWebEnginePage* page = view->page();
@@ -51,11 +57,11 @@ void TfrmWebToolPage::ViewCreated(QWebEngineView* view)
     connect(engineForward, &QAction::changed, this, follow);
     follow();
 
-    connect(view, &QWebEngineView::loadStarted, FLoading, [this] { FLoading->Report(0, 100); });
-    connect(view, &QWebEngineView::loadProgress, FLoading, [this](int progress) {
+    connect(view, &QWebEngineView::loadStarted, this, [this] { FLoading->Report(0, 100); });
+    connect(view, &QWebEngineView::loadProgress, this, [this](int progress) {
         // Late progress reports after the end must not bring the panel back.
         if (FLoading->isVisible())
             FLoading->Report(progress, 100);
     });
-    connect(view, &QWebEngineView::loadFinished, FLoading, [this] { FLoading->Report(0, 0); });
+    connect(view, &QWebEngineView::loadFinished, this, [this] { FLoading->Report(0, 0); });
 }

@@ -13,6 +13,7 @@ class TfrmWebToolPage : public TfrmWebPage {
     Q_OBJECT
 public:
     TfrmWebToolPage(const QString& caption, const QString& homeCaption, QWidget* parent = nullptr);
+    ~TfrmWebToolPage() override;
 
     QAction* HomeAction() const { return FHome; }
     QAction* BackAction() const { return FBack; }
