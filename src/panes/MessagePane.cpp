@@ -119,19 +119,26 @@ void TMessagePane::AppendHtmlBurst(const QStringList& fragments) {
 }
 
 void TMessagePane::InsertFragments(const QStringList& fragments) {
-    QTextDocument* doc = document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    const int from = cursor.position();
-    cursor.beginEditBlock();
+    // All fragments go in as one HTML text, one parse and one edit: a
+    // wrapping DIV keeps each fragment a block of its own.
+    QString html;
     for (const QString& fragment : fragments) {
         if (fragment.trimmed().isEmpty())
             continue;
-        if (!FEmpty)
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.insertHtml(THtmlSanitizer::Sanitize(fragment));
-        FEmpty = false;
+        html += QStringLiteral("<div>");
+        html += THtmlSanitizer::Sanitize(fragment);
+        html += QStringLiteral("</div>");
     }
+    if (html.isEmpty())
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const int from = cursor.position();
+    cursor.beginEditBlock();
+    if (!FEmpty)
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertHtml(html);
+    FEmpty = false;
     cursor.endEditBlock();
     IndexImages(from, cursor.position());
 }

@@ -2,8 +2,7 @@
 
 #include "ImageRef.h"
 
-#include <QRegularExpression>
-#include <QUrl>
+#include <QList>
 #include <QVarLengthArray>
 #include <array>
 
@@ -166,23 +165,37 @@ QStringView SchemeOf(QStringView url) {
 
 // One declaration of a style; false drops it.
 bool DeclarationOk(QStringView decl) {
-    const QString lower = decl.toString().toLower();
-    if (lower.contains(u"url(") || lower.contains(u"expression") || lower.contains(u"@import") ||
-        lower.contains(u"behavior") || lower.contains(u'\\') || lower.contains(u"position"))
-        return false;
-    static const QRegularExpression number(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(px|pt|em|%)?"));
-    const qsizetype colon = lower.indexOf(u':');
+    static const QStringView Refused[] = {u"url(", u"expression", u"@import", u"behavior", u"\\",
+                                          u"position"};
+    for (QStringView word : Refused) {
+        if (decl.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    const qsizetype colon = decl.indexOf(u':');
     if (colon < 0)
         return true;
-    const QString value = lower.mid(colon + 1);
-    auto it = number.globalMatch(value);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        // colours (#0000ff) are not sizes
-        if (m.capturedStart() > 0 && value.at(m.capturedStart() - 1) == u'#')
+    const QStringView value = decl.mid(colon + 1);
+    for (qsizetype i = 0; i < value.size();) {
+        const QChar c = value[i];
+        if (c == u'#' || IsLetter(c)) { // a colour or a word: not a size
+            ++i;
+            while (i < value.size() && (IsLetter(value[i]) || value[i].isDigit()))
+                ++i;
             continue;
-        if (m.capturedView(1).size() > 6 || m.capturedView(1).toDouble() > MaxCssSize)
-            return false;
+        }
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            double number = 0;
+            qsizetype digits = 0;
+            while (i < value.size() && value[i].unicode() >= u'0' && value[i].unicode() <= u'9') {
+                number = number * 10 + (value[i].unicode() - u'0');
+                ++i;
+                ++digits;
+            }
+            if (digits > 6 || number > MaxCssSize)
+                return false;
+            continue;
+        }
+        ++i;
     }
     return true;
 }
@@ -479,11 +492,17 @@ bool THtmlSanitizer::IsSafeLink(QStringView href) {
     const QStringView h = href.trimmed();
     if (h.isEmpty() || HasControl(h))
         return false;
-    const QString scheme = SchemeOf(h).toString().toLower();
-    if (scheme != u"http" && scheme != u"https")
+    const QStringView scheme = SchemeOf(h);
+    if (scheme.compare(u"http", Qt::CaseInsensitive) != 0 &&
+        scheme.compare(u"https", Qt::CaseInsensitive) != 0)
         return false;
-    const QUrl url(h.toString());
-    return url.isValid() && !url.host().isEmpty();
+    // "//" and a host must follow the scheme.
+    const QStringView rest = h.mid(scheme.size() + 1);
+    if (!rest.startsWith(u"//") || rest.size() < 3)
+        return false;
+    const QChar first = rest[2];
+    return first != u'/' && first != u'?' && first != u'#' && first != u'\\' && first != u'@' &&
+           first != u':' && !first.isSpace();
 }
 
 bool THtmlSanitizer::IsSafeImageSource(QStringView src) {

@@ -176,18 +176,40 @@ QString ImgTag(const QString& md5) {
 }
 
 QString ReplaceFaceTags(const QString& text, const QString& facePath) {
-    // Most messages hold no emoticon: one search instead of 120.
-    if (!text.contains(QStringLiteral("[face:"), Qt::CaseInsensitive))
+    // One pass over the text: each "[face:" is read as a tag of emoticon 1 to
+    // 120 (the name as FaceName writes it), any case, or left alone.
+    static const QString Open = QStringLiteral("[face:");
+    static const QString Suffix = QStringLiteral(".gif]");
+    qsizetype at = text.indexOf(Open, 0, Qt::CaseInsensitive);
+    if (at < 0)
         return text;
-    QString out = text;
     const QString folder = EscapeAttribute(facePath);
-    for (int n = 1; n <= 120; ++n) {
-        const QString name = FaceName(n);
-        out.replace(FaceTag(name),
-                    QStringLiteral("<img border=\"0\" src=\"") + folder + name +
-                        QStringLiteral("\" width=\"24\" height=\"24\">"),
-                    Qt::CaseInsensitive);
+    QString out;
+    out.reserve(text.size() + 128);
+    qsizetype done = 0;
+    while (at >= 0) {
+        qsizetype p = at + Open.size();
+        qsizetype digits = 0;
+        int n = 0;
+        while (p + digits < text.size() && digits < 3 && text[p + digits].isDigit() &&
+               text[p + digits].unicode() < 128) {
+            n = n * 10 + (text[p + digits].unicode() - u'0');
+            ++digits;
+        }
+        const bool named = n >= 1 && n <= 120 && digits == (n >= 100 ? 3 : 2) &&
+                           QStringView(text).mid(p + digits, Suffix.size())
+                                   .compare(Suffix, Qt::CaseInsensitive) == 0;
+        if (named) {
+            out += QStringView(text).mid(done, at - done);
+            out += QStringLiteral("<img border=\"0\" src=\"") + folder + FaceName(n) +
+                   QStringLiteral("\" width=\"24\" height=\"24\">");
+            done = p + digits + Suffix.size();
+            at = text.indexOf(Open, done, Qt::CaseInsensitive);
+        } else {
+            at = text.indexOf(Open, at + 1, Qt::CaseInsensitive);
+        }
     }
+    out += QStringView(text).mid(done);
     return out;
 }
 

@@ -218,7 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TFaceCase{"Hundred", "[face:100.gif]", Face("100.Gif")},
                     TFaceCase{"Last", "[Face:120.Gif][face:120.gif]", Face("120.Gif") + Face("120.Gif")},
                     TFaceCase{"OutOfRange", "[face:121.gif][face:00.gif]", "[face:121.gif][face:00.gif]"},
-                    TFaceCase{"NotZeroPadded", "[face:1.gif]", "[face:1.gif]"}),
+                    TFaceCase{"NotZeroPadded", "[face:1.gif]", "[face:1.gif]"},
+                    TFaceCase{"ExtraDigits", "[face:011.gif][face:0100.gif][face:099.gif]",
+                              "[face:011.gif][face:0100.gif][face:099.gif]"},
+                    TFaceCase{"BrokenThenGood", "[face:[face:12.gif][face:12.gi]",
+                              "[face:" + Face("12.Gif") + "[face:12.gi]"},
+                    TFaceCase{"AdjacentAndRepeated", "[face:10.gif][face:10.gif]x[face:99.gif]",
+                              Face("10.Gif") + Face("10.Gif") + "x" + Face("99.Gif")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PrepareMessageContentTest, WaitingPictureForThePaneWebRootForHistory) {
