@@ -37,12 +37,13 @@ QString NewConnectionName() {
 
 } // namespace
 
-TDataManage::TDataManage() : FConnectionName(NewConnectionName()) {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
-}
+TDataManage::TDataManage()
+    : FConnectionName(NewConnectionName()),
+      FDb(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName)) {}
 
 TDataManage::~TDataManage() {
     Disconnect();
+    FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FConnectionName);
 }
 
@@ -53,7 +54,7 @@ void TDataManage::SetUserID(const QString& userId) {
 }
 
 bool TDataManage::IsConnected() const {
-    return QSqlDatabase::database(FConnectionName, false).isOpen();
+    return FDb.isOpen();
 }
 
 QString TDataManage::DatabaseFile() const {
@@ -63,7 +64,7 @@ QString TDataManage::DatabaseFile() const {
 QSqlDatabase TDataManage::GetAdoCon() {
     if (!IsConnected())
         Connect();
-    return QSqlDatabase::database(FConnectionName, false);
+    return FDb;
 }
 
 bool TDataManage::Connect() {
@@ -71,7 +72,7 @@ bool TDataManage::Connect() {
         WriteLog(QStringLiteral("GetAdoCon"), QStringLiteral("no user is logged in"));
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    QSqlDatabase& db = FDb;
     const QString fileName = PathInfo().GetUserDataFile(FUserID);
     db.setDatabaseName(fileName);
     // Another process holding the file must not freeze the window for long.
@@ -108,21 +109,19 @@ void TDataManage::Disconnect() {
     for (auto& insert : FInserts)
         insert.reset();
     FCheckpointer.reset();
-    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
-    if (db.isOpen())
-        db.close();
+    if (FDb.isOpen())
+        FDb.close();
     FFileName.clear();
 }
 
 void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantList& values) {
-    QSqlDatabase db = GetAdoCon();
-    if (!db.isOpen()) {
+    if (!IsConnected() && !Connect()) {
         WriteLog(operation, QStringLiteral("the history database is not open"));
         return;
     }
     std::unique_ptr<QSqlQuery>& query = FInserts[kind];
     if (!query) {
-        query = std::make_unique<QSqlQuery>(db);
+        query = std::make_unique<QSqlQuery>(FDb);
         if (!query->prepare(QString::fromLatin1(InsertSql[kind]))) {
             WriteLog(operation, query->lastError().text());
             query.reset();

@@ -62,6 +62,7 @@ private:
     void Insert(TInsert kind, const QString& operation, const QVariantList& values);
 
     QString FConnectionName;
+    QSqlDatabase FDb; // released before the connection is removed
     QString FUserID;
     QString FFileName;
     std::unique_ptr<QSqlQuery> FInserts[InsCount]; // prepared once per connection

@@ -17,7 +17,6 @@
 TfrmViewHistory::TfrmViewHistory(TDataManage& store, QWidget* parent)
     : QDialog(parent), FPager(store) {
     setWindowTitle(QStringLiteral("浏览历史记录"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     resize(621, 446);
 
     WebInfo = new TMessagePane(this);
