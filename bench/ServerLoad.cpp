@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -266,8 +267,17 @@ int main(int argc, char** argv) {
     auto allIn = [&] {
         return std::all_of(load.begin(), load.end(), [](const auto& c) { return c->InRoom() || c->Failed(); });
     };
-    while (!allIn() && setup.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    {
+        // A real event loop: processEvents() with a time limit spins.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (allIn() || setup.elapsed() > 120000)
+                loop.quit();
+        });
+        poll.start(50);
+        loop.exec();
+    }
     const int inRoom = static_cast<int>(std::count_if(load.begin(), load.end(), [](const auto& c) { return c->InRoom(); }));
     if (inRoom < clients) {
         std::fprintf(stderr, "server_load: only %d of %d clients got into their rooms\n", inRoom, clients);
@@ -292,10 +302,9 @@ int main(int argc, char** argv) {
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { for (auto& c : load) c->Heartbeat(); });
     heartbeat.start(6000);
     auto runFor = [](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     };
     runFor(1000); // warm-up
     stats.Measuring = true;
