@@ -29,9 +29,14 @@ mkdir -p "$demo"
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
 ftp_pid=$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')
 http_pid=$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')
-trap 'kill "$ftp_pid" "$http_pid" 2>/dev/null || true' EXIT
+server_pid=
+stop_all() { kill $server_pid "$ftp_pid" "$http_pid" 2>/dev/null || true; }
+trap stop_all EXIT
+trap 'exit 130' INT TERM
 
 echo "Demo accounts (password demo123): admin expert01 expert02 expert03 manager01 ib01"
 echo "  customer01 customer02 customer03; customer05 is barred; room 2's password is vip888."
 echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_port/, SMS log $demo/sms.log"
-"$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" "$@"
+"$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" "$@" &
+server_pid=$!
+wait "$server_pid"

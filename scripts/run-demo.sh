@@ -27,6 +27,7 @@ stop_all() {
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_all EXIT
+trap 'exit 130' INT TERM
 
 rm -rf "$demo"
 mkdir -p "$demo"

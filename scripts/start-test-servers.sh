@@ -44,9 +44,9 @@ ftp_pid=$!
   >"$root/../http-server.log" 2>&1 &
 http_pid=$!
 
-# Wait until both listen (at most 10 s).
+# Wait until both listen (at most 30 s: python starts slowly on a busy machine).
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   if listening "$ftp_port" && listening "$http_port"; then
     echo "ftp_pid=$ftp_pid http_pid=$http_pid" | tee "$root/../test-servers.pids"
     exit 0
