@@ -2,6 +2,7 @@
 
 #include "MessageBoxService.h"
 
+#include <MessageHtml.h>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -48,24 +49,19 @@ void TfrmInputNotice::DoChooseFont()
 QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& font,
                                             const QColor& color)
 {
-    QString body = text.toHtmlEscaped();
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
-    body.replace(QLatin1Char('\n'), QStringLiteral("<BR>"));
-    QString style = QStringLiteral("line-height:150%;padding:5px 0px 5px 5px;");
-    // Family names come from the font dialog; quotes would end the attribute.
-    QString family = font.family();
-    family.remove(QLatin1Char('"')).remove(QLatin1Char('\'')).remove(QLatin1Char(';'));
-    style += QStringLiteral("font-family:%1;color:%2;font-size:%3pt;")
-                 .arg(family, color.name())
-                 .arg(font.pointSize() > 0 ? font.pointSize() : 12);
-    if (font.bold())
-        style += QStringLiteral("font-weight:bold;");
-    if (font.italic())
-        style += QStringLiteral("font-style:italic;");
-    if (font.underline())
-        style += QStringLiteral("text-decoration:underline;");
-    return QStringLiteral("<DIV style=\"") + style + QStringLiteral("\">") + body +
-           QStringLiteral("</DIV>");
+    TFontDescriptor d;
+    d.Name = font.family();
+    d.Size = font.pointSize() > 0 ? font.pointSize() : 12;
+    d.Color = color.red() | (color.green() << 8) | (color.blue() << 16);
+    d.Bold = font.bold();
+    d.Italic = font.italic();
+    d.Underline = font.underline();
+    // The line feeds after each "<br>" mean nothing in HTML, and the wire's
+    // JSON readers refuse raw control characters inside strings.
+    QString html = MakeNoticeHtml(text, d);
+    html.remove(QLatin1Char('\r'));
+    html.remove(QLatin1Char('\n'));
+    return html;
 }
 
 void TfrmInputNotice::DoSend()

@@ -23,8 +23,8 @@ public:
     void DoSend();
     void DoChooseFont();
 
-    // The fragment sent for a text in a font: the text, escaped, inside a
-    // DIV with line height 150% and the font's style.
+    // The fragment sent for a text in a font: the text as HTML inside a DIV
+    // with line height 150% and the font's style.
     static QString MakeNoticeFragment(const QString& text, const QFont& font, const QColor& color);
 
 private:

@@ -10,7 +10,10 @@
 #include "frmLogin.h"
 
 #include <AppSettings.h>
+#include <DataManage.h>
 #include <EmptyFolder.h>
+#include <MessageHtml.h>
+#include <Utilities.h>
 #include <Log.h>
 #include <LoginRules.h>
 #include <NoticePage.h>
@@ -76,11 +79,6 @@ QFont ToQFont(const TFontSetting& s)
 QColor FromColorRef(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 int ToColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
-QString HintHtml(const QString& text)
-{
-    return QStringLiteral("<DIV style=\"padding-bottom:2px; padding-top:2px;font-size:11pt;color:#ff0000\">") +
-           text + QStringLiteral("</DIV>");
-}
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
@@ -94,6 +92,7 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FPageFactory = [](const QString& caption, QWidget* parent) { return CreateWebPage(caption, parent); };
 #endif
 
+    FDataManage = std::make_unique<TDataManage>();
     FClient = std::make_unique<TZelAppClient>();
     WireClient();
     FReconnect.SendLogin = [this] { FClient->Login(); };
@@ -143,6 +142,7 @@ TfrmMain::~TfrmMain()
     FClient->OnPhoneSendMes = nullptr;
     FClient->OnIMImageUploadEnd = nullptr;
     FClient->DisConnect();
+    FDataManage.reset();
 }
 
 // --- construction ----------------------------------------------------------
@@ -465,6 +465,7 @@ void TfrmMain::DoLogin(int errorId)
         // The user's history database: the template copied on the first
         // login on this machine.
         PrepareUserData(FClient->MeInfo.UserId);
+        FDataManage->SetUserID(FClient->MeInfo.UserId);
 #if defined(LUMORA_HAVE_PANES)
         TMessagePane::SetImageWebRoot(FClient->ImageWebRoot());
 #endif
@@ -609,7 +610,7 @@ void TfrmMain::DoDisConnectUser(const QString& reason)
     hide();
     // The reason is text from the server: shown as text.
     TfrmHintNotice* popup = TfrmHintNotice::ShowHint(
-        QStringLiteral("您被强制下线了"), HintHtml(QStringLiteral("原因是：") + reason.toHtmlEscaped()));
+        QStringLiteral("您被强制下线了"), MakeHintHtml(EscapeHtml(QStringLiteral("原因是：") + reason)));
     connect(popup, &TfrmHintNotice::Closed, this, [this] { EndProgram(0); });
 }
 
@@ -842,8 +843,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     event->accept();
     hide();
-    // The teaching plug-in started by the rooms goes with the program; the
-    // process helper that ends it by name joins here when it lands.
+    // The teaching plug-in started by the rooms goes with the program.
+    KillProcessByName(TAppSettings().TeachPluginProgram());
     SaveUserOptions();
     EmptyFolder(PathInfo().CutScreenPath());
     for (QWidget* w : FTalkFormList.Items())

@@ -22,6 +22,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TContactDirectory;
+class TDataManage;
 
 class TZelAppClient;
 #include <MeInfo.h>
@@ -57,6 +58,8 @@ public:
     ~TfrmMain() override;
 
     TZelAppClient& Client() { return *FClient; }
+    // The local history store of the signed-in user.
+    TDataManage& DataManage() { return *FDataManage; }
 
     // --- login --------------------------------------------------------------
     // Opens the login dialog (window-modal, the event loop keeps running).
@@ -169,6 +172,7 @@ private:
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
 
+    std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TZelAppClient> FClient;
     TReconnectSequence FReconnect;
     TFormRegistry<QWidget> FTalkFormList;

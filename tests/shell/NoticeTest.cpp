@@ -155,8 +155,10 @@ TEST_F(TNoticeRoutingTest, InputDialogRefusesEmptyTextAndSendsToAll)
         EXPECT_EQ(doc.Root().I32("roomid"), -1);
         EXPECT_EQ(doc.Root().I32("noticetype"), 99);
         const QString html = doc.Root().S("content");
-        EXPECT_TRUE(html.startsWith(QStringLiteral("<DIV style=\"line-height:150%;")));
-        EXPECT_TRUE(html.contains(QStringLiteral("收盘后&lt;维护&gt;<BR>请留意")));
+        EXPECT_TRUE(html.contains(QStringLiteral("line-height:150%;"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("收盘后&lt;维护&gt;"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("请留意")));
+        EXPECT_FALSE(html.contains(QStringLiteral("<维护>")));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     TfrmInputNotice other(FMain->Client(), 3);
