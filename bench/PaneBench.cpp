@@ -164,6 +164,20 @@ void BM_FifteenPanesMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_FifteenPanesMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One message made of a single very long word (pasted or hostile text).
+void BM_PaneLongWord(benchmark::State& state) {
+    const QString word(state.range(0), u'w');
+    const QString spaced = state.range(1) ? QString(word).replace(QStringLiteral("wwwwwwwwww"), QStringLiteral("wwwwwwwww ")) : word;
+    for (auto _ : state) {
+        TMessagePane pane;
+        pane.resize(600, 400);
+        pane.show();
+        pane.AppendHtml(spaced);
+        LayOut(pane);
+    }
+}
+BENCHMARK(BM_PaneLongWord)->Args({5000, 0})->Args({20000, 0})->Args({20000, 1})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

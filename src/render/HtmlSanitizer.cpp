@@ -238,9 +238,54 @@ public:
     }
 
 private:
+    // Text goes out as it came, with two changes for the layout: the last
+    // "&nbsp;" of a run becomes a plain space, so a line can wrap there (the
+    // run keeps its width), and a run of MaxUnbroken characters without any
+    // break gets an invisible break opportunity: breaking one very long
+    // word costs the layout time that grows with its square.
     void Text(QStringView text) {
-        if (FSkip.isEmpty())
-            FOut += text;
+        if (!FSkip.isEmpty())
+            return;
+        static const QStringView Nbsp = u"&nbsp;";
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text[i];
+            if (c == u'&') {
+                if (text.mid(i).startsWith(Nbsp, Qt::CaseInsensitive)) {
+                    qsizetype run = 0;
+                    while (text.mid(i).startsWith(Nbsp, Qt::CaseInsensitive)) {
+                        ++run;
+                        i += Nbsp.size();
+                    }
+                    for (qsizetype k = 1; k < run; ++k)
+                        FOut += Nbsp;
+                    FOut += u' ';
+                    FUnbroken = 0;
+                    continue;
+                }
+                // another entity stays whole
+                const qsizetype semi = text.indexOf(u';', i);
+                const qsizetype end = semi > i && semi - i <= 10 ? semi + 1 : i + 1;
+                Unbroken();
+                FOut += text.mid(i, end - i);
+                i = end;
+                continue;
+            }
+            if (IsSpace(c) || c.unicode() >= 0x2E80) { // CJK text breaks between characters
+                FUnbroken = 0;
+            } else if (!c.isLowSurrogate()) {
+                Unbroken();
+            }
+            FOut += c;
+            ++i;
+        }
+    }
+
+    void Unbroken() {
+        if (++FUnbroken > THtmlSanitizer::MaxUnbroken) {
+            FOut += u"&#8203;";
+            FUnbroken = 1;
+        }
     }
 
     void Tag() {
@@ -375,6 +420,10 @@ private:
         FOut += u'>';
         if (!isVoid)
             FOpen.append(name);
+        if (name != u"span" && name != u"font" && name != u"a" && name != u"b" && name != u"i" &&
+            name != u"u" && name != u"s" && name != u"strong" && name != u"em" && name != u"sub" &&
+            name != u"sup" && name != u"img")
+            FUnbroken = 0; // a new line or cell
     }
 
     void WriteAttributes(const QString& tag, const QVarLengthArray<TAttribute, 8>& attributes) {
@@ -478,6 +527,7 @@ private:
     QString FSkip;
     int FSkipDepth = 0;
     int FTables = 0;
+    int FUnbroken = 0; // characters since the last break opportunity
 };
 
 } // namespace

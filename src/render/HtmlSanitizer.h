@@ -22,12 +22,16 @@
 // expression( or @import.
 // Bounds: at most MaxDepth open elements and MaxTableDepth nested tables
 // (deeper tags are dropped, their text kept) and MaxInput characters (the rest is cut off).
+// Text: the last "&nbsp;" of a run becomes a space (a place to wrap), and
+// a break opportunity (U+200B) follows every MaxUnbroken characters
+// without one, so a very long word cannot stall the layout.
 // Every img source is rewritten to an ImageRef name holding its id and its
 // source, so the pane can find the picture by id later.
 class THtmlSanitizer {
 public:
     static constexpr int MaxDepth = 48;
     static constexpr int MaxTableDepth = 3;
+    static constexpr int MaxUnbroken = 200;
     static constexpr qsizetype MaxInput = 512 * 1024;
 
     static QString Sanitize(QStringView html);

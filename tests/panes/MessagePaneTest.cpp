@@ -340,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         THostileCase{"HugePicture", R"~(<img src="green.png" width="100000" height="100000">)~"},
         THostileCase{"HugeNestedDivs", Nested("<div>", "</div>", 20000)},
         THostileCase{"HugeNestedTables", Nested("<table><tr><td>", "</td></tr></table>", 5000)},
+        THostileCase{"HugeWord", QString(300000, u'w')},
+        THostileCase{"HugeNbspWord", QString("w&nbsp;").repeated(100000)},
         THostileCase{"UnclosedNesting", QString("<font><span><b>").repeated(20000) + "x"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TCase{"BuilderMarkupKept",
               R"~(<DIV style="padding:10px;font-size:14px;color:#ff0000">a&nbsp;<span style="line-height:130%;">b</span></DIV>)~",
-              R"~(<div style="padding:10px;font-size:14px;color:#ff0000">a&nbsp;<span style="line-height:130%">b</span></div>)~"},
+              R"~(<div style="padding:10px;font-size:14px;color:#ff0000">a <span style="line-height:130%">b</span></div>)~"},
         TCase{"LinkKept",
               R"~(<a href="http://a.com/?q=1&amp;b=2" target="_blank"><font color="#0000ff">x</font></a>)~",
               R"~(<a href="http://a.com/?q=1&amp;b=2" target="_blank"><font color="#0000ff">x</font></a>)~"},
@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"MisnestedClosed", "<div><span>x</div>y", "<div><span>x</span></div>y"},
         TCase{"FormDroppedContentKept", R"~(<form action="http://x"><input type="submit">t</form>)~", "t"},
         TCase{"UnterminatedTagSwallowsRest", R"~(a<div title="x)~", "a"},
+        TCase{"LastNbspOfARunWraps", "a&nbsp;b&nbsp;&NBSP;&nbsp;c&nbsp;", "a b&nbsp;&nbsp; c "},
+        TCase{"EntitiesStayWhole", "&lt;&amp;&#8203;&unknown", "&lt;&amp;&#8203;&unknown"},
         TCase{"AttributeQuoteEscaped", R"~(<font face='a"b'>x</font>)~", R"~(<font face="a&quot;b">x</font>)~"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -86,8 +88,25 @@ TEST(HtmlSanitizerBoundsTest, NestedTablesAreCut) {
     EXPECT_EQ(flat.count(QStringLiteral("<table>")), 5);
 }
 
+TEST(HtmlSanitizerBoundsTest, LongWordsGetBreakOpportunities) {
+    const int max = THtmlSanitizer::MaxUnbroken;
+    const QString word(max * 3, u'w');
+    EXPECT_EQ(THtmlSanitizer::Sanitize(word),
+              QString(max, u'w') + "&#8203;" + QString(max, u'w') + "&#8203;" + QString(max, u'w'));
+    // spaces, CJK text and new blocks are break opportunities already
+    const QString words = (QString(max - 1, u'w') + " ").repeated(3);
+    EXPECT_EQ(THtmlSanitizer::Sanitize(words), words);
+    const QString chinese = QString(max * 2, QChar(0x6587));
+    EXPECT_EQ(THtmlSanitizer::Sanitize(chinese), chinese);
+    const QString blocks = ("<div>" + QString(max, u'w') + "</div>").repeated(2);
+    EXPECT_EQ(THtmlSanitizer::Sanitize(blocks), blocks);
+    // an entity is never split
+    const QString entities = QString("&lt;").repeated(max + 1);
+    EXPECT_EQ(THtmlSanitizer::Sanitize(entities), QString("&lt;").repeated(max) + "&#8203;&lt;");
+}
+
 TEST(HtmlSanitizerBoundsTest, OversizedInputIsCut) {
-    const QString big(THtmlSanitizer::MaxInput * 2, u'a');
+    const QString big = QString("a ").repeated(THtmlSanitizer::MaxInput);
     EXPECT_EQ(THtmlSanitizer::Sanitize(big).size(), THtmlSanitizer::MaxInput);
 }
 
