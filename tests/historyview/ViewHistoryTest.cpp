@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -221,6 +223,7 @@ TEST_F(ViewHistoryTest, DamagedStoredFontStillShowsTheEntry) {
 }
 
 TEST_F(ViewHistoryTest, DatabaseErrorIsReportedAndTheViewerStaysEmpty) {
+    FViewer.reset(); // it refers to the store
     FStore.reset();
     const QString file = PathInfo().GetUserDataFile("u");
     QFile::remove(file);
@@ -235,4 +238,77 @@ TEST_F(ViewHistoryTest, DatabaseErrorIsReportedAndTheViewerStaysEmpty) {
     ASSERT_EQ(viewer.Errors.size(), 1);
     EXPECT_EQ(viewer.LbInfo->text(), "共有0条数据.");
     EXPECT_EQ(viewer.CbbPage->count(), 0);
+}
+
+namespace {
+
+// What the modal windows opened by an entry point showed: for each, its
+// class and its count text (or message), then closed.
+struct TModalSeen {
+    QStringList Windows;
+    QStringList Texts;
+};
+
+void CloseModalsInto(TModalSeen& seen) {
+    QTimer* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&seen, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* viewer = qobject_cast<TfrmViewHistory*>(modal)) {
+            seen.Windows << "viewer";
+            seen.Texts << viewer->LbInfo->text() + " " + viewer->windowTitle();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.Windows << "message";
+            seen.Texts << box->text();
+        }
+        modal->close();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST_F(ViewHistoryTest, EntryPointsShowTheirFamilyModally) {
+    AddPublic(3);
+    FStore->SaveRoomMessage(Message("u", "t", Time(60), Row(60)));
+    FStore->SaveRoomOrder(Order("t", Time(61), Row(61)));
+    FStore->SaveIMMessage(Message("c", "u", Time(62), Row(62), 0, ""));
+
+    struct {
+        const char* Name;
+        std::function<void()> Open;
+        const char* Text;
+    } cases[] = {
+        {"公共交流区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "", HT_PubMes); }, "共有3条数据."},
+        {"一对一互动区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "u", HT_AloneMes); }, "共有1条数据."},
+        {"交易指导", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "t", HT_ZhiLin); }, "共有1条数据."},
+        {"查看聊天记录", [&] { TfrmViewHistory::ShowImHistory(*FStore, "u", "c"); }, "共有1条数据."},
+    };
+    for (const auto& c : cases) {
+        TModalSeen seen;
+        CloseModalsInto(seen);
+        c.Open();
+        EXPECT_EQ(seen.Windows, QStringList{"viewer"}) << c.Name;
+        EXPECT_EQ(seen.Texts, QStringList{QString::fromUtf8(c.Text) + " 浏览历史记录"}) << c.Name;
+    }
+}
+
+TEST_F(ViewHistoryTest, EntryPointReportsADatabaseErrorInsteadOfShowingTheViewer) {
+    FViewer.reset(); // it refers to the store
+    FStore.reset();
+    const QString file = PathInfo().GetUserDataFile("u");
+    QFile::remove(file);
+    ASSERT_TRUE(WriteBytes(file, QByteArray(4096, 'z')));
+    FStore = std::make_unique<TDataManage>();
+    FStore->SetUserID("u");
+
+    TModalSeen seen;
+    CloseModalsInto(seen);
+    TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "", HT_PubMes);
+    EXPECT_EQ(seen.Windows, QStringList{"message"});
+    ASSERT_EQ(seen.Texts.size(), 1);
+    EXPECT_FALSE(seen.Texts[0].isEmpty());
 }
