@@ -8,15 +8,13 @@
 
 namespace {
 
-long long NowNs()
-{
+long long NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-void RunProbe(benchmark::State& state, const char* program, const char* mode)
-{
+void RunProbe(benchmark::State& state, const char* program, const char* mode) {
     const QString path = QStringLiteral(WEB_PROBE_DIR "/") + QString::fromLatin1(program);
     for (auto _ : state) {
         QProcess probe;
@@ -29,7 +27,8 @@ void RunProbe(benchmark::State& state, const char* program, const char* mode)
             return;
         }
         bool ok = false;
-        const double ns = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+        const double ns =
+            QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
         if (!ok || probe.exitCode() != 0) {
             state.SkipWithError("probe failed");
             return;
@@ -38,23 +37,19 @@ void RunProbe(benchmark::State& state, const char* program, const char* mode)
     }
 }
 
-void BM_FirstPaint_PlainWindow(benchmark::State& state)
-{
+void BM_FirstPaint_PlainWindow(benchmark::State& state) {
     RunProbe(state, "web_paint_probe_bare", "none");
 }
 
-void BM_FirstPaint_WebLibraryLinked(benchmark::State& state)
-{
+void BM_FirstPaint_WebLibraryLinked(benchmark::State& state) {
     RunProbe(state, "web_paint_probe", "none");
 }
 
-void BM_FirstPaint_UnopenedWebPage(benchmark::State& state)
-{
+void BM_FirstPaint_UnopenedWebPage(benchmark::State& state) {
     RunProbe(state, "web_paint_probe", "closed");
 }
 
-void BM_FirstPaint_OpenWebPage(benchmark::State& state)
-{
+void BM_FirstPaint_OpenWebPage(benchmark::State& state) {
     RunProbe(state, "web_paint_probe", "open");
 }
 
@@ -65,8 +60,7 @@ BENCHMARK(BM_FirstPaint_WebLibraryLinked)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_FirstPaint_UnopenedWebPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint_OpenWebPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

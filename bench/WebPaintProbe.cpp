@@ -18,8 +18,7 @@
 
 namespace {
 
-long long NowNs()
-{
+long long NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
@@ -29,8 +28,7 @@ long long GLaunch = 0;
 
 class TProbeWindow : public QTabWidget {
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
+    void paintEvent(QPaintEvent* event) override {
         QTabWidget::paintEvent(event);
         std::printf("%lld\n", NowNs() - GLaunch);
         std::fflush(stdout);
@@ -40,8 +38,7 @@ protected:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     GLaunch = argc > 1 ? std::atoll(argv[1]) : NowNs();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("none");
     QApplication app(argc, argv);

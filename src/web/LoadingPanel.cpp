@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 TLoadingPanel::TLoadingPanel(QWidget* parent)
-    : QWidget(parent), FText(new QLabel(QStringLiteral("Loading..."), this)), FBar(new QProgressBar(this))
-{
+    : QWidget(parent), FText(new QLabel(QStringLiteral("Loading..."), this)),
+      FBar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("LoadingPanel"));
     setAutoFillBackground(true);
     QFont font = FText->font();
@@ -25,8 +25,7 @@ TLoadingPanel::TLoadingPanel(QWidget* parent)
     hide();
 }
 
-void TLoadingPanel::Report(int progress, int maximum)
-{
+void TLoadingPanel::Report(int progress, int maximum) {
     if (maximum <= 0) {
         hide();
         return;
@@ -36,7 +35,6 @@ void TLoadingPanel::Report(int progress, int maximum)
     raise();
 }
 
-int TLoadingPanel::Percent() const
-{
+int TLoadingPanel::Percent() const {
     return FBar->value();
 }

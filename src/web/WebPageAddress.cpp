@@ -23,8 +23,7 @@ constexpr std::array<TPageRow, 7> kPages{{
     {TWebPageKind::Navi, kNaviCaption, ""},
 }};
 
-const TPageRow& Row(TWebPageKind kind)
-{
+const TPageRow& Row(TWebPageKind kind) {
     for (const TPageRow& row : kPages)
         if (row.Kind == kind)
             return row;
@@ -34,8 +33,7 @@ const TPageRow& Row(TWebPageKind kind)
 // "http://" + host + ":" + port + path + "?" + query, where the query is
 // already encoded. A host that is not a plain host name or address gives an
 // empty URL rather than an address pointing somewhere unexpected.
-QUrl ServiceUrl(const QString& serverHost, int port, const QString& path, const QByteArray& query)
-{
+QUrl ServiceUrl(const QString& serverHost, int port, const QString& path, const QByteArray& query) {
     const QString host = serverHost.trimmed();
     if (host.isEmpty())
         return {};
@@ -53,34 +51,29 @@ QUrl ServiceUrl(const QString& serverHost, int port, const QString& path, const 
 
 } // namespace
 
-QString WebPageCaption(TWebPageKind kind)
-{
+QString WebPageCaption(TWebPageKind kind) {
     return QString::fromUtf8(Row(kind).Caption);
 }
 
-std::optional<TWebPageKind> WebPageKindByCaption(const QString& caption)
-{
+std::optional<TWebPageKind> WebPageKindByCaption(const QString& caption) {
     for (const TPageRow& row : kPages)
         if (caption == QString::fromUtf8(row.Caption))
             return row.Kind;
     return std::nullopt;
 }
 
-QString WebPageHomeCaption(TWebPageKind kind)
-{
+QString WebPageHomeCaption(TWebPageKind kind) {
     return QString::fromUtf8(Row(kind).HomeCaption);
 }
 
-bool IsWebUrl(const QUrl& url)
-{
+bool IsWebUrl(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QUrl WebUrlFromText(const QString& text)
-{
+QUrl WebUrlFromText(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {};
@@ -92,8 +85,7 @@ QUrl WebUrlFromText(const QString& text)
     return IsWebUrl(url) ? url : QUrl();
 }
 
-QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppSettings& settings)
-{
+QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppSettings& settings) {
     switch (kind) {
     case TWebPageKind::Intro:
         return WebUrlFromText(settings.GuideUrl());
@@ -109,7 +101,8 @@ QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppS
         // The expert list expects the department ID between single quotes;
         // the ID itself is encoded so it stays one query value.
         const QByteArray id = QUrl::toPercentEncoding(signIn.CurDeptID);
-        return ServiceUrl(signIn.ServerHost, 81, QStringLiteral("/ExpList.aspx"), "DeptId='" + id + "'");
+        return ServiceUrl(signIn.ServerHost, 81, QStringLiteral("/ExpList.aspx"),
+                          "DeptId='" + id + "'");
     }
     case TWebPageKind::Navi:
         return ServiceUrl(signIn.ServerHost, 82, QStringLiteral("/Signin.aspx"), {});

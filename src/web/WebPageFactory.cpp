@@ -9,8 +9,7 @@
 #include "frmQuotation.h"
 #include "frmResearch.h"
 
-QWidget* CreateWebPage(const QString& caption, QWidget* parent)
-{
+QWidget* CreateWebPage(const QString& caption, QWidget* parent) {
     const std::optional<TWebPageKind> kind = WebPageKindByCaption(caption);
     if (!kind)
         return nullptr;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-
 #include <unistd.h>
 
 namespace {
@@ -13,16 +12,14 @@ QWebEngineProfile* GProfile = nullptr;
 // Runs when the application object goes away, before the engine's own
 // clean-up (post routines run newest first), so the profile never outlives
 // the engine.
-void FreeProfile()
-{
+void FreeProfile() {
     delete GProfile;
     GProfile = nullptr;
 }
 
 } // namespace
 
-QWebEngineProfile* WebProfile()
-{
+QWebEngineProfile* WebProfile() {
     if (GProfile)
         return GProfile;
     // Chromium's sandbox refuses to run as root; a root process (containers,

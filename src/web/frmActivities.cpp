@@ -4,7 +4,8 @@
 #include "SignInValues.h"
 #include "WebPageAddress.h"
 
-TfrmActivities::TfrmActivities(QWidget* parent) : TfrmWebToolPage(WebPageCaption(TWebPageKind::Activities), WebPageHomeCaption(TWebPageKind::Activities), parent)
-{
+TfrmActivities::TfrmActivities(QWidget* parent)
+    : TfrmWebToolPage(WebPageCaption(TWebPageKind::Activities),
+                      WebPageHomeCaption(TWebPageKind::Activities), parent) {
     SetStartUrl(WebPageStartUrl(TWebPageKind::Activities, SignIn(), TAppSettings()));
 }

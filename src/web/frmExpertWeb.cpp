@@ -4,8 +4,8 @@
 #include "SignInValues.h"
 #include "WebPageAddress.h"
 
-TfrmExpertWeb::TfrmExpertWeb(QWidget* parent) : TfrmWebPage(WebPageCaption(TWebPageKind::ExpertWeb), parent)
-{
+TfrmExpertWeb::TfrmExpertWeb(QWidget* parent)
+    : TfrmWebPage(WebPageCaption(TWebPageKind::ExpertWeb), parent) {
     SetStartUrl(WebPageStartUrl(TWebPageKind::ExpertWeb, SignIn(), TAppSettings()));
     SetContextMenuEnabled(false);
 }

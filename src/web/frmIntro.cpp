@@ -4,8 +4,9 @@
 #include "SignInValues.h"
 #include "WebPageAddress.h"
 
-TfrmIntro::TfrmIntro(QWidget* parent) : TfrmWebToolPage(WebPageCaption(TWebPageKind::Intro), WebPageHomeCaption(TWebPageKind::Intro), parent)
-{
+TfrmIntro::TfrmIntro(QWidget* parent)
+    : TfrmWebToolPage(WebPageCaption(TWebPageKind::Intro), WebPageHomeCaption(TWebPageKind::Intro),
+                      parent) {
     SetStartUrl(WebPageStartUrl(TWebPageKind::Intro, SignIn(), TAppSettings()));
     SetContextMenuEnabled(false);
 }

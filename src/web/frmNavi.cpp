@@ -4,8 +4,7 @@
 #include "SignInValues.h"
 #include "WebPageAddress.h"
 
-TfrmNavi::TfrmNavi(QWidget* parent) : TfrmWebPage(WebPageCaption(TWebPageKind::Navi), parent)
-{
+TfrmNavi::TfrmNavi(QWidget* parent) : TfrmWebPage(WebPageCaption(TWebPageKind::Navi), parent) {
     SetStartUrl(WebPageStartUrl(TWebPageKind::Navi, SignIn(), TAppSettings()));
     SetContextMenuEnabled(false);
 }

@@ -4,12 +4,13 @@
 #include "SignInValues.h"
 #include "WebPageAddress.h"
 
-TfrmQuotation::TfrmQuotation(QWidget* parent) : TfrmWebToolPage(WebPageCaption(TWebPageKind::Quotation), WebPageHomeCaption(TWebPageKind::Quotation), parent)
-{
-    pHref = WebPageStartUrl(TWebPageKind::Quotation, SignIn(), TAppSettings()).toString(QUrl::FullyEncoded);
+TfrmQuotation::TfrmQuotation(QWidget* parent)
+    : TfrmWebToolPage(WebPageCaption(TWebPageKind::Quotation),
+                      WebPageHomeCaption(TWebPageKind::Quotation), parent) {
+    pHref = WebPageStartUrl(TWebPageKind::Quotation, SignIn(), TAppSettings())
+                .toString(QUrl::FullyEncoded);
 }
 
-QUrl TfrmQuotation::StartUrl() const
-{
+QUrl TfrmQuotation::StartUrl() const {
     return WebUrlFromText(pHref);
 }

@@ -9,8 +9,7 @@
 #include <QWebEngineView>
 
 TfrmWebPage::TfrmWebPage(const QString& caption, QWidget* parent)
-    : QWidget(parent), FCaption(caption), FColumn(new QVBoxLayout(this)), FArea(new QGridLayout)
-{
+    : QWidget(parent), FCaption(caption), FColumn(new QVBoxLayout(this)), FArea(new QGridLayout) {
     setWindowTitle(caption);
     FColumn->setContentsMargins(0, 0, 0, 0);
     FColumn->setSpacing(0);
@@ -18,33 +17,28 @@ TfrmWebPage::TfrmWebPage(const QString& caption, QWidget* parent)
     FColumn->addLayout(FArea, 1);
 }
 
-TfrmWebPage::~TfrmWebPage()
-{
+TfrmWebPage::~TfrmWebPage() {
     DestroyView();
 }
 
-void TfrmWebPage::DestroyView()
-{
+void TfrmWebPage::DestroyView() {
     // The browser goes first, while the rest of the window still exists for
     // the signals it may send on its way out.
     delete FView;
     FView = nullptr;
 }
 
-void TfrmWebPage::AddOverBrowser(QWidget* widget)
-{
+void TfrmWebPage::AddOverBrowser(QWidget* widget) {
     FArea->addWidget(widget, 0, 0);
 }
 
-void TfrmWebPage::SetContextMenuEnabled(bool enabled)
-{
+void TfrmWebPage::SetContextMenuEnabled(bool enabled) {
     FContextMenuEnabled = enabled;
     if (FView)
         FView->setContextMenuPolicy(enabled ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 }
 
-QWebEngineView* TfrmWebPage::EnsureView()
-{
+QWebEngineView* TfrmWebPage::EnsureView() {
     if (FView)
         return FView;
     auto* view = new QWebEngineView(this);
@@ -59,8 +53,7 @@ QWebEngineView* TfrmWebPage::EnsureView()
 
 void TfrmWebPage::ViewCreated(QWebEngineView*) {}
 
-void TfrmWebPage::OpenStartPage()
-{
+void TfrmWebPage::OpenStartPage() {
     QWebEngineView* view = EnsureView();
     const QUrl url = StartUrl();
     if (!IsWebUrl(url)) {
@@ -71,8 +64,7 @@ void TfrmWebPage::OpenStartPage()
     view->setUrl(url);
 }
 
-void TfrmWebPage::showEvent(QShowEvent* event)
-{
+void TfrmWebPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Opened once, on the first showing; switching tabs keeps the page where
     // the user left it.

@@ -9,17 +9,20 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-TfrmWebToolPage::TfrmWebToolPage(const QString& caption, const QString& homeCaption, QWidget* parent)
-    : TfrmWebPage(caption, parent), FToolBar(new QToolBar(this)), FLoading(new TLoadingPanel(this))
-{
+TfrmWebToolPage::TfrmWebToolPage(const QString& caption, const QString& homeCaption,
+                                 QWidget* parent)
+    : TfrmWebPage(caption, parent), FToolBar(new QToolBar(this)),
+      FLoading(new TLoadingPanel(this)) {
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FToolBar->setMovable(false);
     FToolBar->setFloatable(false);
     QStyle* st = style();
     FHome = FToolBar->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), homeCaption);
     FBack = FToolBar->addAction(st->standardIcon(QStyle::SP_ArrowBack), QStringLiteral(" 返回"));
-    FForward = FToolBar->addAction(st->standardIcon(QStyle::SP_ArrowForward), QStringLiteral(" 前进"));
-    FRefresh = FToolBar->addAction(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral(" 刷新"));
+    FForward =
+        FToolBar->addAction(st->standardIcon(QStyle::SP_ArrowForward), QStringLiteral(" 前进"));
+    FRefresh =
+        FToolBar->addAction(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral(" 刷新"));
     FStop = FToolBar->addAction(st->standardIcon(QStyle::SP_BrowserStop), QStringLiteral(" 停止"));
     // Until the browser reports its history there is nowhere to go.
     FBack->setEnabled(false);
@@ -31,14 +34,12 @@ TfrmWebToolPage::TfrmWebToolPage(const QString& caption, const QString& homeCapt
     // The others need the browser; they are connected when it exists.
 }
 
-TfrmWebToolPage::~TfrmWebToolPage()
-{
+TfrmWebToolPage::~TfrmWebToolPage() {
     // The browser's last signals still reach the handlers below.
     DestroyView();
 }
 
-void TfrmWebToolPage::ViewCreated(QWebEngineView* view)
-{
+void TfrmWebToolPage::ViewCreated(QWebEngineView* view) {
     QWebEnginePage* page = view->page();
     connect(FBack, &QAction::triggered, view, &QWebEngineView::back);
     connect(FForward, &QAction::triggered, view, &QWebEngineView::forward);

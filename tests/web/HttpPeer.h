@@ -33,7 +33,8 @@ private:
     void OnConnection();
     void OnReadyRead(QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const QString& path);
-    static void Send(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body);
+    static void Send(QTcpSocket* socket, int status, const QByteArray& type,
+                     const QByteArray& body);
 
     QTcpServer FServer;
     QDir FFolder;

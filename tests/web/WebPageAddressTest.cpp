@@ -1,7 +1,8 @@
+#include "WebPageAddress.h"
+
 #include "AppSettings.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
-#include "WebPageAddress.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,8 +22,7 @@ struct TAddressCase {
 
 class WebPageAddressTest : public ::testing::TestWithParam<TAddressCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         FOptionFile = FDir.filePath(QStringLiteral("LMOption.ini"));
     }
@@ -30,8 +30,7 @@ protected:
     QString FOptionFile;
 };
 
-TEST_P(WebPageAddressTest, StartAddress)
-{
+TEST_P(WebPageAddressTest, StartAddress) {
     const TAddressCase& c = GetParam();
     TSignInValues values;
     values.ServerHost = QString::fromUtf8(c.ServerHost);
@@ -40,8 +39,7 @@ TEST_P(WebPageAddressTest, StartAddress)
     values.ActivitiesUrl = QString::fromUtf8(c.ServiceUrl);
     const QUrl url = WebPageStartUrl(c.Kind, values, TAppSettings(FOptionFile));
     EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromUtf8(c.Expected));
-    if (!url.isEmpty())
-        EXPECT_TRUE(IsWebUrl(url));
+    EXPECT_TRUE(url.isEmpty() || IsWebUrl(url));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,29 +57,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "http://10.1.2.3:81/ExpList.aspx?DeptId=''"},
         TAddressCase{"ExpertsChineseDepartment", TWebPageKind::ExpertWeb, "10.1.2.3", "营业部", "",
                      "http://10.1.2.3:81/ExpList.aspx?DeptId='%E8%90%A5%E4%B8%9A%E9%83%A8'"},
-        TAddressCase{"ExpertsDelimitersEncoded", TWebPageKind::ExpertWeb, "10.1.2.3", "a'&b=1#x+y", "",
-                     "http://10.1.2.3:81/ExpList.aspx?DeptId='a%27%26b%3D1%23x%2By'"},
-        TAddressCase{"Navi", TWebPageKind::Navi, "10.1.2.3", "D01", "", "http://10.1.2.3:82/Signin.aspx"},
+        TAddressCase{"ExpertsDelimitersEncoded", TWebPageKind::ExpertWeb, "10.1.2.3", "a'&b=1#x+y",
+                     "", "http://10.1.2.3:81/ExpList.aspx?DeptId='a%27%26b%3D1%23x%2By'"},
+        TAddressCase{"Navi", TWebPageKind::Navi, "10.1.2.3", "D01", "",
+                     "http://10.1.2.3:82/Signin.aspx"},
         TAddressCase{"NoHost", TWebPageKind::Quotation, "", "D01", "", ""},
         TAddressCase{"HostWithPath", TWebPageKind::Navi, "evil.example/x?", "D01", "", ""},
         TAddressCase{"HostWithUserInfo", TWebPageKind::Navi, "user@evil.example", "D01", "", ""},
-        TAddressCase{"Knowledge", TWebPageKind::Knowledge, "10.1.2.3", "", "http://kb.example.com/wiki?id=7",
-                     "http://kb.example.com/wiki?id=7"},
-        TAddressCase{"ActivitiesHttps", TWebPageKind::Activities, "", "", " https://act.example.com/ ",
-                     "https://act.example.com/"},
+        TAddressCase{"Knowledge", TWebPageKind::Knowledge, "10.1.2.3", "",
+                     "http://kb.example.com/wiki?id=7", "http://kb.example.com/wiki?id=7"},
+        TAddressCase{"ActivitiesHttps", TWebPageKind::Activities, "", "",
+                     " https://act.example.com/ ", "https://act.example.com/"},
         TAddressCase{"ServiceWithoutScheme", TWebPageKind::Knowledge, "", "", "kb.example.com/wiki",
                      "http://kb.example.com/wiki"},
         TAddressCase{"ServiceUnset", TWebPageKind::Activities, "10.1.2.3", "", "", ""},
         TAddressCase{"ServiceScript", TWebPageKind::Knowledge, "", "", "javascript:alert(1)", ""},
-        TAddressCase{"ServiceLocalFile", TWebPageKind::Activities, "", "", "file:///etc/passwd", ""},
+        TAddressCase{"ServiceLocalFile", TWebPageKind::Activities, "", "", "file:///etc/passwd",
+                     ""},
         TAddressCase{"ServicePath", TWebPageKind::Knowledge, "", "", "/etc/passwd", ""},
         TAddressCase{"ServiceFtp", TWebPageKind::Knowledge, "", "", "ftp://files.example.com/", ""},
         TAddressCase{"GuideDefault", TWebPageKind::Intro, "10.1.2.3", "", "",
                      "http://127.0.0.1:8822/lumora/guide.htm"}),
-    [](const ::testing::TestParamInfo<TAddressCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TAddressCase>& info) {
+        return std::string(info.param.Name);
+    });
 
-TEST_F(WebPageAddressTest, GuideFollowsTheSetting)
-{
+TEST_F(WebPageAddressTest, GuideFollowsTheSetting) {
     QFile ini(FOptionFile);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Client]\r\nGuideServer=https://guide.example.com:8443/\r\n");
@@ -90,26 +91,28 @@ TEST_F(WebPageAddressTest, GuideFollowsTheSetting)
               QUrl(QStringLiteral("https://guide.example.com:8443/lumora/guide.htm")));
 }
 
-TEST_F(WebPageAddressTest, GuideSettingOfAnotherSchemeGivesNoPage)
-{
+TEST_F(WebPageAddressTest, GuideSettingOfAnotherSchemeGivesNoPage) {
     QFile ini(FOptionFile);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Client]\r\nGuideServer=file:///tmp\r\n");
     ini.close();
-    EXPECT_TRUE(WebPageStartUrl(TWebPageKind::Intro, TSignInValues{}, TAppSettings(FOptionFile)).isEmpty());
+    EXPECT_TRUE(
+        WebPageStartUrl(TWebPageKind::Intro, TSignInValues{}, TAppSettings(FOptionFile)).isEmpty());
 }
 
-TEST(WebPageAddressCaptionTest, EveryTabTitleNamesItsPage)
-{
+TEST(WebPageAddressCaptionTest, EveryTabTitleNamesItsPage) {
     struct TRow {
         const char* Caption;
         TWebPageKind Kind;
         const char* Home;
     };
     const TRow rows[] = {
-        {"交易指南", TWebPageKind::Intro, " 指南"},      {"我的资讯", TWebPageKind::Quotation, " 资讯"},
-        {"我的研究", TWebPageKind::Research, " 研究"},   {"我的百科", TWebPageKind::Knowledge, " 百科"},
-        {"我的活动", TWebPageKind::Activities, " 活动"}, {"我的专家", TWebPageKind::ExpertWeb, ""},
+        {"交易指南", TWebPageKind::Intro, " 指南"},
+        {"我的资讯", TWebPageKind::Quotation, " 资讯"},
+        {"我的研究", TWebPageKind::Research, " 研究"},
+        {"我的百科", TWebPageKind::Knowledge, " 百科"},
+        {"我的活动", TWebPageKind::Activities, " 活动"},
+        {"我的专家", TWebPageKind::ExpertWeb, ""},
         {"导航管理", TWebPageKind::Navi, ""},
     };
     for (const TRow& row : rows) {
@@ -121,23 +124,23 @@ TEST(WebPageAddressCaptionTest, EveryTabTitleNamesItsPage)
     }
 }
 
-TEST(WebPageAddressCaptionTest, OtherTitlesNameNoPage)
-{
-    for (const char* caption : {"", "交易互动", "计算工具", "交易快讯", " 我的资讯", "我的资讯 ", "快讯管理"})
+TEST(WebPageAddressCaptionTest, OtherTitlesNameNoPage) {
+    for (const char* caption :
+         {"", "交易互动", "计算工具", "交易快讯", " 我的资讯", "我的资讯 ", "快讯管理"})
         EXPECT_FALSE(WebPageKindByCaption(QString::fromUtf8(caption)).has_value()) << caption;
 }
 
-TEST(WebPageAddressCaptionTest, OnlyWebSchemesAreWebUrls)
-{
+TEST(WebPageAddressCaptionTest, OnlyWebSchemesAreWebUrls) {
     struct TRow {
         const char* Url;
         bool Web;
     };
     const TRow rows[] = {
-        {"http://a.example/", true},  {"https://a.example/x", true}, {"HTTP://a.example/", true},
-        {"http:///nohost", false},    {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"data:text/html,x", false},  {"about:blank", false},        {"ftp://a.example/", false},
-        {"", false},
+        {"http://a.example/", true},   {"https://a.example/x", true},
+        {"HTTP://a.example/", true},   {"http:///nohost", false},
+        {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"data:text/html,x", false},   {"about:blank", false},
+        {"ftp://a.example/", false},   {"", false},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(IsWebUrl(QUrl(QString::fromUtf8(row.Url))), row.Web) << row.Url;

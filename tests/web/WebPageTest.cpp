@@ -33,26 +33,22 @@ constexpr int kLoadMs = 30000;
 
 class WebPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         FPeer = new THttpPeer(QStringLiteral(WEB_TEST_PAGES));
         ASSERT_TRUE(FPeer->Listen());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete FPeer;
         FPeer = nullptr;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FPage.reset();
         SignIn() = TSignInValues{};
     }
 
     // Shows the page (which opens its start address) and waits for the page
     // titled `title`.
-    template <class T> T* Show(T* page, const QString& title)
-    {
+    template <class T> T* Show(T* page, const QString& title) {
         FPage.reset(page);
         page->resize(800, 600);
         page->show();
@@ -60,15 +56,14 @@ protected:
         EXPECT_TRUE(WaitForTitle(title)) << "title " << page->View()->title().toStdString();
         return page;
     }
-    bool WaitForTitle(const QString& title)
-    {
+    bool WaitForTitle(const QString& title) {
         auto* view = static_cast<TfrmWebPage*>(FPage.get())->View();
-        return WaitUntil([&] { return view->title() == title && !view->page()->isLoading(); }, kLoadMs);
+        return WaitUntil([&] { return view->title() == title && !view->page()->isLoading(); },
+                         kLoadMs);
     }
     QWebEngineView* View() const { return static_cast<TfrmWebPage*>(FPage.get())->View(); }
     // The widget that receives the browser's mouse input.
-    QWidget* Surface() const
-    {
+    QWidget* Surface() const {
         WaitUntil([this] { return View()->focusProxy() != nullptr; }, kLoadMs);
         return View()->focusProxy();
     }
@@ -76,8 +71,7 @@ protected:
     // Clicks until the page shows the click's effect: the renderer drops
     // input that arrives before its first frame is on screen, and nothing
     // tells the widget side when that is.
-    bool ClickUntil(Qt::MouseButton button, QPoint at, const std::function<bool()>& effect)
-    {
+    bool ClickUntil(Qt::MouseButton button, QPoint at, const std::function<bool()>& effect) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             QTest::mouseClick(Surface(), button, {}, at);
             if (WaitUntil(effect, 1000))
@@ -85,9 +79,9 @@ protected:
         }
         return false;
     }
-    bool ClickUntilTitle(Qt::MouseButton button, QPoint at, const QString& title)
-    {
-        return ClickUntil(button, at, [&] { return View()->title() == title; }) && WaitForTitle(title);
+    bool ClickUntilTitle(Qt::MouseButton button, QPoint at, const QString& title) {
+        return ClickUntil(button, at, [&] { return View()->title() == title; }) &&
+               WaitForTitle(title);
     }
 
     static THttpPeer* FPeer;
@@ -96,16 +90,14 @@ protected:
 
 THttpPeer* WebPageTest::FPeer = nullptr;
 
-int VisibleWindows()
-{
+int VisibleWindows() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         n += w->isVisible() ? 1 : 0;
     return n;
 }
 
-QMenu* OpenMenu()
-{
+QMenu* OpenMenu() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
             return menu;
@@ -122,15 +114,13 @@ struct TLinkCase {
     bool NewWindow;
 };
 
-void PrintTo(const TLinkCase& c, std::ostream* os)
-{
+void PrintTo(const TLinkCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
 class WebPageLinkTest : public WebPageTest, public ::testing::WithParamInterface<TLinkCase> {};
 
-TEST_P(WebPageLinkTest, LinkOpensInTheSamePageAndBackReturns)
-{
+TEST_P(WebPageLinkTest, LinkOpensInTheSamePageAndBackReturns) {
     const TLinkCase& c = GetParam();
     auto* page = new TfrmQuotation;
     page->pHref = FPeer->Url(QStringLiteral("/index.html")).toString();
@@ -148,14 +138,14 @@ TEST_P(WebPageLinkTest, LinkOpensInTheSamePageAndBackReturns)
     EXPECT_EQ(View()->url(), FPeer->Url(QStringLiteral("/index.html")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, WebPageLinkTest,
-                         ::testing::Values(TLinkCase{"NewWindowTarget", {40, 40}, "second", "/second.html", true},
-                                           TLinkCase{"SamePage", {40, 140}, "second", "/second.html", false},
-                                           TLinkCase{"ScriptPopup", {40, 240}, "third", "/third.html", true}),
-                         [](const ::testing::TestParamInfo<TLinkCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, WebPageLinkTest,
+    ::testing::Values(TLinkCase{"NewWindowTarget", {40, 40}, "second", "/second.html", true},
+                      TLinkCase{"SamePage", {40, 140}, "second", "/second.html", false},
+                      TLinkCase{"ScriptPopup", {40, 240}, "third", "/third.html", true}),
+    [](const ::testing::TestParamInfo<TLinkCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(WebPageTest, BackAndForwardFollowTheHistory)
-{
+TEST_F(WebPageTest, BackAndForwardFollowTheHistory) {
     auto* page = new TfrmResearch;
     page->pHref = FPeer->Url(QStringLiteral("/index.html")).toString();
     EXPECT_FALSE(page->BackAction()->isEnabled());
@@ -196,15 +186,13 @@ struct THomeCase {
     const char* HomeCaption;
 };
 
-void PrintTo(const THomeCase& c, std::ostream* os)
-{
+void PrintTo(const THomeCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
 class WebPageHomeTest : public WebPageTest, public ::testing::WithParamInterface<THomeCase> {};
 
-TEST_P(WebPageHomeTest, HomeReturnsToTheStartAddress)
-{
+TEST_P(WebPageHomeTest, HomeReturnsToTheStartAddress) {
     const QUrl start = FPeer->Url(QStringLiteral("/index.html"));
     TfrmWebToolPage* page = GetParam().Make(start);
     EXPECT_EQ(page->HomeAction()->text(), QString::fromUtf8(GetParam().HomeCaption));
@@ -223,58 +211,57 @@ TEST_P(WebPageHomeTest, HomeReturnsToTheStartAddress)
     EXPECT_TRUE(WaitForTitle(QStringLiteral("third")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, WebPageHomeTest,
-    ::testing::Values(
-        THomeCase{"Knowledge",
-                  [](const QUrl& start) -> TfrmWebToolPage* {
-                      SignIn().KnowledgeUrl = start.toString();
-                      return new TfrmKnowledge;
-                  },
-                  " 百科"},
-        THomeCase{"Activities",
-                  [](const QUrl& start) -> TfrmWebToolPage* {
-                      SignIn().ActivitiesUrl = start.toString();
-                      return new TfrmActivities;
-                  },
-                  " 活动"},
-        THomeCase{"Quotation",
-                  [](const QUrl& start) -> TfrmWebToolPage* {
-                      auto* page = new TfrmQuotation;
-                      page->pHref = start.toString();
-                      return page;
-                  },
-                  " 资讯"},
-        THomeCase{"Research",
-                  [](const QUrl& start) -> TfrmWebToolPage* {
-                      auto* page = new TfrmResearch;
-                      page->pHref = start.toString();
-                      return page;
-                  },
-                  " 研究"},
-        THomeCase{"Intro",
-                  [](const QUrl& start) -> TfrmWebToolPage* {
-                      auto* page = new TfrmIntro;
-                      page->SetStartUrl(start);
-                      return page;
-                  },
-                  " 指南"}),
-    [](const ::testing::TestParamInfo<THomeCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Pages, WebPageHomeTest,
+                         ::testing::Values(THomeCase{"Knowledge",
+                                                     [](const QUrl& start) -> TfrmWebToolPage* {
+                                                         SignIn().KnowledgeUrl = start.toString();
+                                                         return new TfrmKnowledge;
+                                                     },
+                                                     " 百科"},
+                                           THomeCase{"Activities",
+                                                     [](const QUrl& start) -> TfrmWebToolPage* {
+                                                         SignIn().ActivitiesUrl = start.toString();
+                                                         return new TfrmActivities;
+                                                     },
+                                                     " 活动"},
+                                           THomeCase{"Quotation",
+                                                     [](const QUrl& start) -> TfrmWebToolPage* {
+                                                         auto* page = new TfrmQuotation;
+                                                         page->pHref = start.toString();
+                                                         return page;
+                                                     },
+                                                     " 资讯"},
+                                           THomeCase{"Research",
+                                                     [](const QUrl& start) -> TfrmWebToolPage* {
+                                                         auto* page = new TfrmResearch;
+                                                         page->pHref = start.toString();
+                                                         return page;
+                                                     },
+                                                     " 研究"},
+                                           THomeCase{"Intro",
+                                                     [](const QUrl& start) -> TfrmWebToolPage* {
+                                                         auto* page = new TfrmIntro;
+                                                         page->SetStartUrl(start);
+                                                         return page;
+                                                     },
+                                                     " 指南"}),
+                         [](const ::testing::TestParamInfo<THomeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
-TEST_F(WebPageTest, ToolBarCaptionsStartWithASpace)
-{
+TEST_F(WebPageTest, ToolBarCaptionsStartWithASpace) {
     TfrmKnowledge page;
     QStringList captions;
     for (QAction* action : page.ToolBar()->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral(" 百科"), QStringLiteral(" 返回"), QStringLiteral(" 前进"),
-                                     QStringLiteral(" 刷新"), QStringLiteral(" 停止")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral(" 百科"), QStringLiteral(" 返回"),
+                                     QStringLiteral(" 前进"), QStringLiteral(" 刷新"),
+                                     QStringLiteral(" 停止")}));
     for (QAction* action : page.ToolBar()->actions())
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
 }
 
-TEST_F(WebPageTest, PageScriptCannotCloseThePage)
-{
+TEST_F(WebPageTest, PageScriptCannotCloseThePage) {
     auto* page = new TfrmQuotation;
     page->pHref = FPeer->Url(QStringLiteral("/close.html")).toString();
     FPage.reset(page);
@@ -293,8 +280,7 @@ TEST_F(WebPageTest, PageScriptCannotCloseThePage)
     EXPECT_TRUE(WaitForTitle(QStringLiteral("close asked")));
 }
 
-TEST_F(WebPageTest, LoadingPanelCoversTheBrowserWhileLoading)
-{
+TEST_F(WebPageTest, LoadingPanelCoversTheBrowserWhileLoading) {
     auto* page = new TfrmResearch;
     page->pHref = FPeer->Url(QStringLiteral("/slow.html")).toString();
     FPage.reset(page);
@@ -324,29 +310,30 @@ TEST_F(WebPageTest, LoadingPanelCoversTheBrowserWhileLoading)
     EXPECT_FALSE(page->LoadingPanel()->isVisible());
 }
 
-TEST_F(WebPageTest, StopEndsASlowLoad)
-{
+TEST_F(WebPageTest, StopEndsASlowLoad) {
     auto* page = new TfrmResearch;
     page->pHref = FPeer->Url(QStringLiteral("/slow.html?stop")).toString();
     FPage.reset(page);
     page->show();
-    ASSERT_TRUE(WaitUntil([&] { return FPeer->Held() == 1 && page->LoadingPanel()->isVisible(); }, kLoadMs));
-    page->StopAction()->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return !View()->page()->isLoading() && !page->LoadingPanel()->isVisible(); },
+    ASSERT_TRUE(WaitUntil([&] { return FPeer->Held() == 1 && page->LoadingPanel()->isVisible(); },
                           kLoadMs));
+    page->StopAction()->trigger();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !View()->page()->isLoading() && !page->LoadingPanel()->isVisible(); },
+        kLoadMs));
     FPeer->Release();
 }
 
-TEST_F(WebPageTest, RefreshLoadsThePageAgain)
-{
+TEST_F(WebPageTest, RefreshLoadsThePageAgain) {
     auto* page = new TfrmQuotation;
     page->pHref = FPeer->Url(QStringLiteral("/second.html?refresh")).toString();
     Show(page, QStringLiteral("second"));
     const int before = FPeer->Requests(QStringLiteral("/second.html?refresh"));
     ASSERT_GE(before, 1);
     page->RefreshAction()->trigger();
-    EXPECT_TRUE(
-        WaitUntil([&] { return FPeer->Requests(QStringLiteral("/second.html?refresh")) == before + 1; }, kLoadMs));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return FPeer->Requests(QStringLiteral("/second.html?refresh")) == before + 1; },
+        kLoadMs));
     EXPECT_TRUE(WaitForTitle(QStringLiteral("second")));
 }
 
@@ -358,21 +345,21 @@ struct TContextCase {
     bool Menu;
 };
 
-void PrintTo(const TContextCase& c, std::ostream* os)
-{
+void PrintTo(const TContextCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class WebPageContextTest : public WebPageTest, public ::testing::WithParamInterface<TContextCase> {};
+class WebPageContextTest : public WebPageTest,
+                           public ::testing::WithParamInterface<TContextCase> {};
 
-TEST_P(WebPageContextTest, RightClick)
-{
+TEST_P(WebPageContextTest, RightClick) {
     TfrmWebPage* page = GetParam().Make();
     page->SetStartUrl(FPeer->Url(QStringLiteral("/context.html")));
     Show(page, QStringLiteral("context"));
 
     // The click reached the page...
-    ASSERT_TRUE(ClickUntilTitle(Qt::RightButton, QPoint(200, 200), QStringLiteral("right click 1")));
+    ASSERT_TRUE(
+        ClickUntilTitle(Qt::RightButton, QPoint(200, 200), QStringLiteral("right click 1")));
     // ...and the menu follows it, or never comes.
     if (GetParam().Menu) {
         EXPECT_TRUE(WaitUntil([] { return OpenMenu() != nullptr; }, kLoadMs));
@@ -386,14 +373,18 @@ TEST_P(WebPageContextTest, RightClick)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, WebPageContextTest,
-    ::testing::Values(TContextCase{"Intro", [] { return static_cast<TfrmWebPage*>(new TfrmIntro); }, false},
-                      TContextCase{"ExpertWeb", [] { return static_cast<TfrmWebPage*>(new TfrmExpertWeb); }, false},
-                      TContextCase{"Navi", [] { return static_cast<TfrmWebPage*>(new TfrmNavi); }, false},
-                      TContextCase{"Knowledge", [] { return static_cast<TfrmWebPage*>(new TfrmKnowledge); }, true}),
-    [](const ::testing::TestParamInfo<TContextCase>& info) { return std::string(info.param.Name); });
+    ::testing::Values(
+        TContextCase{"Intro", [] { return static_cast<TfrmWebPage*>(new TfrmIntro); }, false},
+        TContextCase{"ExpertWeb", [] { return static_cast<TfrmWebPage*>(new TfrmExpertWeb); },
+                     false},
+        TContextCase{"Navi", [] { return static_cast<TfrmWebPage*>(new TfrmNavi); }, false},
+        TContextCase{"Knowledge", [] { return static_cast<TfrmWebPage*>(new TfrmKnowledge); },
+                     true}),
+    [](const ::testing::TestParamInfo<TContextCase>& info) {
+        return std::string(info.param.Name);
+    });
 
-TEST_F(WebPageTest, OnlyWebAddressesAreOpened)
-{
+TEST_F(WebPageTest, OnlyWebAddressesAreOpened) {
     auto* page = new TfrmNavi;
     page->SetStartUrl(FPeer->Url(QStringLiteral("/index.html")));
     Show(page, QStringLiteral("index"));
@@ -401,30 +392,31 @@ TEST_F(WebPageTest, OnlyWebAddressesAreOpened)
     for (const QUrl& url : {local, QUrl(QStringLiteral("data:text/html,<title>second</title>"))}) {
         View()->setUrl(url);
         QTest::qWait(500);
-        EXPECT_EQ(View()->url(), FPeer->Url(QStringLiteral("/index.html"))) << url.toString().toStdString();
+        EXPECT_EQ(View()->url(), FPeer->Url(QStringLiteral("/index.html")))
+            << url.toString().toStdString();
         EXPECT_EQ(View()->title(), QStringLiteral("index"));
     }
 }
 
-TEST_F(WebPageTest, PageWithoutAUsableAddressStaysBlank)
-{
+TEST_F(WebPageTest, PageWithoutAUsableAddressStaysBlank) {
     SignIn().KnowledgeUrl = QStringLiteral("file:///etc/passwd");
     auto* page = new TfrmKnowledge;
     FPage.reset(page);
     page->show();
-    EXPECT_TRUE(WaitUntil([&] { return View()->url() == QUrl(QStringLiteral("about:blank")); }, kLoadMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return View()->url() == QUrl(QStringLiteral("about:blank")); }, kLoadMs));
     EXPECT_TRUE(WaitUntil([&] { return !View()->page()->isLoading(); }, kLoadMs));
 }
 
-TEST_F(WebPageTest, FactoryMakesEachPageWithoutStartingTheBrowser)
-{
+TEST_F(WebPageTest, FactoryMakesEachPageWithoutStartingTheBrowser) {
     struct TRow {
         const char* Caption;
         const char* Class;
     };
     const TRow rows[] = {
-        {"交易指南", "TfrmIntro"},          {"我的资讯", "TfrmQuotation"}, {"我的研究", "TfrmResearch"},
-        {"我的百科", "TfrmKnowledge"},      {"我的活动", "TfrmActivities"}, {"我的专家", "TfrmExpertWeb"},
+        {"交易指南", "TfrmIntro"},      {"我的资讯", "TfrmQuotation"},
+        {"我的研究", "TfrmResearch"},   {"我的百科", "TfrmKnowledge"},
+        {"我的活动", "TfrmActivities"}, {"我的专家", "TfrmExpertWeb"},
         {"导航管理", "TfrmNavi"},
     };
     for (const TRow& row : rows) {
@@ -440,8 +432,7 @@ TEST_F(WebPageTest, FactoryMakesEachPageWithoutStartingTheBrowser)
         EXPECT_EQ(CreateWebPage(QString::fromUtf8(caption)), nullptr) << caption;
 }
 
-TEST_F(WebPageTest, FactoryPagesUseTheSignInValues)
-{
+TEST_F(WebPageTest, FactoryPagesUseTheSignInValues) {
     SignIn().ServerHost = QStringLiteral("10.1.2.3");
     SignIn().CurDeptID = QStringLiteral("D07");
     std::unique_ptr<QWidget> quotation(CreateWebPage(QStringLiteral("我的资讯")));
