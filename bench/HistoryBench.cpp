@@ -34,10 +34,11 @@ TMessageItem TypicalMessage(int n) {
     item.FromUser = QStringLiteral("teacher%1").arg(n % 7);
     item.FromNickName = QStringLiteral("分析师%1").arg(n % 7);
     item.CreateDate = Time(n);
-    item.Content = QStringLiteral(
-        "各位投资者下午好，今天螺纹钢主力合约在3850附近遇到明显阻力，短线建议逢高轻仓试空，"
-        "止损3880，目标3800。<img src=\"http://img.example.cn/up/%1.png\">")
-                       .arg(n);
+    item.Content =
+        QStringLiteral(
+            "各位投资者下午好，今天螺纹钢主力合约在3850附近遇到明显阻力，短线建议逢高轻仓试空，"
+            "止损3880，目标3800。<img src=\"http://img.example.cn/up/%1.png\">")
+            .arg(n);
     item.FontString = QStringLiteral("{\"name\":\"宋体\",\"size\":12,\"color\":8388736,\"bold\":"
                                      "false,\"italic\":false,\"underline\":false}");
     return item;

@@ -14,17 +14,19 @@ THistoryFamily::THistoryFamily(const THistoryFilter& f) {
     const QString room = QStringLiteral("RoomID = ? AND DeptID = ?");
     switch (f.HistoryType) {
     case HT_PubMes:
-        FArms << THistoryArm{QStringLiteral("T_RoomMessages"), room + QStringLiteral(" AND ToUser = ''"),
+        FArms << THistoryArm{QStringLiteral("T_RoomMessages"),
+                             room + QStringLiteral(" AND ToUser = ''"),
                              {f.RoomID, Text(f.DeptID)}};
         break;
     case HT_AloneMes:
         if (f.FromUser.isEmpty())
             break;
-        FArms << THistoryArm{QStringLiteral("T_RoomMessages"),
-                             // "ToUser <> ''" also holds for "ToUser = user"; written out
-                             // it lets the one-to-one index serve the query.
-                             room + QStringLiteral(" AND ToUser <> '' AND (FromUser = ? OR ToUser = ?)"),
-                             {f.RoomID, Text(f.DeptID), f.FromUser, f.FromUser}};
+        FArms << THistoryArm{
+            QStringLiteral("T_RoomMessages"),
+            // "ToUser <> ''" also holds for "ToUser = user"; written out
+            // it lets the one-to-one index serve the query.
+            room + QStringLiteral(" AND ToUser <> '' AND (FromUser = ? OR ToUser = ?)"),
+            {f.RoomID, Text(f.DeptID), f.FromUser, f.FromUser}};
         break;
     case HT_ZhiLin:
         FArms << THistoryArm{QStringLiteral("T_OrderHistory"), room, {f.RoomID, Text(f.DeptID)}};
@@ -45,7 +47,8 @@ THistoryFamily::THistoryFamily(const THistoryFilter& f) {
 QString THistoryFamily::KeysSql() const {
     // Only the ID is read: a text column per row would double the walk.
     if (FArms.size() == 1)
-        return QStringLiteral("SELECT ID FROM %1 WHERE %2").arg(FArms.first().Table, FArms.first().Where) +
+        return QStringLiteral("SELECT ID FROM %1 WHERE %2")
+                   .arg(FArms.first().Table, FArms.first().Where) +
                NewestFirst;
     // A compound select orders by its result columns.
     QStringList parts;
@@ -55,8 +58,9 @@ QString THistoryFamily::KeysSql() const {
 }
 
 QString THistoryFamily::TimeSql() const {
-    return FArms.isEmpty() ? QString()
-                           : QStringLiteral("SELECT CreateTime FROM %1 WHERE ID = ?").arg(FArms.first().Table);
+    return FArms.isEmpty()
+               ? QString()
+               : QStringLiteral("SELECT CreateTime FROM %1 WHERE ID = ?").arg(FArms.first().Table);
 }
 
 QVariantList THistoryFamily::KeysValues() const {
@@ -69,8 +73,9 @@ QVariantList THistoryFamily::KeysValues() const {
 QString THistoryFamily::PageSql(int pageSize) const {
     QStringList parts;
     for (const THistoryArm& arm : FArms)
-        parts << QStringLiteral("SELECT ID, FromNickName, Content, font, CreateTime FROM %1 WHERE %2"
-                                " AND (CreateTime, ID) <= (?, ?)%3 LIMIT %4")
+        parts << QStringLiteral(
+                     "SELECT ID, FromNickName, Content, font, CreateTime FROM %1 WHERE %2"
+                     " AND (CreateTime, ID) <= (?, ?)%3 LIMIT %4")
                      .arg(arm.Table, arm.Where, NewestFirst)
                      .arg(pageSize);
     if (parts.size() == 1)

@@ -56,7 +56,8 @@ bool THistoryPager::Refresh() {
         return true;
     QSqlDatabase db = FStore.GetAdoCon();
     if (!db.isOpen())
-        return Fail(QStringLiteral("DataCount"), QStringLiteral("the history database is not open"));
+        return Fail(QStringLiteral("DataCount"),
+                    QStringLiteral("the history database is not open"));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(family.KeysSql()))
@@ -108,7 +109,8 @@ bool THistoryPager::LoadPage(int pageIndex, QList<THistoryRow>& rows) {
         THistoryRow row;
         row.ID = query.value(0).toLongLong();
         row.CreateTime = query.value(4).toString();
-        if (nextTime && (row.CreateTime < *nextTime || (row.CreateTime == *nextTime && row.ID <= nextId)))
+        if (nextTime &&
+            (row.CreateTime < *nextTime || (row.CreateTime == *nextTime && row.ID <= nextId)))
             break;
         row.FromNickName = query.value(1).toString();
         row.Content = query.value(2).toString();
@@ -123,7 +125,8 @@ bool THistoryPager::LoadPage(int pageIndex, QList<THistoryRow>& rows) {
     return true;
 }
 
-std::optional<QString> THistoryPager::TimeOf(QSqlDatabase& db, const THistoryFamily& family, qint64 id) {
+std::optional<QString> THistoryPager::TimeOf(QSqlDatabase& db, const THistoryFamily& family,
+                                             qint64 id) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(family.TimeSql())) {
@@ -146,7 +149,8 @@ bool THistoryPager::Clear() {
     if (!family.IsEmpty()) {
         QSqlDatabase db = FStore.GetAdoCon();
         if (!db.isOpen())
-            return Fail(QStringLiteral("ClearHistory"), QStringLiteral("the history database is not open"));
+            return Fail(QStringLiteral("ClearHistory"),
+                        QStringLiteral("the history database is not open"));
         if (!db.transaction())
             return Fail(QStringLiteral("ClearHistory"), db.lastError().text());
         QSqlQuery query(db);

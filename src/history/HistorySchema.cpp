@@ -57,7 +57,8 @@ bool THistorySchema::CreateDatabase(const QString& fileName, QString* error) {
     static QAtomicInteger<int> counter;
     const QString temp = fileName + QStringLiteral(".tmp%1").arg(counter.fetchAndAddRelaxed(1));
     QFile::remove(temp);
-    const QString connection = QStringLiteral("lumora.history.template.%1").arg(counter.fetchAndAddRelaxed(1));
+    const QString connection =
+        QStringLiteral("lumora.history.template.%1").arg(counter.fetchAndAddRelaxed(1));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);

@@ -34,7 +34,8 @@ int TWalCheckpointer::Done() const {
 
 void TWalCheckpointer::Run() {
     static QAtomicInteger<quint64> counter;
-    const QString name = QStringLiteral("lumora.history.checkpoint.%1").arg(counter.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("lumora.history.checkpoint.%1").arg(counter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(FFileName);

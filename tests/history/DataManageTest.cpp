@@ -40,17 +40,20 @@ TEST_F(DataManageTest, EachKindFillsItsTableColumnForColumn) {
     TMessageItem im = Message("c", "u", "2026-03-04 05:06:09", "hi \"there\"", 0, "");
     FStore->SaveIMMessage(im);
 
-    EXPECT_EQ(Rows("u", "SELECT FromUser, ToUser, CreateTime, Content, RoomID, typeof(RoomID), DeptID, "
-                        "font, FromNickName FROM T_RoomMessages"),
-              (QList<QVariantList>{{"u", "x", "2026-03-04 05:06:07", "<p>你好 'x'</p>", 42, "integer",
-                                    "DeptA", room.FontString, "nick-u"}}));
+    EXPECT_EQ(Rows("u",
+                   "SELECT FromUser, ToUser, CreateTime, Content, RoomID, typeof(RoomID), DeptID, "
+                   "font, FromNickName FROM T_RoomMessages"),
+              (QList<QVariantList>{{"u", "x", "2026-03-04 05:06:07", "<p>你好 'x'</p>", 42,
+                                    "integer", "DeptA", room.FontString, "nick-u"}}));
     EXPECT_EQ(Rows("u", "SELECT RoomID, UserID, DeptID, CreateTime, Content, ContentCode, font, "
                         "FromNickName FROM T_OrderHistory"),
               (QList<QVariantList>{{42, "teacher", "DeptA", "2026-03-04 05:06:08", "买入 rb2605",
                                     "code:买入 rb2605", "{}", ""}}));
-    EXPECT_EQ(Rows("u", "SELECT FromUser, ToUser, CreateTime, Content, font, FromNickName FROM T_ImMessages"),
-              (QList<QVariantList>{{"c", "u", "2026-03-04 05:06:09", "hi \"there\"", im.FontString,
-                                    "nick-c"}}));
+    EXPECT_EQ(
+        Rows("u",
+             "SELECT FromUser, ToUser, CreateTime, Content, font, FromNickName FROM T_ImMessages"),
+        (QList<QVariantList>{
+            {"c", "u", "2026-03-04 05:06:09", "hi \"there\"", im.FontString, "nick-c"}}));
 }
 
 TEST_F(DataManageTest, RoomItemsReplayedFromTheServerAreNotStoredAgain) {
@@ -64,7 +67,8 @@ TEST_F(DataManageTest, RoomItemsReplayedFromTheServerAreNotStoredAgain) {
     FStore->SaveRoomOrder(order);
 
     EXPECT_EQ(Rows("u", "SELECT Content FROM T_RoomMessages"), (QList<QVariantList>{{"live"}}));
-    EXPECT_EQ(Rows("u", "SELECT Content FROM T_OrderHistory"), (QList<QVariantList>{{"live order"}}));
+    EXPECT_EQ(Rows("u", "SELECT Content FROM T_OrderHistory"),
+              (QList<QVariantList>{{"live order"}}));
 }
 
 TEST_F(DataManageTest, SecondLoginKeepsTheUsersHistoryAndTheTemplateStaysEmpty) {
@@ -80,9 +84,10 @@ TEST_F(DataManageTest, SecondLoginKeepsTheUsersHistoryAndTheTemplateStaysEmpty) 
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "template.check");
     db.setDatabaseName(templ);
     ASSERT_TRUE(db.open());
-    QSqlQuery query("SELECT (SELECT count(*) FROM T_RoomMessages) + (SELECT count(*) FROM T_ImMessages)"
-                    " + (SELECT count(*) FROM T_OrderHistory)",
-                    db);
+    QSqlQuery query(
+        "SELECT (SELECT count(*) FROM T_RoomMessages) + (SELECT count(*) FROM T_ImMessages)"
+        " + (SELECT count(*) FROM T_OrderHistory)",
+        db);
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
     query.finish();
@@ -112,7 +117,8 @@ TEST_F(DataManageTest, AnotherUserLoggingInWritesToHisOwnFile) {
     EXPECT_EQ(FStore->DatabaseFile(), PathInfo().GetUserDataFile("v"));
     FStore->SaveIMMessage(Message("v", "c", Time(3), "still v"));
 
-    EXPECT_EQ(Rows("u", "SELECT Content FROM T_ImMessages"), (QList<QVariantList>{{"from u's session"}}));
+    EXPECT_EQ(Rows("u", "SELECT Content FROM T_ImMessages"),
+              (QList<QVariantList>{{"from u's session"}}));
     EXPECT_EQ(Rows("v", "SELECT Content FROM T_ImMessages ORDER BY ID"),
               (QList<QVariantList>{{"from v's session"}, {"still v"}}));
 }
@@ -136,7 +142,8 @@ TEST_F(DataManageTest, OlderUserFileGainsTheMissingIndexes) {
         for (const char* index : {"IX_RoomMessages_Public", "IX_RoomMessages_Alone",
                                   "IX_OrderHistory_Room", "IX_ImMessages_Pair"})
             ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX %1").arg(index)));
-        ASSERT_TRUE(query.exec("INSERT INTO T_RoomMessages (FromUser, Content) VALUES ('old', 'kept')"));
+        ASSERT_TRUE(
+            query.exec("INSERT INTO T_RoomMessages (FromUser, Content) VALUES ('old', 'kept')"));
         query.finish();
         db.close();
     }
@@ -161,7 +168,8 @@ void PrintTo(const TBrokenCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class DataManageBrokenTest : public DataManageTest, public ::testing::WithParamInterface<TBrokenCase> {};
+class DataManageBrokenTest : public DataManageTest,
+                             public ::testing::WithParamInterface<TBrokenCase> {};
 
 // A damaged file loses the items, logs each failure with the operation's
 // name, and never crashes or reaches the caller.
@@ -182,23 +190,22 @@ TEST_P(DataManageBrokenTest, FailuresAreLoggedAndSwallowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DataManageBrokenTest,
-    ::testing::Values(
-        TBrokenCase{"NotADatabase",
-                    [](const QString& file) {
-                        QFile::remove(file);
-                        ASSERT_TRUE(WriteBytes(file, QByteArray(8192, 'x')));
-                    }},
-        TBrokenCase{"TruncatedDatabase",
-                    [](const QString& file) {
-                        const QByteArray bytes = ReadBytes(file);
-                        QFile::remove(file);
-                        ASSERT_TRUE(WriteBytes(file, bytes.left(100)));
-                    }},
-        TBrokenCase{"FolderInItsPlace",
-                    [](const QString& file) {
-                        QFile::remove(file);
-                        ASSERT_TRUE(QDir().mkpath(file));
-                    }}),
+    ::testing::Values(TBrokenCase{"NotADatabase",
+                                  [](const QString& file) {
+                                      QFile::remove(file);
+                                      ASSERT_TRUE(WriteBytes(file, QByteArray(8192, 'x')));
+                                  }},
+                      TBrokenCase{"TruncatedDatabase",
+                                  [](const QString& file) {
+                                      const QByteArray bytes = ReadBytes(file);
+                                      QFile::remove(file);
+                                      ASSERT_TRUE(WriteBytes(file, bytes.left(100)));
+                                  }},
+                      TBrokenCase{"FolderInItsPlace",
+                                  [](const QString& file) {
+                                      QFile::remove(file);
+                                      ASSERT_TRUE(QDir().mkpath(file));
+                                  }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DataManageTest, LockedFileLosesTheItemsUntilTheLockEnds) {

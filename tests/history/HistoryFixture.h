@@ -77,7 +77,8 @@ protected:
     // Rows of a user's file read through a connection of its own.
     static QList<QVariantList> Rows(const QString& userId, const QString& sql) {
         static QAtomicInteger<int> counter;
-        const QString name = QStringLiteral("history.test.reader.%1").arg(counter.fetchAndAddRelaxed(1));
+        const QString name =
+            QStringLiteral("history.test.reader.%1").arg(counter.fetchAndAddRelaxed(1));
         QList<QVariantList> rows;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -1,5 +1,6 @@
-#include "HistoryFixture.h"
 #include "HistoryPager.h"
+
+#include "HistoryFixture.h"
 
 #include <QSet>
 
@@ -51,8 +52,12 @@ TEST(HistoryPagerArithmetic, PagesAndCountText) {
         int Pages;
         const char* Text;
     } cases[] = {
-        {0, 0, "共有0条数据."}, {1, 1, "共有1条数据."},   {9, 1, "共有9条数据."},
-        {10, 1, "共有10条数据."}, {11, 2, "共有11条数据."}, {25, 3, "共有25条数据."},
+        {0, 0, "共有0条数据."},
+        {1, 1, "共有1条数据."},
+        {9, 1, "共有9条数据."},
+        {10, 1, "共有10条数据."},
+        {11, 2, "共有11条数据."},
+        {25, 3, "共有25条数据."},
         {100000, 10000, "共有100000条数据."},
     };
     for (const auto& c : cases) {
@@ -155,10 +160,16 @@ TEST_F(HistoryPagerTest, FamiliesNeverMix) {
         {"public", Filter(HT_PubMes, 1, "d1"), {"pub", "pub-own"}},
         {"public other room", Filter(HT_PubMes, 2, "d1"), {"pub-room2"}},
         {"public other department", Filter(HT_PubMes, 1, "D2"), {"pub-deptB"}},
-        {"one-to-one in room", Filter(HT_AloneMes, 1, "d1", "u"), {"alone-to-t", "alone-from-t", "alone-from-t-upper"}},
-        {"one-to-one in room, other user", Filter(HT_AloneMes, 1, "d1", "v"), {"others-alone", "others-alone-back"}},
+        {"one-to-one in room",
+         Filter(HT_AloneMes, 1, "d1", "u"),
+         {"alone-to-t", "alone-from-t", "alone-from-t-upper"}},
+        {"one-to-one in room, other user",
+         Filter(HT_AloneMes, 1, "d1", "v"),
+         {"others-alone", "others-alone-back"}},
         {"one-to-one in room, no user", Filter(HT_AloneMes, 1, "d1"), {}},
-        {"instructions, whoever sent them", Filter(HT_ZhiLin, 1, "d1", "t"), {"order", "order-other-sender"}},
+        {"instructions, whoever sent them",
+         Filter(HT_ZhiLin, 1, "d1", "t"),
+         {"order", "order-other-sender"}},
         {"instructions other room", Filter(HT_ZhiLin, 2, "d1"), {"order-room2"}},
         {"conversation", Filter(HT_ImMes, 0, "", "u", "c"), {"im-to-c", "im-from-c", "im-from-C"}},
         {"conversation other contact", Filter(HT_ImMes, 0, "", "u", "d"), {"im-to-d"}},

@@ -1,13 +1,14 @@
+#include "ViewHistory.h"
+
 #include "HistoryFixture.h"
 #include "MessagePane.h"
-#include "ViewHistory.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -282,10 +283,15 @@ TEST_F(ViewHistoryTest, EntryPointsShowTheirFamilyModally) {
         std::function<void()> Open;
         const char* Text;
     } cases[] = {
-        {"公共交流区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "", HT_PubMes); }, "共有3条数据."},
-        {"一对一互动区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "u", HT_AloneMes); }, "共有1条数据."},
-        {"交易指导", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "t", HT_ZhiLin); }, "共有1条数据."},
-        {"查看聊天记录", [&] { TfrmViewHistory::ShowImHistory(*FStore, "u", "c"); }, "共有1条数据."},
+        {"公共交流区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "", HT_PubMes); },
+         "共有3条数据."},
+        {"一对一互动区",
+         [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "u", HT_AloneMes); },
+         "共有1条数据."},
+        {"交易指导", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "t", HT_ZhiLin); },
+         "共有1条数据."},
+        {"查看聊天记录", [&] { TfrmViewHistory::ShowImHistory(*FStore, "u", "c"); },
+         "共有1条数据."},
     };
     for (const auto& c : cases) {
         TModalSeen seen;
