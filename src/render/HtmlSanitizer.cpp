@@ -436,6 +436,8 @@ private:
                     continue;
                 value = value.trimmed();
             } else if (a.Name == u"style") {
+                if (HasControl(value))
+                    continue;
                 value = CleanStyle(value);
                 if (value.isEmpty())
                     continue;
