@@ -267,3 +267,21 @@ TEST_F(HistoryPagerTest, DatabaseErrorsAreReportedNotCrashed) {
     EXPECT_FALSE(broken.Clear());
     EXPECT_TRUE(LogHas("DataCount: ")) << Logged().join('\n').toStdString();
 }
+
+// Another viewer cleared the family after this one counted it.
+TEST_F(HistoryPagerTest, PagesOfAClearedFamilyComeBackEmpty) {
+    for (int i = 1; i <= 15; ++i)
+        FStore->SaveRoomMessage(Message("a", "", Time(i), QString::number(i)));
+    THistoryPager first(*FStore);
+    first.SetFilter(Filter(HT_PubMes, 1, "d1"));
+    ASSERT_TRUE(first.Refresh());
+    THistoryPager second(*FStore);
+    second.SetFilter(Filter(HT_PubMes, 1, "d1"));
+    ASSERT_TRUE(second.Clear());
+
+    for (int page : {1, 2}) {
+        QList<THistoryRow> rows;
+        EXPECT_TRUE(first.LoadPage(page, rows)) << first.LastError().toStdString();
+        EXPECT_TRUE(rows.isEmpty()) << page;
+    }
+}
