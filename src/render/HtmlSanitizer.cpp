@@ -200,14 +200,22 @@ bool DeclarationOk(QStringView decl) {
     return true;
 }
 
-QString CleanStyle(QStringView style) {
+// The pane's layout has no padding on a block; the fragments' padding
+// becomes a margin there, which looks the same on a plain background.
+QString CleanStyle(QStringView style, bool block) {
     QString out;
     for (QStringView decl : style.split(u';')) {
-        if (decl.trimmed().isEmpty() || !DeclarationOk(decl))
+        const QStringView trimmed = decl.trimmed();
+        if (trimmed.isEmpty() || !DeclarationOk(decl))
             continue;
         if (!out.isEmpty())
             out += u';';
-        out += decl;
+        if (block && trimmed.startsWith(u"padding", Qt::CaseInsensitive)) {
+            out += u"margin";
+            out += trimmed.mid(7);
+        } else {
+            out += decl;
+        }
     }
     return out;
 }
@@ -438,7 +446,7 @@ private:
             } else if (a.Name == u"style") {
                 if (HasControl(value))
                     continue;
-                value = CleanStyle(value);
+                value = CleanStyle(value, tag == u"div" || tag == u"p");
                 if (value.isEmpty())
                     continue;
             } else if (IsSizeAttribute(a.Name) && !SizeValueOk(value)) {

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TCase{"BuilderMarkupKept",
               R"~(<DIV style="padding:10px;font-size:14px;color:#ff0000">a&nbsp;<span style="line-height:130%;">b</span></DIV>)~",
-              R"~(<div style="padding:10px;font-size:14px;color:#ff0000">a <span style="line-height:130%">b</span></div>)~"},
+              R"~(<div style="margin:10px;font-size:14px;color:#ff0000">a <span style="line-height:130%">b</span></div>)~"},
         TCase{"LinkKept",
               R"~(<a href="http://a.com/?q=1&amp;b=2" target="_blank"><font color="#0000ff">x</font></a>)~",
               R"~(<a href="http://a.com/?q=1&amp;b=2" target="_blank"><font color="#0000ff">x</font></a>)~"},
@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"MisnestedClosed", "<div><span>x</div>y", "<div><span>x</span></div>y"},
         TCase{"FormDroppedContentKept", R"~(<form action="http://x"><input type="submit">t</form>)~", "t"},
         TCase{"UnterminatedTagSwallowsRest", R"~(a<div title="x)~", "a"},
+        TCase{"BlockPaddingBecomesMargin",
+              R"~(<DIV style="padding-bottom:0px; padding-left:5px;PADDING:1px"><span style="padding:2px">x</span></DIV>)~",
+              R"~(<div style="margin-bottom:0px;margin-left:5px;margin:1px"><span style="padding:2px">x</span></div>)~"},
         TCase{"LastNbspOfARunWraps", "a&nbsp;b&nbsp;&NBSP;&nbsp;c&nbsp;", "a b&nbsp;&nbsp; c "},
         TCase{"EntitiesStayWhole", "&lt;&amp;&#8203;&unknown", "&lt;&amp;&#8203;&unknown"},
         TCase{"AttributeQuoteEscaped", R"~(<font face='a"b'>x</font>)~", R"~(<font face="a&quot;b">x</font>)~"}),

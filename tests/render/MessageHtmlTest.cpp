@@ -227,6 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
                               Face("10.Gif") + Face("10.Gif") + "x" + Face("99.Gif")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ReplaceFaceTagsAllTest, EveryEmoticonInBothCases) {
+    for (int n = 1; n <= 120; ++n) {
+        const QString name = FaceName(n);
+        const QString tag = FaceTag(name);
+        EXPECT_EQ(ReplaceFaceTags("x" + tag.toUpper() + tag, "/f/"),
+                  "x" + Face(name.toLatin1().constData()) + Face(name.toLatin1().constData()))
+            << n;
+    }
+}
+
 TEST(PrepareMessageContentTest, WaitingPictureForThePaneWebRootForHistory) {
     const QString content = "a[img:ABC]b[face:02.gif][IMG:abc]";
     const QString imgData = R"~({"imagelist":[{"filename":"ABC.jpg"},{"filename":""},{"filename":"zz.png"}]})~";
