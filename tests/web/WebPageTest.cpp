@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -430,6 +433,65 @@ TEST_F(WebPageTest, FactoryMakesEachPageWithoutStartingTheBrowser) {
     }
     for (const char* caption : {"交易互动", "", "我的资讯 "})
         EXPECT_EQ(CreateWebPage(QString::fromUtf8(caption)), nullptr) << caption;
+}
+
+// Helper processes of the browser engine started by this test program.
+int EngineProcesses() {
+    int n = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const int close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (line.contains(QLatin1String("(QtWebEngineProc")) && rest.size() > 1 &&
+            rest.at(1) == self)
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(WebPageTest, EngineStartsWhenAPageIsFirstShown) {
+    if (EngineProcesses() > 0)
+        GTEST_SKIP() << "the engine was started by an earlier test of this process";
+    std::vector<std::unique_ptr<QWidget>> pages;
+    for (const char* caption : {"交易指南", "我的资讯", "我的研究", "我的专家", "导航管理"})
+        pages.emplace_back(CreateWebPage(QString::fromUtf8(caption)));
+    QTest::qWait(500);
+    EXPECT_EQ(EngineProcesses(), 0);
+
+    auto* page = static_cast<TfrmQuotation*>(pages.at(1).get());
+    page->pHref = FPeer->Url(QStringLiteral("/index.html")).toString();
+    page->show();
+    EXPECT_TRUE(
+        WaitUntil([&] { return page->View()->title() == QStringLiteral("index"); }, kLoadMs));
+    EXPECT_GT(EngineProcesses(), 0);
+}
+
+TEST(LoadingPanelTest, ProgressReports) {
+    struct TRow {
+        int Progress;
+        int Maximum;
+        bool Visible;
+        int Percent;
+    };
+    const TRow rows[] = {
+        {0, 100, true, 0},     {42, 100, true, 42}, {50, 200, true, 25},   {3, 7, true, 42},
+        {250, 100, true, 100}, {-5, 100, true, 0},  {100, 100, true, 100}, {60, 0, false, 100},
+    };
+    QWidget host;
+    host.resize(400, 300);
+    auto* panel = new TLoadingPanel(&host);
+    host.show();
+    EXPECT_FALSE(panel->isVisible());
+    for (const TRow& row : rows) {
+        panel->Report(row.Progress, row.Maximum);
+        EXPECT_EQ(panel->isVisible(), row.Visible) << row.Progress << "/" << row.Maximum;
+        EXPECT_EQ(panel->Percent(), row.Percent) << row.Progress << "/" << row.Maximum;
+    }
 }
 
 TEST_F(WebPageTest, FactoryPagesUseTheSignInValues) {
