@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -50,5 +51,21 @@ void TScreenshotTaker::MainWindowShown()
                                  QStringLiteral("<DIV style=\"padding-bottom:2px; padding-top:2px;font-size:11pt;color:#ff0000\">"
                                                 "欢迎使用朗川 启航版！今晚八点王老师直播复盘。</DIV>"));
     });
-    QTimer::singleShot(5000, this, [this] { Save(&FMain, QStringLiteral("hint.png")); });
+    QTimer::singleShot(5000, this, [this] {
+        // The screen grab misses windows drawn through OpenGL: compose the
+        // main window and the popup as they stand on the screen.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        TfrmHintNotice* popup = TfrmHintNotice::Current();
+        if (!screen || !popup) {
+            Save(&FMain, QStringLiteral("hint.png"));
+            return;
+        }
+        QPixmap shot(screen->geometry().size());
+        shot.fill(Qt::black);
+        QPainter painter(&shot);
+        painter.drawPixmap(FMain.geometry().topLeft(), FMain.grab());
+        painter.drawPixmap(popup->pos(), popup->grab());
+        painter.end();
+        shot.save(FFolder + QStringLiteral("/hint.png"));
+    });
 }

@@ -38,6 +38,9 @@ struct TFirstPaintProbe : QObject {
 
 int main(int argc, char** argv)
 {
+    // The web pages come from a module loaded later; the browser engine
+    // needs this set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
     QApplication::setOrganizationName(QStringLiteral("Lumora"));

@@ -45,9 +45,7 @@
 #include <ZelAppClient.h>
 #include <utility>
 
-#if defined(LUMORA_HAVE_WEB)
-#include <WebPageFactory.h>
-#endif
+#include "WebPageModule.h"
 
 namespace {
 const QString kGuideCaption = QStringLiteral("交易指南");
@@ -88,11 +86,8 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     SignIn().AppVersion = QString::fromUtf8(kAppVersionText);
     setWindowTitle(QString::fromUtf8(kAppTitle));
     FEndProgram = [](int code) { QCoreApplication::exit(code); };
-#if defined(LUMORA_HAVE_WEB)
-    FPageFactory = [](const QString& caption, QWidget* parent) { return CreateWebPage(caption, parent); };
-#endif
+    FPageFactory = &WebPageModule::CreatePage;
 
-    FDataManage = std::make_unique<TDataManage>();
     FClient = std::make_unique<TZelAppClient>();
     WireClient();
     FReconnect.SendLogin = [this] { FClient->Login(); };
@@ -109,6 +104,9 @@ void TfrmMain::EnsureWidgets()
     if (FWidgetsBuilt)
         return;
     FWidgetsBuilt = true;
+    // The history store loads the database driver: after the first paint.
+    if (!FDataManage)
+        FDataManage = std::make_unique<TDataManage>();
     BuildMenus();
     BuildToolbar();
     BuildCentre();

@@ -59,7 +59,11 @@ public:
 
     TZelAppClient& Client() { return *FClient; }
     // The local history store of the signed-in user.
-    TDataManage& DataManage() { return *FDataManage; }
+    TDataManage& DataManage()
+    {
+        EnsureWidgets();
+        return *FDataManage;
+    }
 
     // --- login --------------------------------------------------------------
     // Opens the login dialog (window-modal, the event loop keeps running).
