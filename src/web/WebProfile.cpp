@@ -5,6 +5,16 @@
 #include <QWebEngineSettings>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside the engine frees some objects through a base class of
+// another size; AddressSanitizer's sized-delete check reports that inside
+// the engine's own library on every page. A program that holds the browser
+// runs without that one check (ASAN_OPTIONS still adds to these defaults).
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 QWebEngineProfile* GProfile = nullptr;
