@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PathInfo.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -39,9 +40,4 @@ inline bool WriteBytes(const QString& fileName, const QByteArray& bytes) {
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
-}
-
-// GoogleTest prints QStrings as UTF-8.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
 }
