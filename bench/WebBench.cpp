@@ -37,6 +37,14 @@ void RunProbe(benchmark::State& state, const char* program, const char* mode) {
     }
 }
 
+void BM_Main_PlainProgram(benchmark::State& state) {
+    RunProbe(state, "web_paint_probe_bare", "main");
+}
+
+void BM_Main_WebLibraryLinked(benchmark::State& state) {
+    RunProbe(state, "web_paint_probe", "main");
+}
+
 void BM_FirstPaint_PlainWindow(benchmark::State& state) {
     RunProbe(state, "web_paint_probe_bare", "none");
 }
@@ -55,6 +63,8 @@ void BM_FirstPaint_OpenWebPage(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_Main_PlainProgram)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Main_WebLibraryLinked)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint_PlainWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint_WebLibraryLinked)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint_UnopenedWebPage)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Start-up probe for the web benchmark: a main window with a tab control is
 // shown and the program ends at its first paint, printing the nanoseconds
 // from its launch (CLOCK_MONOTONIC, given by the launcher as argv[1]).
+//   argv[2] "main"   : ends on entering main(), before any window
 //   argv[2] "none"   : the window alone (built without the web library too)
 //   argv[2] "closed" : a web page waits in a tab that is not shown
 //   argv[2] "open"   : the web page is the shown tab, so its browser starts
@@ -41,6 +42,11 @@ protected:
 int main(int argc, char** argv) {
     GLaunch = argc > 1 ? std::atoll(argv[1]) : NowNs();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("none");
+    if (mode == "main") { // launch to main(): loading and static set-up only
+        std::printf("%lld\n", NowNs() - GLaunch);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
     QApplication app(argc, argv);
     TProbeWindow window;
     window.setTabPosition(QTabWidget::South);
