@@ -12,7 +12,8 @@ TGuardedWebPage::TGuardedWebPage(QObject* parent) : QWebEnginePage(WebProfile(),
     // The page's own window.close() is refused: nothing listens for it but
     // the log, so the page stays open.
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
-        qCDebug(lcLumora) << "web page asked to close itself; refused:" << url().toString();
+        qCDebug(lcLumora).noquote()
+            << "web page asked to close itself; refused:" << LogSafeText(url().toDisplayString());
     });
 }
 
