@@ -79,7 +79,6 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     FPassword = new QLineEdit(panel);
     FPassword->setObjectName(QStringLiteral("edtPassword"));
     FPassword->setEchoMode(QLineEdit::Password);
-    FPassword->installEventFilter(this);
     grid->addWidget(FPassword, 1, 1);
     box->addLayout(grid);
 
@@ -190,10 +189,6 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
     if (watched == FBanner && event->type() == QEvent::MouseButtonRelease) {
         QDesktopServices::openUrl(QUrl(TAppSettings().HomePage()));
         return true;
-    }
-    if (watched == FPassword && event->type() == QEvent::KeyPress) {
-        // Enter in the password box logs in (returnPressed does it); keep
-        // the dialog's default-button handling from firing too.
     }
     return QDialog::eventFilter(watched, event);
 }
