@@ -38,19 +38,12 @@ struct TFirstPaintProbe : QObject {
 
 int main(int argc, char** argv)
 {
-    // The web pages come from a module loaded later; the browser engine
-    // needs this set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
-    QApplication::setOrganizationName(QStringLiteral("Lumora"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
-
+    // Options first: --help and mistakes need no display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "朗川 启航版 — the LumoraTrade client. The server address comes from LMOption.ini.\n"
         "--autologin reads the password from the environment variable LUMORA_PASSWORD."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addOption({QStringLiteral("user"), QStringLiteral("Account to put into the login dialog."),
                       QStringLiteral("account")});
     parser.addOption({QStringLiteral("autologin"),
@@ -58,6 +51,23 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("quit-after"),
                       QStringLiteral("Close the program cleanly after this many seconds."),
                       QStringLiteral("seconds")});
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Qt's own options (-platform, ...) are known only once the application
+    // object has taken them out: mistakes are reported after it.
+    if (parser.parse(args) && parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+
+    // The web pages come from a module loaded later; the browser engine
+    // needs this set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
+    QApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
     parser.process(app);
 
     TCodePage::SetSystemName(TLMOption().CodePageName());
