@@ -167,8 +167,16 @@ QStringView SchemeOf(QStringView url) {
 bool DeclarationOk(QStringView decl) {
     static const QStringView Refused[] = {u"url(", u"expression", u"@import", u"behavior", u"\\",
                                           u"position"};
+    // ASCII lower case once, then plain searches (a case-blind search per
+    // word was most of the sanitiser's time).
+    QVarLengthArray<char16_t, 128> lower(decl.size());
+    for (qsizetype i = 0; i < decl.size(); ++i) {
+        const char16_t c = decl[i].unicode();
+        lower[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    const QStringView lowered(lower.constData(), lower.size());
     for (QStringView word : Refused) {
-        if (decl.contains(word, Qt::CaseInsensitive))
+        if (lowered.contains(word))
             return false;
     }
     const qsizetype colon = decl.indexOf(u':');
