@@ -121,9 +121,11 @@ QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const
 void TContactDirectory::Rebuild()
 {
     FClient.ClearFriendList();
+    // The result list points at the old records: it goes with them.
+    FResults->clear();
+    FResults->hide();
     FTree->clear();
     FGroupNodeList.clear();
-    FResults->hide();
     const QString text = FClient.MeInfo.UserList;
     if (text.trimmed().isEmpty())
         return;

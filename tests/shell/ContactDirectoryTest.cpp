@@ -229,11 +229,16 @@ TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup)
 TEST_F(TContactDirectoryTest, BlankListLeavesTheTreeEmptyAndAddingOneContactKeepsCaptions)
 {
     LoadCustomerContacts();
+    // Search results refer to the records a new list replaces.
+    FMain->Contacts()->Search(QStringLiteral("老师"));
+    ASSERT_EQ(FMain->Contacts()->ResultList()->count(), 3);
     TJsonWriter blank;
     blank.AddString("friendlist", QStringLiteral("  "));
     Send(10021, blank);
     ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == 0; }));
     EXPECT_EQ(FMain->Client().FriendCount(), 0);
+    EXPECT_EQ(FMain->Contacts()->ResultList()->count(), 0);
+    EXPECT_TRUE(FMain->Contacts()->ResultList()->isHidden());
 
     SendFriendList({{"wang", "王老师", 2, 0, true}});
     ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == 3; }));
