@@ -96,8 +96,9 @@ QString DecodeEntities(QStringView text) {
             out += text[i++];
             continue;
         }
-        const qsizetype semi = text.indexOf(u';', i);
-        if (semi < 0 || semi - i > 10) {
+        const qsizetype found = text.mid(i, 12).indexOf(u';'); // entities are short
+        const qsizetype semi = found < 0 ? -1 : i + found;
+        if (semi < 0) {
             out += text[i++];
             continue;
         }
@@ -280,20 +281,29 @@ private:
                     continue;
                 }
                 // another entity stays whole
-                const qsizetype semi = text.indexOf(u';', i);
-                const qsizetype end = semi > i && semi - i <= 10 ? semi + 1 : i + 1;
+                const qsizetype semi = text.mid(i, 11).indexOf(u';');
+                const qsizetype end = semi > 0 ? i + semi + 1 : i + 1;
                 Unbroken();
                 FOut += text.mid(i, end - i);
                 i = end;
                 continue;
             }
-            if (IsSpace(c) || c.unicode() >= 0x2E80) { // CJK text breaks between characters
-                FUnbroken = 0;
-            } else if (!c.isLowSurrogate()) {
-                Unbroken();
+            // a run of plain characters goes out in one piece
+            qsizetype j = i;
+            while (j < text.size() && text[j] != u'&') {
+                const QChar d = text[j];
+                if (IsSpace(d) || d.unicode() >= 0x2E80) { // CJK text breaks between characters
+                    FUnbroken = 0;
+                } else if (!d.isLowSurrogate() && ++FUnbroken > THtmlSanitizer::MaxUnbroken) {
+                    FOut += text.mid(i, j - i);
+                    FOut += u"&#8203;";
+                    FUnbroken = 1;
+                    i = j;
+                }
+                ++j;
             }
-            FOut += c;
-            ++i;
+            FOut += text.mid(i, j - i);
+            i = j;
         }
     }
 

@@ -108,6 +108,15 @@ TEST(HtmlSanitizerBoundsTest, LongWordsGetBreakOpportunities) {
     EXPECT_EQ(THtmlSanitizer::Sanitize(entities), QString("&lt;").repeated(max) + "&#8203;&lt;");
 }
 
+TEST(HtmlSanitizerBoundsTest, ManyAmpersandsWithoutEntities) {
+    // each "&" looks for its ";" only a few characters ahead
+    const QString text = QString("&").repeated(200000);
+    const QString out = THtmlSanitizer::Sanitize(text + "<a title=\"" + text + "\">x</a>");
+    EXPECT_TRUE(out.startsWith(QString("&").repeated(THtmlSanitizer::MaxUnbroken) + "&#8203;&"));
+    EXPECT_TRUE(out.contains("<a title=\"" + QString("&amp;").repeated(200000) + "\">"));
+    EXPECT_TRUE(out.endsWith("x</a>"));
+}
+
 TEST(HtmlSanitizerBoundsTest, OversizedInputIsCut) {
     const QString big = QString("a ").repeated(THtmlSanitizer::MaxInput);
     EXPECT_EQ(THtmlSanitizer::Sanitize(big).size(), THtmlSanitizer::MaxInput);
