@@ -1,8 +1,8 @@
 // Start-up and contact-tree speed of the client's shell.
 #include <ContactDirectory.h>
+#include <JsonWriter.h>
 #include <PathInfo.h>
 #include <ProtocolData.h>
-#include <JsonWriter.h>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -18,8 +18,7 @@ namespace {
 
 // Process start to the first paint of the login dialog: the program is
 // started with LUMORA_EXIT_ON_FIRST_PAINT and ends right after painting.
-void BM_StartToFirstLoginPaint(benchmark::State& state)
-{
+void BM_StartToFirstLoginPaint(benchmark::State& state) {
     QTemporaryDir data;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -49,8 +48,7 @@ void BM_StartToFirstLoginPaint(benchmark::State& state)
 }
 BENCHMARK(BM_StartToFirstLoginPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-QString ContactListFrame(int count)
-{
+QString ContactListFrame(int count) {
     QString list = QStringLiteral("{\"userlist\":[");
     for (int i = 0; i < count; ++i) {
         if (i)
@@ -71,8 +69,7 @@ QString ContactListFrame(int count)
 }
 
 // From the contact-list frame to a populated, painted tree.
-void BM_ContactTreeFromFrame(benchmark::State& state)
-{
+void BM_ContactTreeFromFrame(benchmark::State& state) {
     QTemporaryDir data;
     PathInfo().SetDataDir(data.path());
     TZelAppClient client;
@@ -94,8 +91,7 @@ BENCHMARK(BM_ContactTreeFromFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,14 +10,12 @@
 #include <frmMain.h>
 
 TScreenshotTaker::TScreenshotTaker(const QString& folder, TfrmMain& main)
-    : FFolder(folder), FMain(main)
-{
+    : FFolder(folder), FMain(main) {
     if (!FFolder.isEmpty())
         QDir().mkpath(FFolder);
 }
 
-void TScreenshotTaker::Save(QWidget* w, const QString& name)
-{
+void TScreenshotTaker::Save(QWidget* w, const QString& name) {
     if (!w)
         return;
     // The whole screen shows the window as a user sees it (with its frame
@@ -30,8 +28,7 @@ void TScreenshotTaker::Save(QWidget* w, const QString& name)
     shot.save(FFolder + QLatin1Char('/') + name);
 }
 
-void TScreenshotTaker::LoginShown(QWidget* login)
-{
+void TScreenshotTaker::LoginShown(QWidget* login) {
     if (FFolder.isEmpty() || !login)
         return;
     QPointer<QWidget> guard(login);
@@ -41,15 +38,16 @@ void TScreenshotTaker::LoginShown(QWidget* login)
     });
 }
 
-void TScreenshotTaker::MainWindowShown()
-{
+void TScreenshotTaker::MainWindowShown() {
     if (FFolder.isEmpty())
         return;
     QTimer::singleShot(2500, this, [this] { Save(&FMain, QStringLiteral("main.png")); });
     QTimer::singleShot(3000, this, [] {
-        TfrmHintNotice::ShowHint(QStringLiteral("系统提示"),
-                                 QStringLiteral("<DIV style=\"padding-bottom:2px; padding-top:2px;font-size:11pt;color:#ff0000\">"
-                                                "欢迎使用朗川 启航版！今晚八点王老师直播复盘。</DIV>"));
+        TfrmHintNotice::ShowHint(
+            QStringLiteral("系统提示"),
+            QStringLiteral(
+                "<DIV style=\"padding-bottom:2px; padding-top:2px;font-size:11pt;color:#ff0000\">"
+                "欢迎使用朗川 启航版！今晚八点王老师直播复盘。</DIV>"));
     });
     QTimer::singleShot(5000, this, [this] {
         // The screen grab misses windows drawn through OpenGL: compose the

@@ -24,8 +24,7 @@
 namespace {
 // Ends the process as soon as the watched window has painted once.
 struct TFirstPaintProbe : QObject {
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             QTimer::singleShot(0, [] {
                 std::fflush(stdout);
@@ -36,15 +35,15 @@ struct TFirstPaintProbe : QObject {
 };
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Options first: --help and mistakes need no display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "朗川 启航版 — the LumoraTrade client. The server address comes from LMOption.ini.\n"
         "--autologin reads the password from the environment variable LUMORA_PASSWORD."));
     const QCommandLineOption help = parser.addHelpOption();
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Account to put into the login dialog."),
+    parser.addOption({QStringLiteral("user"),
+                      QStringLiteral("Account to put into the login dialog."),
                       QStringLiteral("account")});
     parser.addOption({QStringLiteral("autologin"),
                       QStringLiteral("Log in at once with the password from LUMORA_PASSWORD.")});

@@ -11,46 +11,38 @@ TAppSettings::TAppSettings() : FFileName(PathInfo().LMOptionFile()) {}
 
 TAppSettings::TAppSettings(const QString& lmOptionFile) : FFileName(lmOptionFile) {}
 
-QString TAppSettings::Read(const QString& key, const QString& def) const
-{
+QString TAppSettings::Read(const QString& key, const QString& def) const {
     const QString v = TIniFile(FFileName).ReadString(kSection, key, def).trimmed();
     return v.isEmpty() ? def : v;
 }
 
-QString TAppSettings::GuideServer() const
-{
+QString TAppSettings::GuideServer() const {
     QString base = Read(QStringLiteral("GuideServer"), QStringLiteral("http://127.0.0.1:8822"));
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
 }
 
-QString TAppSettings::GuideUrl() const
-{
+QString TAppSettings::GuideUrl() const {
     return GuideServer() + QStringLiteral("/lumora/guide.htm");
 }
 
-QString TAppSettings::HomePage() const
-{
+QString TAppSettings::HomePage() const {
     return Read(QStringLiteral("HomePage"), QStringLiteral("http://www.lumoratrade.com"));
 }
 
-QString TAppSettings::UpdaterProgram() const
-{
+QString TAppSettings::UpdaterProgram() const {
     return Read(QStringLiteral("UpdaterProgram"), QStringLiteral("Update"));
 }
 
-QString TAppSettings::CalculatorProgram() const
-{
+QString TAppSettings::CalculatorProgram() const {
     return Read(QStringLiteral("CalculatorProgram"), QStringLiteral("gnome-calculator"));
 }
 
-QString TAppSettings::MicroPhoneProgram() const
-{
+QString TAppSettings::MicroPhoneProgram() const {
     return Read(QStringLiteral("MicroPhoneProgram"), QStringLiteral("MicroPhone"));
 }
 
-QString TAppSettings::TeachPluginProgram() const
-{
+QString TAppSettings::TeachPluginProgram() const {
     return Read(QStringLiteral("TeachPluginProgram"), QStringLiteral("SVClientPro"));
 }

@@ -1,35 +1,30 @@
 #include "CommandCatalog.h"
 
 namespace {
-TCommandItem Item(const char* menu, const char* caption, int code = 0)
-{
+TCommandItem Item(const char* menu, const char* caption, int code = 0) {
     TCommandItem i;
     i.Menu = QString::fromUtf8(menu);
     i.Caption = QString::fromUtf8(caption);
     i.Code = code;
     return i;
 }
-TCommandItem Check(const char* menu, const char* caption, bool checked)
-{
+TCommandItem Check(const char* menu, const char* caption, bool checked) {
     TCommandItem i = Item(menu, caption);
     i.Checkable = true;
     i.Checked = checked;
     return i;
 }
-TCommandItem Hidden(TCommandItem i, bool disabled = false)
-{
+TCommandItem Hidden(TCommandItem i, bool disabled = false) {
     i.DesignHidden = true;
     i.Visible = false;
     i.DesignDisabled = disabled;
     return i;
 }
-TCommandItem Key(TCommandItem i, const char* key)
-{
+TCommandItem Key(TCommandItem i, const char* key) {
     i.Shortcut = QString::fromLatin1(key);
     return i;
 }
-TCommandItem Button(const char* caption, int code, const char* hint)
-{
+TCommandItem Button(const char* caption, int code, const char* hint) {
     TCommandItem i;
     i.Caption = QString::fromUtf8(caption);
     i.Code = code;
@@ -38,18 +33,16 @@ TCommandItem Button(const char* caption, int code, const char* hint)
 }
 } // namespace
 
-const std::vector<TTopMenu>& TopMenus()
-{
+const std::vector<TTopMenu>& TopMenus() {
     static const std::vector<TTopMenu> menus = {
-        {QStringLiteral("系统"), 0, true},   {QStringLiteral("我的服务"), 0, true},
+        {QStringLiteral("系统"), 0, true},     {QStringLiteral("我的服务"), 0, true},
         {QStringLiteral("我的交易"), 0, true}, {kCrmMenu, 20, true},
-        {QStringLiteral("设置"), 0, true},   {QStringLiteral("帮助"), 0, true},
+        {QStringLiteral("设置"), 0, true},     {QStringLiteral("帮助"), 0, true},
     };
     return menus;
 }
 
-std::vector<TCommandItem> MenuCommands()
-{
+std::vector<TCommandItem> MenuCommands() {
     const char* sys = "系统";
     const char* svc = "我的服务";
     const char* trade = "我的交易";
@@ -104,8 +97,7 @@ std::vector<TCommandItem> MenuCommands()
     };
 }
 
-std::vector<TCommandItem> ToolbarCommands()
-{
+std::vector<TCommandItem> ToolbarCommands() {
     return {
         Button(" 我的专家", 2, "在这里，您可以一览您所需要的专家信息，及时得到专家的帮助"),
         Button(" 我的资讯", 3, "行情导航，行情资讯尽在此中"),
@@ -119,6 +111,7 @@ std::vector<TCommandItem> ToolbarCommands()
         Button(" 交易互动", 8,
                "强大的专家互动平台，盘中交易指令第一时间获取，并与实盘交易核心模块实时关联"),
         Button(" 交易快讯", 10,
-               "最及时的交易讯息，采用了最新微博技术，涵盖了新闻资讯、每日行情、盘中寄语、指点迷津等丰富的内容"),
+               "最及时的交易讯息，采用了最新微博技术，涵盖了新闻资讯、每日行情、盘中寄语、指点迷津"
+               "等丰富的内容"),
     };
 }

@@ -10,9 +10,9 @@ struct TCommandItem {
     QString Caption; // "-" for a separator
     int Code = 0;
     QString Hint;
-    QString Shortcut;         // e.g. "F8"
-    bool Checkable = false;   // check item
-    bool Checked = false;     // initial check state
+    QString Shortcut;          // e.g. "F8"
+    bool Checkable = false;    // check item
+    bool Checked = false;      // initial check state
     bool DesignHidden = false; // hidden until something shows it
     bool DesignDisabled = false;
     bool Visible = true; // what the filter leaves visible

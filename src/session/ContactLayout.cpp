@@ -6,8 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-const QStringList& ContactGroupCaptions()
-{
+const QStringList& ContactGroupCaptions() {
     static const QStringList captions = {
         QStringLiteral("系统管理员"), QStringLiteral("我的专家"), QStringLiteral("我的客户经理"),
         QStringLiteral("我的客户"),   QStringLiteral("我的助理"), QStringLiteral("我的专家"),
@@ -16,8 +15,7 @@ const QStringList& ContactGroupCaptions()
     return captions;
 }
 
-std::vector<TContactGroup> ContactGroupsFor(int currentUserType)
-{
+std::vector<TContactGroup> ContactGroupsFor(int currentUserType) {
     const QStringList& c = ContactGroupCaptions();
     switch (currentUserType) {
     case 1:
@@ -35,8 +33,7 @@ std::vector<TContactGroup> ContactGroupsFor(int currentUserType)
     }
 }
 
-QString ContactNodeText(const TMeInfo& contact, int currentUserType)
-{
+QString ContactNodeText(const TMeInfo& contact, int currentUserType) {
     if (currentUserType == 99)
         return QLatin1Char('(') + contact.Deptid + QLatin1Char(')') + contact.NickName +
                QLatin1Char('[') + contact.UserId + QLatin1Char(']');
@@ -46,14 +43,12 @@ QString ContactNodeText(const TMeInfo& contact, int currentUserType)
     return text;
 }
 
-int HeadPictureIndex(int sex, bool online)
-{
+int HeadPictureIndex(int sex, bool online) {
     const int woman = sex != 0 ? 1 : 0;
     return online ? woman : woman + 2;
 }
 
-QString GroupCaptionText(const QString& currentText, int online, int count)
-{
+QString GroupCaptionText(const QString& currentText, int online, int count) {
     const int bracket = currentText.indexOf(QLatin1Char('['));
     const QString caption = bracket < 0 ? currentText : currentText.left(bracket);
     return caption + QLatin1Char('[') + QString::number(online) + QLatin1Char('/') +
@@ -61,8 +56,7 @@ QString GroupCaptionText(const QString& currentText, int online, int count)
 }
 
 std::vector<std::unique_ptr<TMeInfo>> ParseContactList(const QString& text,
-                                                       const QString& currentUserId)
-{
+                                                       const QString& currentUserId) {
     std::vector<std::unique_ptr<TMeInfo>> out;
     if (text.trimmed().isEmpty())
         return out;
@@ -90,15 +84,13 @@ std::vector<std::unique_ptr<TMeInfo>> ParseContactList(const QString& text,
     return out;
 }
 
-bool ContactMatches(const TMeInfo& contact, const QString& text)
-{
+bool ContactMatches(const TMeInfo& contact, const QString& text) {
     return !text.isEmpty() && (contact.NickName.contains(text, Qt::CaseInsensitive) ||
                                contact.UserId.contains(text, Qt::CaseInsensitive));
 }
 
 TContactMenuState ContactMenuState(TContactSelection selection, const TMeInfo* contact,
-                                   int currentUserType)
-{
+                                   int currentUserType) {
     TContactMenuState s;
     if (selection == TContactSelection::Group) {
         s.SendSms = true;

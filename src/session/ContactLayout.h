@@ -42,14 +42,14 @@ bool ContactMatches(const TMeInfo& contact, const QString& text);
 // The tree's context menu before it opens.
 enum class TContactSelection { None, Group, Contact };
 struct TContactMenuState {
-    bool SendMessage = false;   // "发送即时消息"
-    bool SendSms = false;       // "发送手机短信"
-    bool ShareFiles = false;    // "查看共享文件"
-    bool ForceOffline = false;  // "强制对方下线"
-    bool Subscribe = false;     // "订阅交易指令" visible
+    bool SendMessage = false;  // "发送即时消息"
+    bool SendSms = false;      // "发送手机短信"
+    bool ShareFiles = false;   // "查看共享文件"
+    bool ForceOffline = false; // "强制对方下线"
+    bool Subscribe = false;    // "订阅交易指令" visible
     bool SubscribeEnabled = false;
     bool SubscribeChecked = false;
-    bool History = false;       // "查看聊天记录"
+    bool History = false; // "查看聊天记录"
 };
 TContactMenuState ContactMenuState(TContactSelection selection, const TMeInfo* contact,
                                    int currentUserType);

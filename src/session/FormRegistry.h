@@ -14,22 +14,19 @@ public:
     using KeyOf = std::function<QString(const T*)>;
     explicit TFormRegistry(KeyOf key) : FKey(std::move(key)) {}
 
-    T* Find(const QString& userId) const
-    {
+    T* Find(const QString& userId) const {
         QMutexLocker lock(&FLock);
         for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
             if (FKey(*it).compare(userId, Qt::CaseInsensitive) == 0)
                 return *it;
         return nullptr;
     }
-    void Add(T* item)
-    {
+    void Add(T* item) {
         QMutexLocker lock(&FLock);
         FItems.push_back(item);
     }
     // Removes the newest entry that is this item.
-    bool Remove(const T* item)
-    {
+    bool Remove(const T* item) {
         QMutexLocker lock(&FLock);
         for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
             if (*it == item) {
@@ -38,13 +35,11 @@ public:
             }
         return false;
     }
-    int Count() const
-    {
+    int Count() const {
         QMutexLocker lock(&FLock);
         return static_cast<int>(FItems.size());
     }
-    std::vector<T*> Items() const
-    {
+    std::vector<T*> Items() const {
         QMutexLocker lock(&FLock);
         return FItems;
     }

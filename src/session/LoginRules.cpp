@@ -1,7 +1,6 @@
 #include "LoginRules.h"
 
-QString LoginErrorMessage(int errorId, const QString& homePage)
-{
+QString LoginErrorMessage(int errorId, const QString& homePage) {
     switch (errorId) {
     case 1:
         return QStringLiteral("该帐号已经登录！");
@@ -10,7 +9,8 @@ QString LoginErrorMessage(int errorId, const QString& homePage)
     case 3:
         return QStringLiteral("无法连接到服务器，请检查网络连接！");
     case 4:
-        return QStringLiteral("客户端版本太低，请尽快升级，如升级后仍无法使用，请访问朗川官方网址 ") +
+        return QStringLiteral(
+                   "客户端版本太低，请尽快升级，如升级后仍无法使用，请访问朗川官方网址 ") +
                homePage + QStringLiteral(" 下载最新版本软件后重新覆盖安装即可！");
     case 5:
         return QStringLiteral("用户名或密码错误！");
@@ -21,8 +21,7 @@ QString LoginErrorMessage(int errorId, const QString& homePage)
     }
 }
 
-TLoginCheck CheckLoginInput(const QString& account, const QString& password)
-{
+TLoginCheck CheckLoginInput(const QString& account, const QString& password) {
     TLoginCheck c;
     if (account.trimmed().isEmpty()) {
         c.Message = QStringLiteral("帐号不能为空！");
@@ -36,8 +35,7 @@ TLoginCheck CheckLoginInput(const QString& account, const QString& password)
     return c;
 }
 
-TUserTypeItems UserTypeItems(int userType)
-{
+TUserTypeItems UserTypeItems(int userType) {
     TUserTypeItems t;
     switch (userType) {
     case 1:

@@ -9,7 +9,9 @@
 QString LoginErrorMessage(int errorId, const QString& homePage);
 // Id 4: the client is too old; the updater runs with "Forceupdate" after
 // the message.
-inline bool LoginErrorStartsUpdater(int errorId) { return errorId == 4; }
+inline bool LoginErrorStartsUpdater(int errorId) {
+    return errorId == 4;
+}
 
 // Checks of "登 录" on the trimmed inputs.
 struct TLoginCheck {
@@ -26,13 +28,11 @@ public:
     static constexpr int MaxTryTimes = 3;
     int TryTimes() const { return FTryTimes; }
     // Stores the value; true when the program must end.
-    bool SetTryTimes(int value)
-    {
+    bool SetTryTimes(int value) {
         FTryTimes = value;
         return FTryTimes > MaxTryTimes;
     }
-    static QString TooManyText()
-    {
+    static QString TooManyText() {
         return QStringLiteral("你密码错误的次数超过了三次，系统将自动退出！");
     }
 

@@ -1,7 +1,6 @@
 #include "NoticeRouting.h"
 
-TNoticeRoute RouteNotice(int noticeType, bool roomListOpen, const QString& roomName)
-{
+TNoticeRoute RouteNotice(int noticeType, bool roomListOpen, const QString& roomName) {
     TNoticeRoute r;
     switch (noticeType) {
     case 2:

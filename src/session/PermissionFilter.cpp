@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 
-bool IsModulePermitted(const QString& enumModule, int code)
-{
+bool IsModulePermitted(const QString& enumModule, int code) {
     static const QRegularExpression sep(QStringLiteral("[,\\s]+"));
     const QString wanted = QString::number(code);
     const QStringList parts = enumModule.split(sep, Qt::SkipEmptyParts);
@@ -13,9 +12,8 @@ bool IsModulePermitted(const QString& enumModule, int code)
     return false;
 }
 
-void ApplyPermissionFilter(int userType, const QString& enumModule,
-                           std::vector<TTopMenu>& menus, std::vector<TCommandItem>& items)
-{
+void ApplyPermissionFilter(int userType, const QString& enumModule, std::vector<TTopMenu>& menus,
+                           std::vector<TCommandItem>& items) {
     if (userType == 99)
         return;
     TTopMenu* crm = nullptr;

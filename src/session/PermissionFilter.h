@@ -18,5 +18,5 @@ bool IsModulePermitted(const QString& enumModule, int code);
 //    only when its code is permitted; a visible item under "CRM平台" shows
 //    that menu again;
 //  - other top-level menus are never filtered.
-void ApplyPermissionFilter(int userType, const QString& enumModule,
-                           std::vector<TTopMenu>& menus, std::vector<TCommandItem>& items);
+void ApplyPermissionFilter(int userType, const QString& enumModule, std::vector<TTopMenu>& menus,
+                           std::vector<TCommandItem>& items);

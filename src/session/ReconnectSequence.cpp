@@ -1,29 +1,28 @@
 #include "ReconnectSequence.h"
 
 TReconnectSequence::TReconnectSequence(QObject* parent)
-    : QObject(parent), FPanelText(DroppedText()), FStatusText(ConnectedStatus())
-{
+    : QObject(parent), FPanelText(DroppedText()), FStatusText(ConnectedStatus()) {
     FTimer.setInterval(DefaultIntervalMs);
     connect(&FTimer, &QTimer::timeout, this, &TReconnectSequence::Tick);
 }
 
-QString TReconnectSequence::DroppedText()
-{
+QString TReconnectSequence::DroppedText() {
     return QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......");
 }
-QString TReconnectSequence::AttemptText(int attempt)
-{
+QString TReconnectSequence::AttemptText(int attempt) {
     return QStringLiteral("正常尝试第%1次连接,请稍后！").arg(attempt);
 }
-QString TReconnectSequence::GiveUpText()
-{
+QString TReconnectSequence::GiveUpText() {
     return QStringLiteral("非常遗憾！尝试3次连接服务器失败！");
 }
-QString TReconnectSequence::ConnectedStatus() { return QStringLiteral("当前状态：连接"); }
-QString TReconnectSequence::DisconnectedStatus() { return QStringLiteral("当前状态：断开"); }
+QString TReconnectSequence::ConnectedStatus() {
+    return QStringLiteral("当前状态：连接");
+}
+QString TReconnectSequence::DisconnectedStatus() {
+    return QStringLiteral("当前状态：断开");
+}
 
-void TReconnectSequence::LoginSucceeded()
-{
+void TReconnectSequence::LoginSucceeded() {
     // The button keeps its visible mark: after a manual reconnection the
     // automatic sequence stays off.
     FPanelVisible = false;
@@ -33,8 +32,7 @@ void TReconnectSequence::LoginSucceeded()
     emit Changed();
 }
 
-void TReconnectSequence::Heartbeat(bool isConnect)
-{
+void TReconnectSequence::Heartbeat(bool isConnect) {
     if (!isConnect) {
         Dropped(false);
         return;
@@ -43,8 +41,7 @@ void TReconnectSequence::Heartbeat(bool isConnect)
     emit Changed();
 }
 
-void TReconnectSequence::Dropped(bool loginDialogOpen)
-{
+void TReconnectSequence::Dropped(bool loginDialogOpen) {
     FStatusText = DisconnectedStatus();
     if (!loginDialogOpen && !FTimer.isActive() && !FButtonVisible) {
         FPanelText = DroppedText();
@@ -54,8 +51,7 @@ void TReconnectSequence::Dropped(bool loginDialogOpen)
     emit Changed();
 }
 
-void TReconnectSequence::Tick()
-{
+void TReconnectSequence::Tick() {
     if (FTryConnectTimes >= MaxAttempts) {
         FPanelText = GiveUpText();
         FTimer.stop();
@@ -72,8 +68,7 @@ void TReconnectSequence::Tick()
         SendLogin();
 }
 
-void TReconnectSequence::ManualReconnect()
-{
+void TReconnectSequence::ManualReconnect() {
     if (DisConnect)
         DisConnect();
     if (SendLogin)

@@ -2,8 +2,7 @@
 
 #include "MeInfo.h"
 
-void TSignInValues::Apply(const TMeInfo& me)
-{
+void TSignInValues::Apply(const TMeInfo& me) {
     AppName = QString::fromUtf8(kAppNameText);
     CurOperID = me.UserId;
     CurOperName = me.NickName;
@@ -20,8 +19,7 @@ void TSignInValues::Apply(const TMeInfo& me)
         ActivitiesUrl = me.ServiceList.at(3);
 }
 
-TSignInValues& SignIn()
-{
+TSignInValues& SignIn() {
     static TSignInValues values;
     return values;
 }

@@ -3,8 +3,7 @@
 #include "MeInfo.h"
 #include "UserTypeName.h"
 
-QStringList StatusUserTexts(const TMeInfo& me)
-{
+QStringList StatusUserTexts(const TMeInfo& me) {
     QString typeName;
     GetUserTypeName(me.UserType, typeName);
     return {
@@ -16,16 +15,14 @@ QStringList StatusUserTexts(const TMeInfo& me)
     };
 }
 
-QString WeekdayName(const QDate& date)
-{
+QString WeekdayName(const QDate& date) {
     static const char* names[] = {"星期日", "星期一", "星期二", "星期三",
                                   "星期四", "星期五", "星期六"};
     // Qt: Monday 1 .. Sunday 7.
     return QString::fromUtf8(names[date.dayOfWeek() % 7]);
 }
 
-QString StatusClockText(const QDateTime& now)
-{
+QString StatusClockText(const QDateTime& now) {
     return now.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ") +
            WeekdayName(now.date()) + QStringLiteral("  ") +
            now.toString(QStringLiteral("hh:mm:ss"));

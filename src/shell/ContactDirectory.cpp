@@ -18,19 +18,17 @@
 #include <ZelAppClient.h>
 
 namespace {
-constexpr int kRecordRole = Qt::UserRole;      // contact: TMeInfo*
+constexpr int kRecordRole = Qt::UserRole;        // contact: TMeInfo*
 constexpr int kGroupTypeRole = Qt::UserRole + 1; // group: user type
 
-void SetNodePicture(QTreeWidgetItem* node, int index)
-{
+void SetNodePicture(QTreeWidgetItem* node, int index) {
     node->setIcon(0, ShellPictures::Head(index));
     node->setData(0, Qt::UserRole + 2, index);
 }
 } // namespace
 
 TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
-    : QWidget(parent), FClient(client)
-{
+    : QWidget(parent), FClient(client) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -51,8 +49,9 @@ TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
     SetSearchIdle(true);
     FSearch->setText(SearchHint());
 
-    connect(FSearch, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Search(text.trimmed() == SearchHint() ? QString() : text.trimmed()); });
+    connect(FSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Search(text.trimmed() == SearchHint() ? QString() : text.trimmed());
+    });
     connect(FResults, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item) {
             auto* contact = static_cast<TMeInfo*>(item->data(kRecordRole).value<void*>());
@@ -100,17 +99,17 @@ TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
     });
 }
 
-TMeInfo* TContactDirectory::ContactOf(const QTreeWidgetItem* node)
-{
+TMeInfo* TContactDirectory::ContactOf(const QTreeWidgetItem* node) {
     if (!node || !node->parent())
         return nullptr;
     return static_cast<TMeInfo*>(node->data(0, kRecordRole).value<void*>());
 }
 
-TMeInfo* TContactDirectory::SelectedContact() const { return ContactOf(FTree->currentItem()); }
+TMeInfo* TContactDirectory::SelectedContact() const {
+    return ContactOf(FTree->currentItem());
+}
 
-QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const
-{
+QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const {
     auto* node = new QTreeWidgetItem(QStringList{ContactNodeText(*contact, SignIn().CurUserType)});
     SetNodePicture(node, HeadPictureIndex(contact->Sex, contact->IsOnline));
     node->setData(0, kRecordRole, QVariant::fromValue<void*>(contact));
@@ -118,8 +117,7 @@ QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const
     return node;
 }
 
-void TContactDirectory::Rebuild()
-{
+void TContactDirectory::Rebuild() {
     FClient.ClearFriendList();
     // The result list points at the old records: it goes with them.
     FResults->clear();
@@ -167,8 +165,7 @@ void TContactDirectory::Rebuild()
     FTree->setUpdatesEnabled(true);
 }
 
-void TContactDirectory::AddContact(TMeInfo* contact)
-{
+void TContactDirectory::AddContact(TMeInfo* contact) {
     if (!contact || contact->UserType == 99)
         return;
     QTreeWidgetItem* group = FGroupNodeList.value(contact->UserType);
@@ -181,8 +178,7 @@ void TContactDirectory::AddContact(TMeInfo* contact)
         group->addChild(node);
 }
 
-void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline)
-{
+void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline) {
     TMeInfo* contact = FClient.FindFriendInfoByID(userId);
     if (!contact)
         return;
@@ -205,8 +201,7 @@ void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline)
     RecountCaptions();
 }
 
-void TContactDirectory::RecountCaptions()
-{
+void TContactDirectory::RecountCaptions() {
     for (auto it = FGroupNodeList.cbegin(); it != FGroupNodeList.cend(); ++it) {
         QTreeWidgetItem* g = it.value();
         g->setText(0, GroupCaptionText(g->text(0), FClient.GetOnlieUserCountByType(it.key()),
@@ -214,15 +209,13 @@ void TContactDirectory::RecountCaptions()
     }
 }
 
-void TContactDirectory::SetSearchIdle(bool idle)
-{
+void TContactDirectory::SetSearchIdle(bool idle) {
     QPalette pal = FSearch->palette();
     pal.setColor(QPalette::Text, idle ? QColor(Qt::gray) : QColor(Qt::black));
     FSearch->setPalette(pal);
 }
 
-void TContactDirectory::Search(const QString& text)
-{
+void TContactDirectory::Search(const QString& text) {
     FResults->clear();
     if (!text.isEmpty()) {
         for (int g = 0; g < FTree->topLevelItemCount(); ++g) {
@@ -246,8 +239,7 @@ void TContactDirectory::Search(const QString& text)
     }
 }
 
-bool TContactDirectory::eventFilter(QObject* watched, QEvent* event)
-{
+bool TContactDirectory::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FSearch) {
         if (event->type() == QEvent::MouseButtonPress) {
             if (FSearch->text() == SearchHint())
@@ -266,8 +258,7 @@ bool TContactDirectory::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TContactDirectory::PrepareContextMenu()
-{
+void TContactDirectory::PrepareContextMenu() {
     QTreeWidgetItem* node = FTree->currentItem();
     TContactSelection selection = TContactSelection::None;
     if (node)
@@ -283,16 +274,14 @@ void TContactDirectory::PrepareContextMenu()
     FActHistory->setVisible(s.History);
 }
 
-QAction* TContactDirectory::MenuAction(const QString& caption) const
-{
+QAction* TContactDirectory::MenuAction(const QString& caption) const {
     for (QAction* a : FMenu->actions())
         if (a->text() == caption)
             return a;
     return nullptr;
 }
 
-void TContactDirectory::OnSmsAction()
-{
+void TContactDirectory::OnSmsAction() {
     if (!IsModulePermitted(SignIn().CurEnumModule, 88)) {
         TMessageBoxService::Error(this, QStringLiteral("您没有权限使用短信功能！"));
         return;
@@ -311,8 +300,7 @@ void TContactDirectory::OnSmsAction()
     emit SmsRequested(contacts);
 }
 
-void TContactDirectory::OnSubscribeAction(bool checked)
-{
+void TContactDirectory::OnSubscribeAction(bool checked) {
     TMeInfo* c = SelectedContact();
     if (!c)
         return;

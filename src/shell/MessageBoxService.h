@@ -19,23 +19,21 @@ struct TMessageBoxRequest {
 // answers without a modal loop.
 class TMessageBoxService {
 public:
-    using TPresenter = std::function<QMessageBox::StandardButton(QWidget* parent,
-                                                                 const TMessageBoxRequest&)>;
+    using TPresenter =
+        std::function<QMessageBox::StandardButton(QWidget* parent, const TMessageBoxRequest&)>;
 
     static QMessageBox::StandardButton Show(QWidget* parent, const TMessageBoxRequest& request);
-    static QMessageBox::StandardButton Show(QWidget* parent, const QString& title,
-                                            const QString& text, QMessageBox::Icon icon,
-                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok)
-    {
+    static QMessageBox::StandardButton
+    Show(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon,
+         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
         return Show(parent, TMessageBoxRequest{title, text, icon, buttons});
     }
     // "提示" with the information / error icon, the shell's usual boxes.
-    static void Info(QWidget* parent, const QString& text)
-    {
+    static void Info(QWidget* parent, const QString& text) {
         Show(parent, QStringLiteral("提示"), text, QMessageBox::Information);
     }
-    static void Error(QWidget* parent, const QString& text, const QString& title = QStringLiteral("提示"))
-    {
+    static void Error(QWidget* parent, const QString& text,
+                      const QString& title = QStringLiteral("提示")) {
         Show(parent, title, text, QMessageBox::Critical);
     }
 

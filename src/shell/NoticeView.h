@@ -5,20 +5,22 @@
 #if defined(LUMORA_HAVE_PANES)
 #include <MessagePane.h>
 using TNoticeView = TMessagePane;
-inline void ShowHtml(TNoticeView* view, const QString& html)
-{
+inline void ShowHtml(TNoticeView* view, const QString& html) {
     view->ClearPane();
     WriteHtmlToBrowser(view, html, false, false);
 }
-inline bool ShowHtmlFileIn(TNoticeView* view, const QString& file) { return view->ShowHtmlFile(file); }
+inline bool ShowHtmlFileIn(TNoticeView* view, const QString& file) {
+    return view->ShowHtmlFile(file);
+}
 #else
 #include <CodePage.h>
 #include <QFile>
 #include <QTextBrowser>
 using TNoticeView = QTextBrowser;
-inline void ShowHtml(TNoticeView* view, const QString& html) { view->setHtml(html); }
-inline bool ShowHtmlFileIn(TNoticeView* view, const QString& file)
-{
+inline void ShowHtml(TNoticeView* view, const QString& html) {
+    view->setHtml(html);
+}
+inline bool ShowHtmlFileIn(TNoticeView* view, const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;

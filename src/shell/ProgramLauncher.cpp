@@ -7,15 +7,13 @@
 #include <QStandardPaths>
 
 namespace {
-TProgramLauncher::TStarter& Starter()
-{
+TProgramLauncher::TStarter& Starter() {
     static TProgramLauncher::TStarter starter;
     return starter;
 }
 } // namespace
 
-QString TProgramLauncher::Resolve(const QString& program)
-{
+QString TProgramLauncher::Resolve(const QString& program) {
     if (program.isEmpty())
         return {};
     const QFileInfo direct(program);
@@ -27,8 +25,7 @@ QString TProgramLauncher::Resolve(const QString& program)
     return QStandardPaths::findExecutable(program);
 }
 
-bool TProgramLauncher::Start(const QString& program, const QStringList& args)
-{
+bool TProgramLauncher::Start(const QString& program, const QStringList& args) {
     if (Starter())
         return Starter()(program, args);
     const QString path = Resolve(program);
@@ -42,4 +39,6 @@ bool TProgramLauncher::Start(const QString& program, const QStringList& args)
     return ok;
 }
 
-void TProgramLauncher::SetStarter(TStarter starter) { Starter() = std::move(starter); }
+void TProgramLauncher::SetStarter(TStarter starter) {
+    Starter() = std::move(starter);
+}

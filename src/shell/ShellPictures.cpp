@@ -7,8 +7,7 @@
 #include <QPainterPath>
 
 namespace {
-QPixmap FromFileOr(const QString& file, const std::function<QPixmap()>& draw)
-{
+QPixmap FromFileOr(const QString& file, const std::function<QPixmap()>& draw) {
     if (QFile::exists(file)) {
         QPixmap p(file);
         if (!p.isNull())
@@ -17,8 +16,7 @@ QPixmap FromFileOr(const QString& file, const std::function<QPixmap()>& draw)
     return draw();
 }
 
-QPixmap Arrow(bool up)
-{
+QPixmap Arrow(bool up) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -30,8 +28,7 @@ QPixmap Arrow(bool up)
     return p;
 }
 
-QPixmap DrawHead(int index)
-{
+QPixmap DrawHead(int index) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -69,8 +66,7 @@ QPixmap DrawHead(int index)
 
 namespace ShellPictures {
 
-QIcon Head(int index)
-{
+QIcon Head(int index) {
     static QIcon icons[5];
     if (index < 0 || index > 4)
         index = 4;
@@ -79,18 +75,15 @@ QIcon Head(int index)
     return icons[index];
 }
 
-QPixmap Collapse()
-{
+QPixmap Collapse() {
     return FromFileOr(PathInfo().CollapseFile(), [] { return Arrow(true); });
 }
 
-QPixmap Expand()
-{
+QPixmap Expand() {
     return FromFileOr(PathInfo().ExpandFile(), [] { return Arrow(false); });
 }
 
-QPixmap HintBackground(const QSize& size)
-{
+QPixmap HintBackground(const QSize& size) {
     QPixmap p(size);
     QPainter g(&p);
     QLinearGradient grad(0, 0, 0, size.height());
@@ -103,8 +96,7 @@ QPixmap HintBackground(const QSize& size)
     return p;
 }
 
-QPixmap HintClose()
-{
+QPixmap HintClose() {
     QPixmap p(18, 18);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -118,8 +110,7 @@ QPixmap HintClose()
     return p;
 }
 
-QPixmap Banner(const QSize& size)
-{
+QPixmap Banner(const QSize& size) {
     QPixmap p(size);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);

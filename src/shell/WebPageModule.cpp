@@ -6,16 +6,14 @@
 #include <QLibrary>
 
 namespace {
-QLibrary& Library()
-{
+QLibrary& Library() {
     static QLibrary library;
     return library;
 }
 TCreateWebPageFn gCreate = nullptr;
 bool gTried = false;
 
-TCreateWebPageFn Resolve()
-{
+TCreateWebPageFn Resolve() {
     if (gTried)
         return gCreate;
     gTried = true;
@@ -34,12 +32,15 @@ TCreateWebPageFn Resolve()
 
 namespace WebPageModule {
 
-QString BaseName() { return QStringLiteral("lumora_webpages"); }
+QString BaseName() {
+    return QStringLiteral("lumora_webpages");
+}
 
-bool Loaded() { return gCreate != nullptr; }
+bool Loaded() {
+    return gCreate != nullptr;
+}
 
-QWidget* CreatePage(const QString& caption, QWidget* parent)
-{
+QWidget* CreatePage(const QString& caption, QWidget* parent) {
     const TCreateWebPageFn create = Resolve();
     return create ? create(caption, parent) : nullptr;
 }

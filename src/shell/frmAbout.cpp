@@ -5,8 +5,7 @@
 #include <QVBoxLayout>
 #include <SignInValues.h>
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
-{
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于  ") + SignIn().AppName);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);

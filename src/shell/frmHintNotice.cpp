@@ -9,8 +9,7 @@
 #include <QScreen>
 
 namespace {
-QPointer<TfrmHintNotice>& CurrentPopup()
-{
+QPointer<TfrmHintNotice>& CurrentPopup() {
     static QPointer<TfrmHintNotice> current;
     return current;
 }
@@ -18,18 +17,18 @@ int gShowMs = TfrmHintNotice::ShowIntervalMs;
 int gCloseMs = TfrmHintNotice::CloseIntervalMs;
 } // namespace
 
-void TfrmHintNotice::SetIntervals(int showMs, int closeMs)
-{
+void TfrmHintNotice::SetIntervals(int showMs, int closeMs) {
     gShowMs = showMs > 0 ? showMs : ShowIntervalMs;
     gCloseMs = closeMs > 0 ? closeMs : CloseIntervalMs;
 }
 
-TfrmHintNotice* TfrmHintNotice::Current() { return CurrentPopup().data(); }
+TfrmHintNotice* TfrmHintNotice::Current() {
+    return CurrentPopup().data();
+}
 
 TfrmHintNotice::TfrmHintNotice(const QRect& workArea)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      FWorkArea(workArea)
-{
+      FWorkArea(workArea) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(ClientWidth, ClientHeight);
@@ -67,8 +66,7 @@ TfrmHintNotice::TfrmHintNotice(const QRect& workArea)
 }
 
 TfrmHintNotice* TfrmHintNotice::ShowHint(const QString& title, const QString& html,
-                                         const QRect& workArea)
-{
+                                         const QRect& workArea) {
     QRect area = workArea;
     if (area.isNull()) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -85,10 +83,11 @@ TfrmHintNotice* TfrmHintNotice::ShowHint(const QString& title, const QString& ht
     return popup;
 }
 
-QString TfrmHintNotice::Title() const { return FTitle->text(); }
+QString TfrmHintNotice::Title() const {
+    return FTitle->text();
+}
 
-void TfrmHintNotice::ShowTick()
-{
+void TfrmHintNotice::ShowTick() {
     const int fullyVisibleTop = FWorkArea.y() + FWorkArea.height() - height();
     if (y() > fullyVisibleTop) {
         move(x(), y() - SlideStep);
@@ -98,10 +97,11 @@ void TfrmHintNotice::ShowTick()
     FCloseTimer.start();
 }
 
-void TfrmHintNotice::ClickClose() { close(); }
+void TfrmHintNotice::ClickClose() {
+    close();
+}
 
-bool TfrmHintNotice::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmHintNotice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FClose && event->type() == QEvent::MouseButtonRelease) {
         ClickClose();
         return true;
@@ -109,8 +109,7 @@ bool TfrmHintNotice::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmHintNotice::closeEvent(QCloseEvent* event)
-{
+void TfrmHintNotice::closeEvent(QCloseEvent* event) {
     FShowTimer.stop();
     FCloseTimer.stop();
     if (CurrentPopup() == this)

@@ -11,8 +11,7 @@
 #include <ZelAppClient.h>
 
 TfrmInputNotice::TfrmInputNotice(TZelAppClient& client, int currentUserType, QWidget* parent)
-    : QDialog(parent), FClient(client), FUserType(currentUserType)
-{
+    : QDialog(parent), FClient(client), FUserType(currentUserType) {
     setWindowTitle(currentUserType == 99 ? QStringLiteral("系统提示") : QStringLiteral("发送公告"));
     setFixedSize(268, 205);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -38,8 +37,7 @@ TfrmInputNotice::TfrmInputNotice(TZelAppClient& client, int currentUserType, QWi
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmInputNotice::DoChooseFont()
-{
+void TfrmInputNotice::DoChooseFont() {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, FEditor->font(), this);
     if (ok)
@@ -47,8 +45,7 @@ void TfrmInputNotice::DoChooseFont()
 }
 
 QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& font,
-                                            const QColor& color)
-{
+                                            const QColor& color) {
     TFontDescriptor d;
     d.Name = font.family();
     d.Size = font.pointSize() > 0 ? font.pointSize() : 12;
@@ -64,16 +61,15 @@ QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& fo
     return html;
 }
 
-void TfrmInputNotice::DoSend()
-{
+void TfrmInputNotice::DoSend() {
     const QString text = FEditor->toPlainText();
     if (text.trimmed().isEmpty()) {
         TMessageBoxService::Info(this, QStringLiteral("请输入内容！"));
         FEditor->setFocus();
         return;
     }
-    const QString html = MakeNoticeFragment(text, FEditor->font(),
-                                            FEditor->palette().color(QPalette::Text));
+    const QString html =
+        MakeNoticeFragment(text, FEditor->font(), FEditor->palette().color(QPalette::Text));
     FClient.SendNotice(-1, FUserType, html);
     accept();
 }

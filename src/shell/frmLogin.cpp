@@ -11,8 +11,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
@@ -20,8 +20,7 @@
 #include <SignInValues.h>
 #include <ZelAppClient.h>
 
-TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), FClient(client)
-{
+TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), FClient(client) {
     setWindowTitle(QStringLiteral("LumoraTrade 登录"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(400, 313);
@@ -106,23 +105,20 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     LoadConfig();
 }
 
-void TfrmLogin::LoadConfig()
-{
+void TfrmLogin::LoadConfig() {
     const TLMOption option;
     FAccount->setText(option.User());
     SignIn().ServerHost = option.Host(QString());
 }
 
-void TfrmLogin::SaveConfig()
-{
+void TfrmLogin::SaveConfig() {
     if (!FRemember->isChecked())
         return;
     TLMOption option;
     option.SetUser(FAccount->text().trimmed());
 }
 
-void TfrmLogin::EnableControl(bool ABool)
-{
+void TfrmLogin::EnableControl(bool ABool) {
     FAccount->setEnabled(ABool);
     FPassword->setEnabled(ABool);
     FRemember->setEnabled(ABool);
@@ -134,16 +130,14 @@ void TfrmLogin::EnableControl(bool ABool)
         FTimeoutTimer.start();
 }
 
-void TfrmLogin::SetTryTimes(int value)
-{
+void TfrmLogin::SetTryTimes(int value) {
     if (FAttempts.SetTryTimes(value)) {
         TMessageBoxService::Error(this, TLoginAttempts::TooManyText());
         close();
     }
 }
 
-void TfrmLogin::DoLogin()
-{
+void TfrmLogin::DoLogin() {
     if (!FLoginButton->isEnabled())
         return;
     const TLoginCheck check = CheckLoginInput(FAccount->text(), FPassword->text());
@@ -158,8 +152,7 @@ void TfrmLogin::DoLogin()
     EnableControl(false);
 }
 
-void TfrmLogin::TimeoutTick()
-{
+void TfrmLogin::TimeoutTick() {
     if (!FTimeout.Tick())
         return;
     FClient.DisConnect();
@@ -167,8 +160,7 @@ void TfrmLogin::TimeoutTick()
     TMessageBoxService::Error(this, TLoginTimeout::TimeoutText());
 }
 
-void TfrmLogin::closeEvent(QCloseEvent* event)
-{
+void TfrmLogin::closeEvent(QCloseEvent* event) {
     FTimeoutTimer.stop();
     event->accept();
     if (!FIsLogin && !FAbandonReported) {
@@ -177,15 +169,13 @@ void TfrmLogin::closeEvent(QCloseEvent* event)
     }
 }
 
-void TfrmLogin::reject()
-{
+void TfrmLogin::reject() {
     // Escape and the close box behave like "取 消".
     close();
     QDialog::reject();
 }
 
-bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FBanner && event->type() == QEvent::MouseButtonRelease) {
         QDesktopServices::openUrl(QUrl(TAppSettings().HomePage()));
         return true;

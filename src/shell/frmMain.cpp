@@ -4,6 +4,7 @@
 #include "MessageBoxService.h"
 #include "ProgramLauncher.h"
 #include "ShellPictures.h"
+#include "WebPageModule.h"
 #include "frmAbout.h"
 #include "frmHintNotice.h"
 #include "frmInputNotice.h"
@@ -12,10 +13,9 @@
 #include <AppSettings.h>
 #include <DataManage.h>
 #include <EmptyFolder.h>
-#include <MessageHtml.h>
-#include <Utilities.h>
 #include <Log.h>
 #include <LoginRules.h>
+#include <MessageHtml.h>
 #include <NoticePage.h>
 #include <NoticeRouting.h>
 #include <PathInfo.h>
@@ -42,30 +42,27 @@
 #include <StatusTexts.h>
 #include <UserData.h>
 #include <UserOption.h>
+#include <Utilities.h>
 #include <ZelAppClient.h>
 #include <utility>
-
-#include "WebPageModule.h"
 
 namespace {
 const QString kGuideCaption = QStringLiteral("交易指南");
 
 // Captions of commands whose windows come with later parts of the client.
-bool ComesLater(const QString& caption)
-{
+bool ComesLater(const QString& caption) {
     static const QStringList later = {
-        QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
-        QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
-        QStringLiteral("计算工具"), QStringLiteral("实盘交易"), QStringLiteral("交易互动"),
-        QStringLiteral("交易快讯"), QStringLiteral("客户管理"), QStringLiteral("专家管理"),
-        QStringLiteral("服务管理"), QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
+        QStringLiteral("修改密码"),         QStringLiteral("发送微博"), QStringLiteral("授权微博"),
+        QStringLiteral("用户管理"),         QStringLiteral("部门管理"), QStringLiteral("排课管理"),
+        QStringLiteral("计算工具"),         QStringLiteral("实盘交易"), QStringLiteral("交易互动"),
+        QStringLiteral("交易快讯"),         QStringLiteral("客户管理"), QStringLiteral("专家管理"),
+        QStringLiteral("服务管理"),         QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
         QStringLiteral("管理我的共享文件"),
     };
     return later.contains(caption);
 }
 
-QFont ToQFont(const TFontSetting& s)
-{
+QFont ToQFont(const TFontSetting& s) {
     QFont f(s.Name);
     f.setPointSize(s.Size > 0 ? s.Size : 12);
     f.setBold(s.Bold);
@@ -74,15 +71,18 @@ QFont ToQFont(const TFontSetting& s)
     return f;
 }
 // COLORREF 0x00BBGGRR.
-QColor FromColorRef(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-int ToColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor FromColorRef(int c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+int ToColorRef(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     : QMainWindow(parent), FTalkFormList(&TfrmMain::ToUserIDOf),
-      FFileShareFormList(&TfrmMain::ToUserIDOf)
-{
+      FFileShareFormList(&TfrmMain::ToUserIDOf) {
     SignIn().AppVersion = QString::fromUtf8(kAppVersionText);
     setWindowTitle(QString::fromUtf8(kAppTitle));
     FEndProgram = [](int code) { QCoreApplication::exit(code); };
@@ -99,8 +99,7 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
         EnsureWidgets();
 }
 
-void TfrmMain::EnsureWidgets()
-{
+void TfrmMain::EnsureWidgets() {
     if (FWidgetsBuilt)
         return;
     FWidgetsBuilt = true;
@@ -118,8 +117,7 @@ void TfrmMain::EnsureWidgets()
     resize(1024, 700);
 }
 
-TfrmMain::~TfrmMain()
-{
+TfrmMain::~TfrmMain() {
     // The client's handlers refer to this window: detach them before the
     // widgets go, then the registries and the client.
     FClockTimer.stop();
@@ -145,8 +143,7 @@ TfrmMain::~TfrmMain()
 
 // --- construction ----------------------------------------------------------
 
-void TfrmMain::BuildMenus()
-{
+void TfrmMain::BuildMenus() {
     FTopMenus = TopMenus();
     FMenuItems = MenuCommands();
     for (const TTopMenu& m : FTopMenus) {
@@ -157,8 +154,7 @@ void TfrmMain::BuildMenus()
         FMenuActions.push_back(AddCommand(FMenus.value(item.Menu), item));
 }
 
-QAction* TfrmMain::AddCommand(QMenu* menu, const TCommandItem& item)
-{
+QAction* TfrmMain::AddCommand(QMenu* menu, const TCommandItem& item) {
     if (item.IsSeparator())
         return menu->addSeparator();
     QAction* a = menu->addAction(item.Caption);
@@ -180,8 +176,7 @@ QAction* TfrmMain::AddCommand(QMenu* menu, const TCommandItem& item)
     return a;
 }
 
-std::function<void()> TfrmMain::HandlerFor(const QString& caption)
-{
+std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
     const QHash<QString, std::function<void()>> handlers = {
         {QStringLiteral("重新登录"),
          [this] {
@@ -195,14 +190,16 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption)
         {QStringLiteral("我的百科"),
          [this] {
              if (SignIn().KnowledgeUrl.isEmpty())
-                 TMessageBoxService::Error(this, QStringLiteral("请设置我的百科地址！"), QStringLiteral("错误"));
+                 TMessageBoxService::Error(this, QStringLiteral("请设置我的百科地址！"),
+                                           QStringLiteral("错误"));
              else
                  OpenServicePage(QStringLiteral("我的百科"));
          }},
         {QStringLiteral("我的活动"),
          [this] {
              if (SignIn().ActivitiesUrl.isEmpty())
-                 TMessageBoxService::Error(this, QStringLiteral("请设置我的活动地址！"), QStringLiteral("错误"));
+                 TMessageBoxService::Error(this, QStringLiteral("请设置我的活动地址！"),
+                                           QStringLiteral("错误"));
              else
                  OpenServicePage(QStringLiteral("我的活动"));
          }},
@@ -211,11 +208,15 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption)
         {QStringLiteral("耳麦测试"), [this] { StartProgram(TAppSettings().MicroPhoneProgram()); }},
         {QStringLiteral("在线升级"), [this] { StartProgram(TAppSettings().UpdaterProgram()); }},
         {QStringLiteral("隐藏功能区域"),
-         [this] { FLeftColumn->setVisible(!MenuAction(QStringLiteral("隐藏功能区域"))->isChecked()); }},
+         [this] {
+             FLeftColumn->setVisible(!MenuAction(QStringLiteral("隐藏功能区域"))->isChecked());
+         }},
         {QStringLiteral("发送系统提示"), [this] { ShowInputNotice(); }},
         {QStringLiteral("发送系统公告"), [this] { ShowInputNotice(); }},
         {QStringLiteral("设置我的状态为免打扰"),
-         [this] { FClient->SetNoDisturb(MenuAction(QStringLiteral("设置我的状态为免打扰"))->isChecked()); }},
+         [this] {
+             FClient->SetNoDisturb(MenuAction(QStringLiteral("设置我的状态为免打扰"))->isChecked());
+         }},
         {QStringLiteral("关于"),
          [this] {
              TfrmAbout about(this);
@@ -225,8 +226,7 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption)
     return handlers.value(caption);
 }
 
-void TfrmMain::BuildToolbar()
-{
+void TfrmMain::BuildToolbar() {
     FToolItems = ToolbarCommands();
     FToolBar = addToolBar(QStringLiteral("功能"));
     FToolBar->setMovable(false);
@@ -245,7 +245,8 @@ void TfrmMain::BuildToolbar()
         const QString menuCaption = item.Caption.trimmed();
         if (ComesLater(menuCaption)) {
             a->setEnabled(false);
-            a->setToolTip(item.Hint.isEmpty() ? NotInEditionText() : item.Hint + QLatin1Char('\n') + NotInEditionText());
+            a->setToolTip(item.Hint.isEmpty() ? NotInEditionText()
+                                              : item.Hint + QLatin1Char('\n') + NotInEditionText());
         } else {
             a->setToolTip(item.Hint);
             if (QAction* m = MenuAction(menuCaption))
@@ -255,8 +256,7 @@ void TfrmMain::BuildToolbar()
     }
 }
 
-void TfrmMain::BuildCentre()
-{
+void TfrmMain::BuildCentre() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
 
@@ -342,8 +342,7 @@ void TfrmMain::BuildCentre()
     setCentralWidget(splitter);
 }
 
-void TfrmMain::BuildStatusBar()
-{
+void TfrmMain::BuildStatusBar() {
     for (int i = 0; i < 7; ++i) {
         FStatus[i] = new QLabel(statusBar());
         FStatus[i]->setMinimumWidth(StatusPanelWidths[i]);
@@ -353,8 +352,7 @@ void TfrmMain::BuildStatusBar()
     FStatus[0]->setText(TReconnectSequence::ConnectedStatus());
 }
 
-void TfrmMain::BuildReconnectPanel()
-{
+void TfrmMain::BuildReconnectPanel() {
     FReconnectPanel = new QFrame(centralWidget());
     FReconnectPanel->setFrameShape(QFrame::Box);
     FReconnectPanel->setStyleSheet(QStringLiteral("QFrame { background: #fff8f0; }"));
@@ -368,11 +366,11 @@ void TfrmMain::BuildReconnectPanel()
     l->addWidget(FReconnectButton, 0, Qt::AlignHCenter);
     FReconnectPanel->resize(420, 90);
     FReconnectPanel->hide();
-    connect(FReconnectButton, &QPushButton::clicked, this, [this] { FReconnect.ManualReconnect(); });
+    connect(FReconnectButton, &QPushButton::clicked, this,
+            [this] { FReconnect.ManualReconnect(); });
 }
 
-void TfrmMain::WireClient()
-{
+void TfrmMain::WireClient() {
     TZelAppClient& c = *FClient;
     c.OnLogin = [this](TZelAppClient*, int errorId) { DoLogin(errorId); };
     c.OnUserState = [this](TZelAppClient*, const QString& id, bool online) {
@@ -396,11 +394,17 @@ void TfrmMain::WireClient()
             FReconnect.Dropped(!FLogin.isNull());
     };
     c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) { emit ImMessageReceived(m); };
-    c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) { emit PhoneResultReceived(m); };
+    c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
+        emit PhoneResultReceived(m);
+    };
     c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to,
                                   const QString& md5) { emit ImImageUploaded(from, to, md5); };
-    c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) { emit PhoneReplyReceived(m); };
-    c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) { DoDisConnectUser(reason); };
+    c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
+        emit PhoneReplyReceived(m);
+    };
+    c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) {
+        DoDisConnectUser(reason);
+    };
     c.OnDecreaseCmsCount = [this](TZelAppClient*) {
         EnsureWidgets();
         ApplyLoginInfo();
@@ -417,8 +421,7 @@ void TfrmMain::WireClient()
 
 // --- login -----------------------------------------------------------------
 
-void TfrmMain::BeginLogin(const QString& account)
-{
+void TfrmMain::BeginLogin(const QString& account) {
     if (!FWidgetsBuilt) {
         // The rest of the window is built right after the dialog's first
         // paint, while the user types.
@@ -439,16 +442,14 @@ void TfrmMain::BeginLogin(const QString& account)
     login->show();
 }
 
-void TfrmMain::AutoLogin(const QString& password)
-{
+void TfrmMain::AutoLogin(const QString& password) {
     if (!FLogin)
         return;
     FLogin->PasswordEdit()->setText(password);
     FLogin->DoLogin();
 }
 
-void TfrmMain::DoLogin(int errorId)
-{
+void TfrmMain::DoLogin(int errorId) {
     if (errorId == 0) {
         EnsureWidgets();
         if (FLogin) {
@@ -485,8 +486,7 @@ void TfrmMain::DoLogin(int errorId)
         FLogin->SetTryTimes(FLogin->TryTimes() + 1);
 }
 
-void TfrmMain::FinishFirstLogin()
-{
+void TfrmMain::FinishFirstLogin() {
     FLoggedInOnce = true;
     LoadUserOptions();
     ShowEmbeddedPage(kGuideCaption);
@@ -496,8 +496,7 @@ void TfrmMain::FinishFirstLogin()
     emit LoggedIn();
 }
 
-void TfrmMain::ApplyLoginInfo()
-{
+void TfrmMain::ApplyLoginInfo() {
     const TMeInfo& me = FClient->MeInfo;
     SignIn().Apply(me);
     const QStringList texts = StatusUserTexts(me);
@@ -511,8 +510,7 @@ void TfrmMain::ApplyLoginInfo()
     // Microblog accounts are set up here once the microblog client exists.
 }
 
-void TfrmMain::SetUserTypeItems()
-{
+void TfrmMain::SetUserTypeItems() {
     const TUserTypeItems t = UserTypeItems(FClient->MeInfo.UserType);
     if (!t.Known)
         return;
@@ -521,8 +519,7 @@ void TfrmMain::SetUserTypeItems()
     MenuAction(QStringLiteral("设置我的状态为免打扰"))->setVisible(t.NoDisturb);
 }
 
-void TfrmMain::ApplyPermissionFilter()
-{
+void TfrmMain::ApplyPermissionFilter() {
     for (size_t i = 0; i < FMenuItems.size(); ++i)
         FMenuItems[i].Visible = FMenuActions[i]->isVisible();
     for (TTopMenu& m : FTopMenus)
@@ -542,8 +539,7 @@ void TfrmMain::ApplyPermissionFilter()
         FMenus.value(m.Caption)->menuAction()->setVisible(m.Visible);
 }
 
-void TfrmMain::ShowDeptNotice(const QString& html)
-{
+void TfrmMain::ShowDeptNotice(const QString& html) {
     const QString page = WriteNoticePage(nkDepartment, html, FClient->MeInfo.UserId);
     if (page.isEmpty() || !ShowHtmlFileIn(FNoticePane, page))
         ShowHtml(FNoticePane, html);
@@ -551,19 +547,16 @@ void TfrmMain::ShowDeptNotice(const QString& html)
 
 // --- status, reconnection --------------------------------------------------
 
-QString TfrmMain::StatusPanelText(int panel) const
-{
+QString TfrmMain::StatusPanelText(int panel) const {
     return panel >= 0 && panel < 7 && FStatus[panel] ? FStatus[panel]->text() : QString();
 }
 
-void TfrmMain::RefreshClock()
-{
+void TfrmMain::RefreshClock() {
     if (FStatus[6])
         FStatus[6]->setText(StatusClockText(QDateTime::currentDateTime()));
 }
 
-void TfrmMain::SyncReconnectPanel()
-{
+void TfrmMain::SyncReconnectPanel() {
     if (!FWidgetsBuilt)
         return;
     FStatus[0]->setText(FReconnect.StatusText());
@@ -576,23 +569,20 @@ void TfrmMain::SyncReconnectPanel()
     }
 }
 
-void TfrmMain::CenterReconnectPanel()
-{
+void TfrmMain::CenterReconnectPanel() {
     QWidget* host = centralWidget();
     FReconnectPanel->move((host->width() - FReconnectPanel->width()) / 2,
                           (host->height() - FReconnectPanel->height()) / 2);
 }
 
-void TfrmMain::resizeEvent(QResizeEvent* event)
-{
+void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     CenterReconnectPanel();
 }
 
 // --- notices ----------------------------------------------------------------
 
-void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content)
-{
+void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content) {
     EnsureWidgets();
     Q_UNUSED(roomId);
     const TNoticeRoute route = RouteNotice(noticeType, RoomListOpen(), QString());
@@ -602,39 +592,39 @@ void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content)
         TfrmHintNotice::ShowHint(route.Title, content);
 }
 
-void TfrmMain::DoDisConnectUser(const QString& reason)
-{
+void TfrmMain::DoDisConnectUser(const QString& reason) {
     FClient->DisConnect();
     hide();
     // The reason is text from the server: shown as text.
-    TfrmHintNotice* popup = TfrmHintNotice::ShowHint(
-        QStringLiteral("您被强制下线了"), MakeHintHtml(EscapeHtml(QStringLiteral("原因是：") + reason)));
+    TfrmHintNotice* popup =
+        TfrmHintNotice::ShowHint(QStringLiteral("您被强制下线了"),
+                                 MakeHintHtml(EscapeHtml(QStringLiteral("原因是：") + reason)));
     connect(popup, &TfrmHintNotice::Closed, this, [this] { EndProgram(0); });
 }
 
 void TfrmMain::DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
-                            const QString& errorInfo)
-{
+                            const QString& errorInfo) {
     if (hasRoom) {
         if (workUser.compare(FClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            TMessageBoxService::Info(this, QStringLiteral("创建互动区[") + roomName + QStringLiteral("]成功！"));
+            TMessageBoxService::Info(this, QStringLiteral("创建互动区[") + roomName +
+                                               QStringLiteral("]成功！"));
     } else {
         TMessageBoxService::Error(this, errorInfo, QStringLiteral("错误"));
     }
 }
 
-void TfrmMain::ShowInputNotice()
-{
+void TfrmMain::ShowInputNotice() {
     TfrmInputNotice dialog(*FClient, SignIn().CurUserType, this);
     dialog.exec();
 }
 
 // --- embedded pages ---------------------------------------------------------
 
-void TfrmMain::OpenServicePage(const QString& caption) { ShowEmbeddedPage(caption); }
+void TfrmMain::OpenServicePage(const QString& caption) {
+    ShowEmbeddedPage(caption);
+}
 
-bool TfrmMain::ShowEmbeddedPage(const QString& caption)
-{
+bool TfrmMain::ShowEmbeddedPage(const QString& caption) {
     int found = -1;
     try {
         for (int i = 0; i < FPages->count(); ++i)
@@ -655,7 +645,8 @@ bool TfrmMain::ShowEmbeddedPage(const QString& caption)
         if (!page) {
             // No page class for the caption in this build: a plain pane.
             auto* pane = new TNoticeView;
-            ShowHtml(pane, QStringLiteral("<p>") + caption.toHtmlEscaped() + QStringLiteral("</p>"));
+            ShowHtml(pane,
+                     QStringLiteral("<p>") + caption.toHtmlEscaped() + QStringLiteral("</p>"));
             page = pane;
         }
         if (auto* frame = qobject_cast<QFrame*>(page))
@@ -664,14 +655,14 @@ bool TfrmMain::ShowEmbeddedPage(const QString& caption)
         FPages->setCurrentIndex(index);
         page->show();
     } catch (...) {
-        TMessageBoxService::Show(this, QString(), QStringLiteral("operchildform"), QMessageBox::NoIcon);
+        TMessageBoxService::Show(this, QString(), QStringLiteral("operchildform"),
+                                 QMessageBox::NoIcon);
         return false;
     }
     return true;
 }
 
-void TfrmMain::ClosePageTab(int index)
-{
+void TfrmMain::ClosePageTab(int index) {
     if (index <= 0 || index >= FPages->count())
         return;
     QWidget* page = FPages->widget(index);
@@ -680,20 +671,17 @@ void TfrmMain::ClosePageTab(int index)
     FPages->setCurrentIndex(0);
 }
 
-QToolButton* TfrmMain::TabCloseButton(int index) const
-{
+QToolButton* TfrmMain::TabCloseButton(int index) const {
     return qobject_cast<QToolButton*>(FPages->tabBar()->tabButton(index, QTabBar::RightSide));
 }
 
 // --- registries -------------------------------------------------------------
 
-QString TfrmMain::ToUserIDOf(const QWidget* form)
-{
+QString TfrmMain::ToUserIDOf(const QWidget* form) {
     return form ? form->property("ToUserID").toString() : QString();
 }
 
-QWidget* TfrmMain::ShowTalkForm(const QString& userId)
-{
+QWidget* TfrmMain::ShowTalkForm(const QString& userId) {
     QWidget* form = FTalkFormList.Find(userId);
     if (!form) {
         if (!FTalkFactory) {
@@ -713,8 +701,7 @@ QWidget* TfrmMain::ShowTalkForm(const QString& userId)
     return form;
 }
 
-QWidget* TfrmMain::ShowFileShareForm(const QString& userId)
-{
+QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {
     QWidget* form = FFileShareFormList.Find(userId);
     if (!form) {
         if (!FFileShareFactory) {
@@ -736,17 +723,14 @@ QWidget* TfrmMain::ShowFileShareForm(const QString& userId)
 
 // --- options, menus ---------------------------------------------------------
 
-bool TfrmMain::IsOpenRoomSound() const
-{
+bool TfrmMain::IsOpenRoomSound() const {
     return MenuAction(QStringLiteral("开启互动区声音提示"))->isChecked();
 }
-bool TfrmMain::IsOpenImSound() const
-{
+bool TfrmMain::IsOpenImSound() const {
     return MenuAction(QStringLiteral("开启一对一交流声音提示"))->isChecked();
 }
 
-void TfrmMain::LoadUserOptions()
-{
+void TfrmMain::LoadUserOptions() {
     FOptionsUserId = FClient->MeInfo.UserId;
     const TUserOption options(FOptionsUserId);
     MenuAction(QStringLiteral("开启互动区声音提示"))->setChecked(options.IsOpenRoomSound());
@@ -756,8 +740,7 @@ void TfrmMain::LoadUserOptions()
     IMMessageColor = FromColorRef(font.Color);
 }
 
-void TfrmMain::SaveUserOptions()
-{
+void TfrmMain::SaveUserOptions() {
     if (FOptionsUserId.isEmpty())
         return;
     TUserOption options(FOptionsUserId);
@@ -773,34 +756,32 @@ void TfrmMain::SaveUserOptions()
     options.SetIMFont(font);
 }
 
-QAction* TfrmMain::MenuAction(const QString& caption) const
-{
+QAction* TfrmMain::MenuAction(const QString& caption) const {
     for (size_t i = 0; i < FMenuItems.size() && i < FMenuActions.size(); ++i)
         if (FMenuItems[i].Caption == caption)
             return FMenuActions[i];
     return nullptr;
 }
 
-QAction* TfrmMain::ToolAction(const QString& caption) const
-{
+QAction* TfrmMain::ToolAction(const QString& caption) const {
     for (size_t i = 0; i < FToolItems.size() && i < FToolActions.size(); ++i)
         if (FToolItems[i].Caption == caption)
             return FToolActions[i];
     return nullptr;
 }
 
-QMenu* TfrmMain::TopMenu(const QString& caption) const { return FMenus.value(caption); }
+QMenu* TfrmMain::TopMenu(const QString& caption) const {
+    return FMenus.value(caption);
+}
 
-void TfrmMain::ToggleFunctionArea()
-{
+void TfrmMain::ToggleFunctionArea() {
     const bool open = FFunctionBody->isVisible();
     FFunctionBody->setVisible(!open);
     FFunctionArea->setFixedHeight(open ? 20 : 185);
     FCollapseButton->setIcon(QIcon(open ? ShellPictures::Expand() : ShellPictures::Collapse()));
 }
 
-void TfrmMain::StartProgram(const QString& program, const QStringList& args)
-{
+void TfrmMain::StartProgram(const QString& program, const QStringList& args) {
     if (!TProgramLauncher::Start(program, args))
         TMessageBoxService::Error(this, QStringLiteral("无法启动程序：") + program);
 }
@@ -809,8 +790,7 @@ void TfrmMain::StartProgram(const QString& program, const QStringList& args)
 
 TFirstPaintHook::TFirstPaintHook(std::function<void()> action) : FAction(std::move(action)) {}
 
-bool TFirstPaintHook::eventFilter(QObject*, QEvent* event)
-{
+bool TFirstPaintHook::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Paint && FAction) {
         // After the paint has reached the screen.
         QTimer::singleShot(0, this, [this] {
@@ -821,14 +801,12 @@ bool TFirstPaintHook::eventFilter(QObject*, QEvent* event)
     return false;
 }
 
-void TfrmMain::CloseWithoutConfirm()
-{
+void TfrmMain::CloseWithoutConfirm() {
     FCloseConfirmed = true;
     close();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!FCloseConfirmed) {
         const auto answer = TMessageBoxService::Show(
             this, QStringLiteral("询问"), QStringLiteral("您确定要退出系统吗？"),
@@ -853,8 +831,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     EndProgram(0);
 }
 
-void TfrmMain::EndProgram(int code)
-{
+void TfrmMain::EndProgram(int code) {
     if (FEnded)
         return;
     FEnded = true;

@@ -25,12 +25,12 @@ class TContactDirectory;
 class TDataManage;
 
 class TZelAppClient;
+#include "NoticeView.h"
+#include "frmLogin.h"
+
 #include <MeInfo.h>
 #include <MessageItem.h>
 #include <PhoneMesItem.h>
-
-#include "NoticeView.h"
-#include "frmLogin.h"
 
 // Runs an action once, right after the watched window's first paint.
 class TFirstPaintHook : public QObject {
@@ -59,8 +59,7 @@ public:
 
     TZelAppClient& Client() { return *FClient; }
     // The local history store of the signed-in user.
-    TDataManage& DataManage()
-    {
+    TDataManage& DataManage() {
         EnsureWidgets();
         return *FDataManage;
     }
@@ -98,7 +97,9 @@ public:
     QWidget* FindTalkForm(const QString& userId) const { return FTalkFormList.Find(userId); }
     void RemoveTalkForm(QWidget* form) { FTalkFormList.Remove(form); }
     QWidget* ShowFileShareForm(const QString& userId);
-    QWidget* FindFileShareForm(const QString& userId) const { return FFileShareFormList.Find(userId); }
+    QWidget* FindFileShareForm(const QString& userId) const {
+        return FFileShareFormList.Find(userId);
+    }
     void RemoveFileShareForm(QWidget* form) { FFileShareFormList.Remove(form); }
     // A window's contact: its "ToUserID" property.
     static QString ToUserIDOf(const QWidget* form);
@@ -138,7 +139,8 @@ signals:
     void ImMessageReceived(const TMessageItem& item);
     void PhoneResultReceived(const TPhoneMesItem& item);
     void PhoneReplyReceived(const TPhoneMesItem& item);
-    void ImImageUploaded(const QString& fromUserId, const QString& toUserId, const QString& md5Name);
+    void ImImageUploaded(const QString& fromUserId, const QString& toUserId,
+                         const QString& md5Name);
     void SmsRequested(const QList<TMeInfo*>& contacts);
     void HistoryRequested(const QString& userId);
     void ForceOfflineRequested(const QString& userId, const QString& nodeText);

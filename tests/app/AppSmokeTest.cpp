@@ -13,8 +13,7 @@ struct TAppRun {
     QString Output;
 };
 
-TAppRun RunProgram(const QString& dataDir, const QStringList& args, const QString& password)
-{
+TAppRun RunProgram(const QString& dataDir, const QStringList& args, const QString& password) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -40,8 +39,7 @@ TAppRun RunProgram(const QString& dataDir, const QStringList& args, const QStrin
 
 using TAppSmokeTest = ServerTest;
 
-TEST_F(TAppSmokeTest, AutologinRemembersTheAccountAndQuitsCleanly)
-{
+TEST_F(TAppSmokeTest, AutologinRemembersTheAccountAndQuitsCleanly) {
     const TAppRun run = RunProgram(FDir.path(),
                                    {QStringLiteral("--user"), QStringLiteral("zhang"),
                                     QStringLiteral("--autologin"), QStringLiteral("--quit-after"),
@@ -57,8 +55,7 @@ TEST_F(TAppSmokeTest, AutologinRemembersTheAccountAndQuitsCleanly)
     EXPECT_FALSE(run.Output.contains(QStringLiteral("z-pw")));
 }
 
-TEST_F(TAppSmokeTest, WrongPasswordLeavesNoAccountBehind)
-{
+TEST_F(TAppSmokeTest, WrongPasswordLeavesNoAccountBehind) {
     // A refused login keeps the dialog open; --quit-after ends the program.
     const TAppRun run = RunProgram(FDir.path(),
                                    {QStringLiteral("--user"), QStringLiteral("zhang"),
@@ -70,8 +67,7 @@ TEST_F(TAppSmokeTest, WrongPasswordLeavesNoAccountBehind)
     EXPECT_TRUE(TLMOption().User().isEmpty());
 }
 
-TEST_F(TAppSmokeTest, HelpNeedsNoDisplay)
-{
+TEST_F(TAppSmokeTest, HelpNeedsNoDisplay) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));

@@ -5,8 +5,7 @@
 
 namespace {
 TMeInfo Contact(const char* id, const char* nick, int type, int sex = 0, const char* dept = "0001",
-                const char* phone = "")
-{
+                const char* phone = "") {
     TMeInfo m;
     m.UserId = QString::fromUtf8(id);
     m.NickName = QString::fromUtf8(nick);
@@ -16,8 +15,7 @@ TMeInfo Contact(const char* id, const char* nick, int type, int sex = 0, const c
     m.PhoneNum = QString::fromUtf8(phone);
     return m;
 }
-QString Groups(int userType)
-{
+QString Groups(int userType) {
     QStringList out;
     for (const TContactGroup& g : ContactGroupsFor(userType))
         out << g.Caption + QLatin1Char('(') + QString::number(g.UserType) + QLatin1Char(')');
@@ -25,8 +23,7 @@ QString Groups(int userType)
 }
 } // namespace
 
-TEST(ContactLayout, GroupsByCurrentUserType)
-{
+TEST(ContactLayout, GroupsByCurrentUserType) {
     struct Case {
         int type;
         const char* groups;
@@ -43,8 +40,7 @@ TEST(ContactLayout, GroupsByCurrentUserType)
         EXPECT_EQ(Groups(c.type), QString::fromUtf8(c.groups)) << c.type;
 }
 
-TEST(ContactLayout, NodeTexts)
-{
+TEST(ContactLayout, NodeTexts) {
     struct Case {
         TMeInfo contact;
         int viewer;
@@ -61,19 +57,20 @@ TEST(ContactLayout, NodeTexts)
         EXPECT_EQ(ContactNodeText(c.contact, c.viewer), QString::fromUtf8(c.text));
 }
 
-TEST(ContactLayout, HeadPicturesAndCaptions)
-{
+TEST(ContactLayout, HeadPicturesAndCaptions) {
     EXPECT_EQ(HeadPictureIndex(0, true), 0);
     EXPECT_EQ(HeadPictureIndex(1, true), 1);
     EXPECT_EQ(HeadPictureIndex(0, false), 2);
     EXPECT_EQ(HeadPictureIndex(7, false), 3); // any sex other than 0 is a woman
-    EXPECT_EQ(GroupCaptionText(QStringLiteral("我的专家[]"), 1, 3), QStringLiteral("我的专家[1/3]"));
-    EXPECT_EQ(GroupCaptionText(QStringLiteral("我的专家[1/3]"), 0, 4), QStringLiteral("我的专家[0/4]"));
-    EXPECT_EQ(GroupCaptionText(QStringLiteral("系统管理员"), 0, 0), QStringLiteral("系统管理员[0/0]"));
+    EXPECT_EQ(GroupCaptionText(QStringLiteral("我的专家[]"), 1, 3),
+              QStringLiteral("我的专家[1/3]"));
+    EXPECT_EQ(GroupCaptionText(QStringLiteral("我的专家[1/3]"), 0, 4),
+              QStringLiteral("我的专家[0/4]"));
+    EXPECT_EQ(GroupCaptionText(QStringLiteral("系统管理员"), 0, 0),
+              QStringLiteral("系统管理员[0/0]"));
 }
 
-TEST(ContactLayout, ParsesTheListWithoutTheUserHimself)
-{
+TEST(ContactLayout, ParsesTheListWithoutTheUserHimself) {
     const QString text = QStringLiteral(
         R"({"userlist":[{"userid":"ZHANG","deptid":"0001","usertype":1,"sex":1,"nickname":"张三","phonenum":"1","isonline":true,"getcms":false},)"
         R"({"userid":"wang","deptid":"0001","usertype":2,"sex":0,"nickname":"王老师","phonenum":"138","isonline":true,"getcms":true},)"
@@ -85,15 +82,15 @@ TEST(ContactLayout, ParsesTheListWithoutTheUserHimself)
     EXPECT_TRUE(list[0]->IsGetCms);
     EXPECT_EQ(list[0]->PhoneNum, QStringLiteral("138"));
     EXPECT_EQ(list[1]->UserType, 7);
-    for (const char* bad : {"", "   ", "not json", "[1,2]", R"({"userlist":5})", R"({"userlist":[1,"a",null]})"}) {
+    for (const char* bad :
+         {"", "   ", "not json", "[1,2]", R"({"userlist":5})", R"({"userlist":[1,"a",null]})"}) {
         const auto none = ParseContactList(QString::fromUtf8(bad), QStringLiteral("zhang"));
         for (const auto& c : none)
             EXPECT_TRUE(c->UserId.isEmpty()) << bad; // junk elements carry nothing
     }
 }
 
-TEST(ContactLayout, SearchMatchesNicknameOrIdIgnoringCase)
-{
+TEST(ContactLayout, SearchMatchesNicknameOrIdIgnoringCase) {
     const TMeInfo c = Contact("ABC123", "王老师", 2);
     EXPECT_TRUE(ContactMatches(c, QStringLiteral("abc")));
     EXPECT_TRUE(ContactMatches(c, QStringLiteral("C12")));
@@ -102,8 +99,7 @@ TEST(ContactLayout, SearchMatchesNicknameOrIdIgnoringCase)
     EXPECT_FALSE(ContactMatches(c, QString()));
 }
 
-TEST(ContactLayout, ContextMenuRules)
-{
+TEST(ContactLayout, ContextMenuRules) {
     TMeInfo expert = Contact("wang", "王老师", 2);
     TMeInfo waiting = expert;
     waiting.IsWaitGetCms = true;
@@ -130,7 +126,7 @@ TEST(ContactLayout, ContextMenuRules)
     int row = 0;
     for (const Case& c : cases) {
         const TContactMenuState s = ContactMenuState(c.sel, c.contact, c.viewer);
-        const bool got[8] = {s.SendMessage, s.SendSms,   s.ShareFiles,       s.ForceOffline,
+        const bool got[8] = {s.SendMessage, s.SendSms,          s.ShareFiles,       s.ForceOffline,
                              s.Subscribe,   s.SubscribeEnabled, s.SubscribeChecked, s.History};
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(got[i], c.expect[i]) << "row " << row << " field " << i;

@@ -7,8 +7,7 @@ struct TReconnectFixture : ::testing::Test {
     TReconnectSequence seq;
     int logins = 0;
     int disconnects = 0;
-    void SetUp() override
-    {
+    void SetUp() override {
         seq.SendLogin = [this] { ++logins; };
         seq.DisConnect = [this] { ++disconnects; };
         seq.SetInterval(20);
@@ -17,8 +16,7 @@ struct TReconnectFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(TReconnectFixture, ThreeAttemptsThenTheFailureTextAndTheButton)
-{
+TEST_F(TReconnectFixture, ThreeAttemptsThenTheFailureTextAndTheButton) {
     EXPECT_EQ(seq.Interval(), 20);
     seq.Dropped(false);
     EXPECT_EQ(seq.StatusText(), QStringLiteral("当前状态：断开"));
@@ -38,8 +36,7 @@ TEST_F(TReconnectFixture, ThreeAttemptsThenTheFailureTextAndTheButton)
     EXPECT_EQ(seq.TryConnectTimes(), 0);
 }
 
-TEST_F(TReconnectFixture, SuccessAtAnAttemptHidesThePanelAndResets)
-{
+TEST_F(TReconnectFixture, SuccessAtAnAttemptHidesThePanelAndResets) {
     seq.Dropped(false);
     ASSERT_TRUE(WaitUntil([&] { return logins == 2; }));
     seq.LoginSucceeded();
@@ -54,8 +51,7 @@ TEST_F(TReconnectFixture, SuccessAtAnAttemptHidesThePanelAndResets)
     EXPECT_EQ(seq.PanelText(), TReconnectSequence::AttemptText(1));
 }
 
-TEST_F(TReconnectFixture, HeartbeatFalseIsADrop)
-{
+TEST_F(TReconnectFixture, HeartbeatFalseIsADrop) {
     seq.Heartbeat(true);
     EXPECT_EQ(seq.StatusText(), TReconnectSequence::ConnectedStatus());
     EXPECT_FALSE(seq.TimerActive());
@@ -65,8 +61,7 @@ TEST_F(TReconnectFixture, HeartbeatFalseIsADrop)
     EXPECT_TRUE(seq.TimerActive());
 }
 
-TEST_F(TReconnectFixture, NoSequenceWhileTheLoginDialogIsOpenOrTheTimerRuns)
-{
+TEST_F(TReconnectFixture, NoSequenceWhileTheLoginDialogIsOpenOrTheTimerRuns) {
     seq.Dropped(true);
     EXPECT_EQ(seq.StatusText(), TReconnectSequence::DisconnectedStatus());
     EXPECT_FALSE(seq.PanelVisible());
@@ -80,8 +75,7 @@ TEST_F(TReconnectFixture, NoSequenceWhileTheLoginDialogIsOpenOrTheTimerRuns)
     EXPECT_EQ(seq.PanelText(), TReconnectSequence::AttemptText(1));
 }
 
-TEST_F(TReconnectFixture, AVisibleButtonSuppressesTheAutomaticSequence)
-{
+TEST_F(TReconnectFixture, AVisibleButtonSuppressesTheAutomaticSequence) {
     seq.SetInterval(60000);
     seq.Dropped(false);
     for (int i = 0; i < 4; ++i)
@@ -99,8 +93,7 @@ TEST_F(TReconnectFixture, AVisibleButtonSuppressesTheAutomaticSequence)
     EXPECT_FALSE(seq.TimerActive());
 }
 
-TEST(ReconnectSequence, ATickBeforeTheFirstLoginGivesUpAtOnce)
-{
+TEST(ReconnectSequence, ATickBeforeTheFirstLoginGivesUpAtOnce) {
     TReconnectSequence seq;
     int logins = 0;
     seq.SendLogin = [&] { ++logins; };

@@ -6,8 +6,7 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
-TEST(NoticeRouting, ByNoticeType)
-{
+TEST(NoticeRouting, ByNoticeType) {
     struct Case {
         int type;
         bool roomListOpen;
@@ -34,8 +33,7 @@ TEST(NoticeRouting, ByNoticeType)
     }
 }
 
-TEST(LoginRules, ErrorMessages)
-{
+TEST(LoginRules, ErrorMessages) {
     const QString home = QStringLiteral("http://home.example");
     struct Case {
         int id;
@@ -45,7 +43,8 @@ TEST(LoginRules, ErrorMessages)
         {1, "该帐号已经登录！"},
         {2, "登录失败！服务器错误！"},
         {3, "无法连接到服务器，请检查网络连接！"},
-        {4, "客户端版本太低，请尽快升级，如升级后仍无法使用，请访问朗川官方网址 http://home.example 下载最新版本软件后重新覆盖安装即可！"},
+        {4, "客户端版本太低，请尽快升级，如升级后仍无法使用，请访问朗川官方网址 "
+            "http://home.example 下载最新版本软件后重新覆盖安装即可！"},
         {5, "用户名或密码错误！"},
         {6, "该账号已被限制登录，请联系您的客户经理！"},
         {7, ""},
@@ -57,8 +56,7 @@ TEST(LoginRules, ErrorMessages)
     EXPECT_FALSE(LoginErrorStartsUpdater(5));
 }
 
-TEST(LoginRules, InputChecksTrim)
-{
+TEST(LoginRules, InputChecksTrim) {
     struct Case {
         const char* account;
         const char* password;
@@ -74,15 +72,15 @@ TEST(LoginRules, InputChecksTrim)
         {" zhang ", " pw ", true, "", TLoginCheck::None},
     };
     for (const Case& c : cases) {
-        const TLoginCheck r = CheckLoginInput(QString::fromUtf8(c.account), QString::fromUtf8(c.password));
+        const TLoginCheck r =
+            CheckLoginInput(QString::fromUtf8(c.account), QString::fromUtf8(c.password));
         EXPECT_EQ(r.Ok, c.ok) << c.account << "/" << c.password;
         EXPECT_EQ(r.Message, QString::fromUtf8(c.message));
         EXPECT_EQ(r.Focus, c.focus);
     }
 }
 
-TEST(LoginRules, FourthFailureEndsAndTimeoutIsTenTicks)
-{
+TEST(LoginRules, FourthFailureEndsAndTimeoutIsTenTicks) {
     TLoginAttempts a;
     for (int i = 1; i <= 3; ++i)
         EXPECT_FALSE(a.SetTryTimes(a.TryTimes() + 1)) << i;
@@ -97,14 +95,14 @@ TEST(LoginRules, FourthFailureEndsAndTimeoutIsTenTicks)
     EXPECT_EQ(t.Count(), 0);
 }
 
-TEST(LoginRules, UserTypeMenuItems)
-{
+TEST(LoginRules, UserTypeMenuItems) {
     struct Case {
         int type;
         bool known, hint, notice, noDisturb;
     } cases[] = {
-        {1, true, false, false, false}, {2, true, false, false, true}, {3, true, false, true, false},
-        {4, true, false, false, false}, {99, true, true, false, false}, {7, false, false, false, false},
+        {1, true, false, false, false}, {2, true, false, false, true},
+        {3, true, false, true, false},  {4, true, false, false, false},
+        {99, true, true, false, false}, {7, false, false, false, false},
     };
     for (const Case& c : cases) {
         const TUserTypeItems t = UserTypeItems(c.type);
@@ -115,8 +113,7 @@ TEST(LoginRules, UserTypeMenuItems)
     }
 }
 
-TEST(StatusTexts, PanelsFromTheSignedInUser)
-{
+TEST(StatusTexts, PanelsFromTheSignedInUser) {
     TMeInfo me;
     me.UserId = QStringLiteral("zhang");
     me.NickName = QStringLiteral("张三");
@@ -127,8 +124,8 @@ TEST(StatusTexts, PanelsFromTheSignedInUser)
         const char* dept;
         const char* typeName;
     } cases[] = {
-        {1, "上海营业部", "客户"},   {2, "上海营业部", "专家"},     {3, "上海营业部", "部门管理员"},
-        {4, "上海营业部", "CTA-IB"}, {99, "", "超级管理员"}, {8, "上海营业部", ""},
+        {1, "上海营业部", "客户"},   {2, "上海营业部", "专家"}, {3, "上海营业部", "部门管理员"},
+        {4, "上海营业部", "CTA-IB"}, {99, "", "超级管理员"},    {8, "上海营业部", ""},
     };
     for (const Case& c : cases) {
         me.UserType = c.type;
@@ -142,8 +139,7 @@ TEST(StatusTexts, PanelsFromTheSignedInUser)
     }
 }
 
-TEST(StatusTexts, ClockWithWeekday)
-{
+TEST(StatusTexts, ClockWithWeekday) {
     // 2026-12-13 is a Sunday.
     EXPECT_EQ(StatusClockText(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7))),
               QStringLiteral("2026-12-13  星期日  09:05:07"));
@@ -158,8 +154,7 @@ struct TForm {
 };
 } // namespace
 
-TEST(FormRegistry, FindsTheNewestIgnoringCaseAndRemovesOne)
-{
+TEST(FormRegistry, FindsTheNewestIgnoringCaseAndRemovesOne) {
     TFormRegistry<TForm> list([](const TForm* f) { return f->ToUserID; });
     TForm a{QStringLiteral("Wang")}, b{QStringLiteral("li")}, c{QStringLiteral("WANG")};
     list.Add(&a);

@@ -11,8 +11,7 @@
 
 namespace {
 // Group captions and their children, top to bottom, as one text per line.
-QStringList TreeText(QTreeWidget* tree)
-{
+QStringList TreeText(QTreeWidget* tree) {
     QStringList out;
     for (int g = 0; g < tree->topLevelItemCount(); ++g) {
         QTreeWidgetItem* group = tree->topLevelItem(g);
@@ -23,37 +22,38 @@ QStringList TreeText(QTreeWidget* tree)
     }
     return out;
 }
-int Picture(QTreeWidgetItem* node) { return node->data(0, Qt::UserRole + 2).toInt(); }
+int Picture(QTreeWidgetItem* node) {
+    return node->data(0, Qt::UserRole + 2).toInt();
+}
 } // namespace
 
 class TContactDirectoryTest : public TShellFixture {
 protected:
     QTreeWidget* Tree() { return FMain->Contacts()->Tree(); }
-    void LoadCustomerContacts()
-    {
+    void LoadCustomerContacts() {
         LogIn(1);
         SendFriendList({
-            {"zhang", "我自己", 1, 1, true},         // the user himself: never shown
+            {"zhang", "我自己", 1, 1, true}, // the user himself: never shown
             {"wang", "王老师", 2, 0, false},
             {"ABC123", "李老师", 2, 1, true},
             {"chen", "陈老师", 2, 0, true},
             {"boss", "赵经理", 3, 0, false},
             {"ib01", "钱顾问", 4, 0, true, "13900000000"},
-            {"root", "超管", 99, 0, true},            // no group for 99
-            {"odd", "其他", 7, 0, true},             // no group for 7
+            {"root", "超管", 99, 0, true}, // no group for 99
+            {"odd", "其他", 7, 0, true},   // no group for 7
         });
         ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == 3; }));
     }
 };
 
-TEST_F(TContactDirectoryTest, CustomerTreeOrderAndCaptions)
-{
+TEST_F(TContactDirectoryTest, CustomerTreeOrderAndCaptions) {
     LoadCustomerContacts();
     // Online contacts first, in reverse list order; offline ones in list order.
-    EXPECT_EQ(TreeText(Tree()),
-              (QStringList{QStringLiteral("系统管理员[0/1]: 赵经理[boss]"),
-                           QStringLiteral("我的专家[2/3]: 陈老师[chen],李老师[ABC123],王老师[wang]"),
-                           QStringLiteral("我的客户经理[1/1]: 钱顾问[ib01]电话:13900000000")}));
+    EXPECT_EQ(
+        TreeText(Tree()),
+        (QStringList{QStringLiteral("系统管理员[0/1]: 赵经理[boss]"),
+                     QStringLiteral("我的专家[2/3]: 陈老师[chen],李老师[ABC123],王老师[wang]"),
+                     QStringLiteral("我的客户经理[1/1]: 钱顾问[ib01]电话:13900000000")}));
     for (int g = 0; g < 3; ++g)
         EXPECT_TRUE(Tree()->topLevelItem(g)->isExpanded());
     // Every contact but the user himself is a friend record, with or without a node.
@@ -65,40 +65,47 @@ TEST_F(TContactDirectoryTest, CustomerTreeOrderAndCaptions)
     EXPECT_EQ(Picture(experts->child(2)), 2); // wang, man offline
 }
 
-TEST_F(TContactDirectoryTest, OtherUserTypesSeeTheirGroupsCollapsed)
-{
+TEST_F(TContactDirectoryTest, OtherUserTypesSeeTheirGroupsCollapsed) {
     struct Case {
         int type;
         QStringList captions;
         const char* sample;
     } cases[] = {
-        {2, {QStringLiteral("系统管理员[0/1]"), QStringLiteral("我的客户[0/0]"), QStringLiteral("我的助理[1/1]")},
+        {2,
+         {QStringLiteral("系统管理员[0/1]"), QStringLiteral("我的客户[0/0]"),
+          QStringLiteral("我的助理[1/1]")},
          "钱顾问[ib01]"},
-        {99, {QStringLiteral("系统管理员[0/1]"), QStringLiteral("我的专家[2/3]"), QStringLiteral("我的IB[1/1]"),
-              QStringLiteral("我的客户[0/0]")},
+        {99,
+         {QStringLiteral("系统管理员[0/1]"), QStringLiteral("我的专家[2/3]"),
+          QStringLiteral("我的IB[1/1]"), QStringLiteral("我的客户[0/0]")},
          "(0001)钱顾问[ib01]"},
     };
     for (const Case& c : cases) {
         FMain = std::make_unique<TfrmMain>();
         FMain->SetEndProgram([this](int code) { FEnded.append(code); });
         LogIn(c.type);
-        SendFriendList({{"wang", "王老师", 2, 0, false}, {"ABC123", "李老师", 2, 1, true},
-                        {"chen", "陈老师", 2, 0, true}, {"boss", "赵经理", 3, 0, false},
+        SendFriendList({{"wang", "王老师", 2, 0, false},
+                        {"ABC123", "李老师", 2, 1, true},
+                        {"chen", "陈老师", 2, 0, true},
+                        {"boss", "赵经理", 3, 0, false},
                         {"ib01", "钱顾问", 4, 0, true, "139"}});
-        ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == c.captions.size(); })) << c.type;
+        ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == c.captions.size(); }))
+            << c.type;
         QStringList captions;
         for (int g = 0; g < Tree()->topLevelItemCount(); ++g) {
             captions << Tree()->topLevelItem(g)->text(0);
             EXPECT_FALSE(Tree()->topLevelItem(g)->isExpanded());
         }
         EXPECT_EQ(captions, c.captions);
-        EXPECT_FALSE(Tree()->findItems(QString::fromUtf8(c.sample), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+        EXPECT_FALSE(
+            Tree()
+                ->findItems(QString::fromUtf8(c.sample), Qt::MatchExactly | Qt::MatchRecursive)
+                .isEmpty())
             << c.sample;
     }
 }
 
-TEST_F(TContactDirectoryTest, PresenceMovesNodesAndRecounts)
-{
+TEST_F(TContactDirectoryTest, PresenceMovesNodesAndRecounts) {
     LoadCustomerContacts();
     TJsonWriter off;
     off.AddString("userid", QStringLiteral("CHEN")).AddBool("isonline", false);
@@ -121,12 +128,13 @@ TEST_F(TContactDirectoryTest, PresenceMovesNodesAndRecounts)
     TJsonWriter odd;
     odd.AddString("userid", QStringLiteral("root")).AddBool("isonline", false);
     Send(10023, odd);
-    ASSERT_TRUE(WaitUntil([&] { return !FMain->Client().FindFriendInfoByID(QStringLiteral("root"))->IsOnline; }));
-    EXPECT_EQ(TreeText(Tree())[1], QStringLiteral("我的专家[2/3]: 王老师[wang],李老师[ABC123],陈老师[chen]"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !FMain->Client().FindFriendInfoByID(QStringLiteral("root"))->IsOnline; }));
+    EXPECT_EQ(TreeText(Tree())[1],
+              QStringLiteral("我的专家[2/3]: 王老师[wang],李老师[ABC123],陈老师[chen]"));
 }
 
-TEST_F(TContactDirectoryTest, SearchShowsMatchesAndHidesWhenNone)
-{
+TEST_F(TContactDirectoryTest, SearchShowsMatchesAndHidesWhenNone) {
     LoadCustomerContacts();
     QLineEdit* box = FMain->Contacts()->SearchEdit();
     EXPECT_EQ(box->text(), QStringLiteral("请输入昵称或者ID"));
@@ -138,7 +146,9 @@ TEST_F(TContactDirectoryTest, SearchShowsMatchesAndHidesWhenNone)
         QStringList results;
     } cases[] = {
         {"abc", {QStringLiteral("李老师[ABC123]")}},
-        {"老师", {QStringLiteral("陈老师[chen]"), QStringLiteral("李老师[ABC123]"), QStringLiteral("王老师[wang]")}},
+        {"老师",
+         {QStringLiteral("陈老师[chen]"), QStringLiteral("李老师[ABC123]"),
+          QStringLiteral("王老师[wang]")}},
         {"xyz", {}},
         {"  ", {}},
         {"超管", {}}, // no node, not in the tree
@@ -166,8 +176,7 @@ TEST_F(TContactDirectoryTest, SearchShowsMatchesAndHidesWhenNone)
     delete FMain->FindTalkForm(QStringLiteral("abc123"));
 }
 
-TEST_F(TContactDirectoryTest, ContextMenuFollowsSelectionAndUserType)
-{
+TEST_F(TContactDirectoryTest, ContextMenuFollowsSelectionAndUserType) {
     LoadCustomerContacts();
     TContactDirectory* dir = FMain->Contacts();
     auto visible = [&](const char* caption) {
@@ -175,7 +184,8 @@ TEST_F(TContactDirectoryTest, ContextMenuFollowsSelectionAndUserType)
     };
     Tree()->setCurrentItem(nullptr);
     dir->PrepareContextMenu();
-    for (const char* c : {"发送即时消息", "发送手机短信", "查看共享文件", "强制对方下线", "订阅交易指令", "查看聊天记录"})
+    for (const char* c : {"发送即时消息", "发送手机短信", "查看共享文件", "强制对方下线",
+                          "订阅交易指令", "查看聊天记录"})
         EXPECT_FALSE(visible(c)) << c;
     Tree()->setCurrentItem(Tree()->topLevelItem(1));
     dir->PrepareContextMenu();
@@ -206,13 +216,13 @@ TEST_F(TContactDirectoryTest, ContextMenuFollowsSelectionAndUserType)
     EXPECT_FALSE(visible("订阅交易指令"));
 }
 
-TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup)
-{
+TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup) {
     LogIn(1, QStringLiteral("0,2"));
     SendFriendList({{"wang", "王老师", 2, 0, true}, {"li", "李老师", 2, 1, false}});
     ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == 3; }));
     QList<QList<TMeInfo*>> requests;
-    QObject::connect(FMain.get(), &TfrmMain::SmsRequested, [&](const QList<TMeInfo*>& c) { requests << c; });
+    QObject::connect(FMain.get(), &TfrmMain::SmsRequested,
+                     [&](const QList<TMeInfo*>& c) { requests << c; });
     Tree()->setCurrentItem(Tree()->topLevelItem(1));
     FMain->Contacts()->MenuAction(QStringLiteral("发送手机短信"))->trigger();
     ASSERT_EQ(FBoxes.size(), 1);
@@ -226,8 +236,7 @@ TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup)
     EXPECT_EQ(requests[0].size(), 2); // the whole group
 }
 
-TEST_F(TContactDirectoryTest, BlankListLeavesTheTreeEmptyAndAddingOneContactKeepsCaptions)
-{
+TEST_F(TContactDirectoryTest, BlankListLeavesTheTreeEmptyAndAddingOneContactKeepsCaptions) {
     LoadCustomerContacts();
     // Search results refer to the records a new list replaces.
     FMain->Contacts()->Search(QStringLiteral("老师"));

@@ -8,8 +8,7 @@
 
 using TLoginTest = TShellFixture;
 
-TEST_F(TLoginTest, BlankInputsAreRefusedWithoutSending)
-{
+TEST_F(TLoginTest, BlankInputsAreRefusedWithoutSending) {
     FMain->BeginLogin();
     TfrmLogin* login = FMain->LoginDialog();
     struct Case {
@@ -36,8 +35,7 @@ TEST_F(TLoginTest, BlankInputsAreRefusedWithoutSending)
     EXPECT_FALSE(FPeer.HasClient());
 }
 
-TEST_F(TLoginTest, EnterInThePasswordBoxSendsTheTrimmedAccount)
-{
+TEST_F(TLoginTest, EnterInThePasswordBoxSendsTheTrimmedAccount) {
     FMain->BeginLogin();
     TfrmLogin* login = FMain->LoginDialog();
     login->AccountEdit()->setText(QStringLiteral("  zhang "));
@@ -53,8 +51,7 @@ TEST_F(TLoginTest, EnterInThePasswordBoxSendsTheTrimmedAccount)
     EXPECT_TRUE(login->TimeoutRunning());
 }
 
-TEST_F(TLoginTest, FailedResultsShowTheirMessageAndTheFourthEndsTheProgram)
-{
+TEST_F(TLoginTest, FailedResultsShowTheirMessageAndTheFourthEndsTheProgram) {
     struct Case {
         int errorId;
         const char* message; // empty: no box
@@ -88,16 +85,17 @@ TEST_F(TLoginTest, FailedResultsShowTheirMessageAndTheFourthEndsTheProgram)
             ASSERT_TRUE(WaitUntil([&] { return !FEnded.isEmpty(); }));
             ASSERT_EQ(FBoxes.size(), 2);
             EXPECT_EQ(FBoxes[0].Text, QString::fromUtf8(c.message));
-            EXPECT_EQ(FBoxes[1].Text, QStringLiteral("你密码错误的次数超过了三次，系统将自动退出！"));
+            EXPECT_EQ(FBoxes[1].Text,
+                      QStringLiteral("你密码错误的次数超过了三次，系统将自动退出！"));
             EXPECT_EQ(FBoxes[1].Icon, QMessageBox::Critical);
         }
     }
     EXPECT_FALSE(FMain->IsLoggedIn());
 }
 
-TEST_F(TLoginTest, ClientTooOldStartsTheUpdaterWithForceupdate)
-{
-    WriteIni(QStringLiteral("[Client]\r\nHomePage=http://home.example\r\nUpdaterProgram=MyUpdate\r\n"));
+TEST_F(TLoginTest, ClientTooOldStartsTheUpdaterWithForceupdate) {
+    WriteIni(
+        QStringLiteral("[Client]\r\nHomePage=http://home.example\r\nUpdaterProgram=MyUpdate\r\n"));
     PressLogin();
     AnswerLogin(4);
     ASSERT_TRUE(WaitUntil([&] { return !FStarted.isEmpty(); }));
@@ -107,8 +105,7 @@ TEST_F(TLoginTest, ClientTooOldStartsTheUpdaterWithForceupdate)
     EXPECT_EQ(FMain->LoginDialog()->TryTimes(), 1);
 }
 
-TEST_F(TLoginTest, NoAnswerTimesOutWithoutCountingAnAttempt)
-{
+TEST_F(TLoginTest, NoAnswerTimesOutWithoutCountingAnAttempt) {
     FMain->BeginLogin();
     FMain->LoginDialog()->SetTimeoutTickMs(5);
     PressLogin();
@@ -122,8 +119,7 @@ TEST_F(TLoginTest, NoAnswerTimesOutWithoutCountingAnAttempt)
     EXPECT_TRUE(WaitUntil([&] { return !FPeer.HasClient(); }));
 }
 
-TEST_F(TLoginTest, ClosingOrCancellingWithoutLoginEndsTheProgram)
-{
+TEST_F(TLoginTest, ClosingOrCancellingWithoutLoginEndsTheProgram) {
     for (bool viaCancel : {true, false}) {
         FEnded.clear();
         FMain = std::make_unique<TfrmMain>();
@@ -138,8 +134,7 @@ TEST_F(TLoginTest, ClosingOrCancellingWithoutLoginEndsTheProgram)
     }
 }
 
-TEST_F(TLoginTest, RememberedAccountIsWrittenOnlyWhenChecked)
-{
+TEST_F(TLoginTest, RememberedAccountIsWrittenOnlyWhenChecked) {
     {
         TLMOption option;
         option.SetUser(QStringLiteral("earlier"));

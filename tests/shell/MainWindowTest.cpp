@@ -14,8 +14,7 @@
 
 using TMainWindowTest = TShellFixture;
 
-TEST_F(TMainWindowTest, SuccessfulLoginSetsUpTheWindow)
-{
+TEST_F(TMainWindowTest, SuccessfulLoginSetsUpTheWindow) {
     LogIn(1, QStringLiteral("0,2,3,88"));
     EXPECT_EQ(FMain->windowTitle(), QStringLiteral("LumoraTrade 朗川 启航版 V1.1.67"));
     EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：连接"));
@@ -44,8 +43,7 @@ TEST_F(TMainWindowTest, SuccessfulLoginSetsUpTheWindow)
     EXPECT_FALSE(FMain->MenuAction(QStringLiteral("设置我的状态为免打扰"))->isVisible());
 }
 
-TEST_F(TMainWindowTest, UserTypeItemsAndTheSuperAdministratorSeesEverything)
-{
+TEST_F(TMainWindowTest, UserTypeItemsAndTheSuperAdministratorSeesEverything) {
     LogIn(99, QString());
     EXPECT_TRUE(FMain->MenuAction(QStringLiteral("发送系统提示"))->isVisible());
     EXPECT_FALSE(FMain->MenuAction(QStringLiteral("发送系统公告"))->isVisible());
@@ -55,12 +53,12 @@ TEST_F(TMainWindowTest, UserTypeItemsAndTheSuperAdministratorSeesEverything)
     EXPECT_EQ(FMain->StatusPanelText(4), QStringLiteral("超级管理员"));
 }
 
-TEST_F(TMainWindowTest, ADropRunsThreeAttemptsThenOffersManualReconnection)
-{
+TEST_F(TMainWindowTest, ADropRunsThreeAttemptsThenOffersManualReconnection) {
     LogIn();
     FMain->Reconnect().SetInterval(30);
     FPeer.CloseClient();
-    ASSERT_TRUE(WaitUntil([&] { return FMain->StatusPanelText(0) == QStringLiteral("当前状态：断开"); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return FMain->StatusPanelText(0) == QStringLiteral("当前状态：断开"); }));
     EXPECT_FALSE(FMain->ReconnectPanel()->isHidden());
     // Each attempt connects again and sends the login; nobody answers.
     ASSERT_TRUE(WaitUntil([&] { return !FMain->ReconnectButton()->isHidden(); }, 8000));
@@ -77,12 +75,13 @@ TEST_F(TMainWindowTest, ADropRunsThreeAttemptsThenOffersManualReconnection)
     EXPECT_TRUE(FBoxes.isEmpty());
 }
 
-TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence)
-{
+TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence) {
     LogIn();
     FMain->Reconnect().SetInterval(30);
     FPeer.CloseClient();
-    ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectLabel()->text().startsWith(QStringLiteral("正常尝试第1次")); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return FMain->ReconnectLabel()->text().startsWith(QStringLiteral("正常尝试第1次"));
+    }));
     ASSERT_TRUE(WaitForSent(10018));
     FMain->Reconnect().SetInterval(60000);
     AnswerLogin(0);
@@ -91,18 +90,17 @@ TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence)
     EXPECT_FALSE(FMain->Reconnect().TimerActive());
 }
 
-TEST_F(TMainWindowTest, HeartbeatFalseBehavesAsADrop)
-{
+TEST_F(TMainWindowTest, HeartbeatFalseBehavesAsADrop) {
     LogIn();
     FMain->Client().OnHeartbeat(&FMain->Client(), false);
     EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：断开"));
     EXPECT_FALSE(FMain->ReconnectPanel()->isHidden());
     EXPECT_TRUE(FMain->Reconnect().TimerActive());
-    EXPECT_EQ(FMain->ReconnectLabel()->text(), QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+    EXPECT_EQ(FMain->ReconnectLabel()->text(),
+              QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
 }
 
-TEST_F(TMainWindowTest, PagesAreReusedAndOnlyLaterTabsClose)
-{
+TEST_F(TMainWindowTest, PagesAreReusedAndOnlyLaterTabsClose) {
     LogIn(1, QStringLiteral("0,2,3,4"));
     FMain->MenuAction(QStringLiteral("我的专家"))->trigger();
     FMain->MenuAction(QStringLiteral("我的专家"))->trigger();
@@ -124,8 +122,7 @@ TEST_F(TMainWindowTest, PagesAreReusedAndOnlyLaterTabsClose)
     EXPECT_EQ(FMain->Pages()->count(), 2);
 }
 
-TEST_F(TMainWindowTest, ServicePagesWithoutAddressAreRefused)
-{
+TEST_F(TMainWindowTest, ServicePagesWithoutAddressAreRefused) {
     LogIn(1, QStringLiteral("0,5,6"));
     FMain->MenuAction(QStringLiteral("我的百科"))->trigger(); // the answer had no Knowledge address
     ASSERT_EQ(FBoxes.size(), 1);
@@ -137,8 +134,7 @@ TEST_F(TMainWindowTest, ServicePagesWithoutAddressAreRefused)
     EXPECT_EQ(FMain->Pages()->count(), 2);
 }
 
-TEST_F(TMainWindowTest, ExternalProgramsComeFromSettings)
-{
+TEST_F(TMainWindowTest, ExternalProgramsComeFromSettings) {
     WriteIni(QStringLiteral("[Client]\r\nCalculatorProgram=mycalc\r\nMicroPhoneProgram=mic\r\n"
                             "UpdaterProgram=upd\r\n"));
     LogIn(99);
@@ -149,8 +145,7 @@ TEST_F(TMainWindowTest, ExternalProgramsComeFromSettings)
                                      QStringLiteral("upd ")}));
 }
 
-TEST_F(TMainWindowTest, ClosingAsksAndCancelKeepsEverything)
-{
+TEST_F(TMainWindowTest, ClosingAsksAndCancelKeepsEverything) {
     LogIn();
     FMain->show();
     FAnswer = QMessageBox::Cancel;
@@ -177,8 +172,7 @@ TEST_F(TMainWindowTest, ClosingAsksAndCancelKeepsEverything)
     EXPECT_FALSE(QFile::exists(capture.fileName()));
 }
 
-TEST_F(TMainWindowTest, PerUserOptionsAreLoadedAfterLogin)
-{
+TEST_F(TMainWindowTest, PerUserOptionsAreLoadedAfterLogin) {
     {
         TUserOption o(QStringLiteral("zhang"));
         o.SetIsOpenImSound(false);
@@ -198,8 +192,7 @@ TEST_F(TMainWindowTest, PerUserOptionsAreLoadedAfterLogin)
     EXPECT_EQ(FMain->IMMessageColor, QColor(255, 0, 0));
 }
 
-TEST_F(TMainWindowTest, TalkWindowsAreFoundIgnoringCaseAndReopenedAfterClosing)
-{
+TEST_F(TMainWindowTest, TalkWindowsAreFoundIgnoringCaseAndReopenedAfterClosing) {
     LogIn();
     int created = 0;
     FMain->SetTalkFormFactory([&](const QString&) {
@@ -221,8 +214,7 @@ TEST_F(TMainWindowTest, TalkWindowsAreFoundIgnoringCaseAndReopenedAfterClosing)
     delete second;
 }
 
-TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn)
-{
+TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn) {
     LogIn();
     FMain->show();
     EXPECT_EQ(FMain->FunctionArea()->height(), 185);
@@ -237,8 +229,7 @@ TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn)
     FAnswer = QMessageBox::Ok;
 }
 
-TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState)
-{
+TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState) {
     LogIn(2);
     QAction* item = FMain->MenuAction(QStringLiteral("设置我的状态为免打扰"));
     ASSERT_TRUE(item->isVisible());

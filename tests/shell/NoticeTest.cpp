@@ -2,26 +2,22 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <frmInputNotice.h>
 #include <QTextDocumentFragment>
-#include <QPointer>
-
-
+#include <frmInputNotice.h>
 
 class TNoticeRoutingTest : public TShellFixture {
 protected:
-    void Notice(int roomId, int type, const QString& content)
-    {
+    void Notice(int roomId, int type, const QString& content) {
         TJsonWriter w;
         w.AddInt("roomid", roomId).AddInt("noticetype", type).AddString("content", content);
         Send(10008, w);
     }
 };
 
-TEST_F(TNoticeRoutingTest, NoticesGoWhereTheirTypeSays)
-{
+TEST_F(TNoticeRoutingTest, NoticesGoWhereTheirTypeSays) {
     LogIn();
     struct Case {
         int type;
@@ -44,13 +40,15 @@ TEST_F(TNoticeRoutingTest, NoticesGoWhereTheirTypeSays)
         if (*c.popupTitle) {
             ASSERT_TRUE(WaitUntil([&] { return TfrmHintNotice::Current() != nullptr; })) << c.type;
             EXPECT_EQ(TfrmHintNotice::Current()->Title(), QString::fromUtf8(c.popupTitle));
-            const QString text = QTextDocumentFragment::fromHtml(QString::fromUtf8(c.content)).toPlainText();
+            const QString text =
+                QTextDocumentFragment::fromHtml(QString::fromUtf8(c.content)).toPlainText();
             EXPECT_TRUE(TfrmHintNotice::Current()->Content()->toPlainText().contains(text));
         } else {
             QTest::qWait(100);
             EXPECT_EQ(TfrmHintNotice::Current(), nullptr) << c.type;
         }
-        const QString text = QTextDocumentFragment::fromHtml(QString::fromUtf8(c.content)).toPlainText();
+        const QString text =
+            QTextDocumentFragment::fromHtml(QString::fromUtf8(c.content)).toPlainText();
         EXPECT_EQ(FMain->NoticePane()->toPlainText().contains(text), c.inPane) << c.type;
     }
     // The system notice stays in the pane after its popup closed.
@@ -58,8 +56,7 @@ TEST_F(TNoticeRoutingTest, NoticesGoWhereTheirTypeSays)
     EXPECT_TRUE(FMain->NoticePane()->toPlainText().contains(QStringLiteral("三号公告")));
 }
 
-TEST_F(TNoticeRoutingTest, ForcedLogoutHidesThePopsUpTheReasonAndEndsAfterItCloses)
-{
+TEST_F(TNoticeRoutingTest, ForcedLogoutHidesThePopsUpTheReasonAndEndsAfterItCloses) {
     LogIn();
     FMain->show();
     TJsonWriter w;
@@ -81,8 +78,7 @@ namespace {
 // Every position a window moves to.
 struct TMoveRecorder : QObject {
     explicit TMoveRecorder(QList<int>& tops) : FTops(tops) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Move)
             FTops << static_cast<QWidget*>(o)->y();
         return false;
@@ -91,11 +87,11 @@ struct TMoveRecorder : QObject {
 };
 } // namespace
 
-TEST(HintPopup, SlidesUpInFiveDotStepsThenClosesItself)
-{
+TEST(HintPopup, SlidesUpInFiveDotStepsThenClosesItself) {
     TfrmHintNotice::SetIntervals(1, 40);
     const QRect area(0, 0, 800, 600);
-    QPointer<TfrmHintNotice> popup = TfrmHintNotice::ShowHint(QStringLiteral("系统提示"), QStringLiteral("<DIV>内容</DIV>"), area);
+    QPointer<TfrmHintNotice> popup = TfrmHintNotice::ShowHint(
+        QStringLiteral("系统提示"), QStringLiteral("<DIV>内容</DIV>"), area);
     EXPECT_EQ(popup->size(), QSize(239, 166));
     EXPECT_EQ(popup->x(), 800 - 239 - 2);
     EXPECT_EQ(popup->y(), 600);
@@ -117,8 +113,7 @@ TEST(HintPopup, SlidesUpInFiveDotStepsThenClosesItself)
     TfrmHintNotice::SetIntervals(0, 0);
 }
 
-TEST(HintPopup, SeveralOverlapAndTheNewestIsCurrent)
-{
+TEST(HintPopup, SeveralOverlapAndTheNewestIsCurrent) {
     TfrmHintNotice::SetIntervals(60000, 60000);
     const QRect area(0, 0, 800, 600);
     QPointer<TfrmHintNotice> a = TfrmHintNotice::ShowHint(QStringLiteral("一"), QString(), area);
@@ -135,8 +130,7 @@ TEST(HintPopup, SeveralOverlapAndTheNewestIsCurrent)
     TfrmHintNotice::SetIntervals(0, 0);
 }
 
-TEST_F(TNoticeRoutingTest, InputDialogRefusesEmptyTextAndSendsToAll)
-{
+TEST_F(TNoticeRoutingTest, InputDialogRefusesEmptyTextAndSendsToAll) {
     LogIn(99);
     {
         TfrmInputNotice dialog(FMain->Client(), 99);

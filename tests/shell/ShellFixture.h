@@ -33,8 +33,7 @@ protected:
         QString Data;
     };
 
-    void SetUp() override
-    {
+    void SetUp() override {
         QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.info=false"));
         ASSERT_TRUE(FDir.isValid());
         PathInfo().SetDataDir(FDir.path());
@@ -59,8 +58,7 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         FMain.reset();
         CloseAllPopups();
         TMessageBoxService::SetPresenter({});
@@ -70,15 +68,13 @@ protected:
         PathInfo().SetProgramDir(QString());
     }
 
-    static void CloseAllPopups()
-    {
+    static void CloseAllPopups() {
         while (TfrmHintNotice* p = TfrmHintNotice::Current())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void WriteIni(const QString& extra)
-    {
+    void WriteIni(const QString& extra) {
         QFile ini(PathInfo().ConfigFile());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n%2")
@@ -88,14 +84,12 @@ protected:
     }
 
     // Sends one frame from the "server".
-    void Send(int protocol, const TJsonWriter& w)
-    {
+    void Send(int protocol, const TJsonWriter& w) {
         TCodePage gbk(QStringLiteral("GBK"));
         FPeer.SendFrame(gbk.Encode(MakeProtocolData(protocol, w.Text())));
     }
 
-    QList<TSent> Sent() const
-    {
+    QList<TSent> Sent() const {
         QList<TSent> out;
         TCodePage gbk(QStringLiteral("GBK"));
         for (const QByteArray& f : FPeer.Frames()) {
@@ -106,8 +100,7 @@ protected:
         }
         return out;
     }
-    bool WaitForSent(int protocol, int count = 1)
-    {
+    bool WaitForSent(int protocol, int count = 1) {
         return WaitUntil([&] {
             int n = 0;
             for (const TSent& s : Sent())
@@ -119,8 +112,7 @@ protected:
     // The login dialog with account and password, "登 录" pressed; waits
     // until the login frame arrived.
     void PressLogin(const QString& account = QStringLiteral("zhang"),
-                    const QString& password = QStringLiteral("pw"))
-    {
+                    const QString& password = QStringLiteral("pw")) {
         if (!FMain->LoginDialog())
             FMain->BeginLogin();
         TfrmLogin* login = FMain->LoginDialog();
@@ -134,13 +126,14 @@ protected:
             for (const TSent& s : Sent())
                 n += s.Protocol == 10018;
             return n > 0;
-        })) << "no login frame (" << before << ")";
+        })) << "no login frame ("
+            << before << ")";
         ++FLoginFrames;
     }
 
-    void AnswerLogin(int errorId, int userType = 1, const QString& modules = QStringLiteral("0,2,3,88"),
-                     const QString& deptNotice = QStringLiteral("<DIV>营业部公告</DIV>"))
-    {
+    void AnswerLogin(int errorId, int userType = 1,
+                     const QString& modules = QStringLiteral("0,2,3,88"),
+                     const QString& deptNotice = QStringLiteral("<DIV>营业部公告</DIV>")) {
         TJsonWriter w;
         w.AddString("Quotation", QStringLiteral("http://127.0.0.1:81/q"))
             .AddString("Research", QStringLiteral("http://127.0.0.1:81/r"))
@@ -169,8 +162,7 @@ protected:
         bool online;
         const char* phone = "";
     };
-    void SendFriendList(const std::vector<TC>& contacts)
-    {
+    void SendFriendList(const std::vector<TC>& contacts) {
         QString list = QStringLiteral("{\"userlist\":[");
         bool first = true;
         for (const TC& c : contacts) {
@@ -193,8 +185,7 @@ protected:
     }
 
     // A complete login as a user of the given type.
-    void LogIn(int userType = 1, const QString& modules = QStringLiteral("0,2,3,88"))
-    {
+    void LogIn(int userType = 1, const QString& modules = QStringLiteral("0,2,3,88")) {
         PressLogin();
         AnswerLogin(0, userType, modules);
         ASSERT_TRUE(WaitUntil([&] { return FMain->IsLoggedIn(); }));

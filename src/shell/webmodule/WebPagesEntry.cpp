@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <WebPageFactory.h>
 
-extern "C" Q_DECL_EXPORT QWidget* LumoraCreateWebPage(const QString& caption, QWidget* parent)
-{
+extern "C" Q_DECL_EXPORT QWidget* LumoraCreateWebPage(const QString& caption, QWidget* parent) {
     return CreateWebPage(caption, parent);
 }
