@@ -230,19 +230,69 @@ void TJsonObject::AppendJsonText(QString& out, const TJsonValue& value, int dept
     }
 }
 
+namespace {
+bool HasControlCharacter(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20)
+            return true;
+    return false;
+}
+} // namespace
+
+// The wire's writers escape only quote, backslash, slash and NUL, so a line
+// feed, carriage return or tab inside a string arrives raw. A strict reader
+// would refuse the whole frame; such characters are escaped on the way into
+// the buffer (inside strings only: outside they are plain white space).
+void TJsonDocument::CopyToBuffer(QStringView text) {
+    const bool raw = HasControlCharacter(text);
+    // An escaped control character takes six places (\u001f).
+    const qsizetype need = (raw ? text.size() * 6 : text.size()) + 1;
+    if (need > FCapacity) {
+        FBuffer.reset(new char16_t[need]);
+        FCapacity = need;
+    }
+    if (!raw) {
+        if (!text.isEmpty())
+            std::memcpy(FBuffer.get(), text.utf16(), text.size() * sizeof(char16_t));
+        FBuffer[text.size()] = 0;
+        return;
+    }
+    char16_t* out = FBuffer.get();
+    bool inString = false;
+    bool escaped = false;
+    static constexpr char16_t Hex[] = u"0123456789abcdef";
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == u'\\') {
+                escaped = true;
+            } else if (c == u'"') {
+                inString = false;
+            } else if (c < 0x20) {
+                *out++ = u'\\';
+                *out++ = u'u';
+                *out++ = u'0';
+                *out++ = u'0';
+                *out++ = Hex[c >> 4];
+                *out++ = Hex[c & 0xF];
+                continue;
+            }
+        } else if (c == u'"') {
+            inString = true;
+        }
+        *out++ = c;
+    }
+    *out = 0;
+}
+
 bool TJsonDocument::Parse(QStringView text) {
     FValid = false;
     FError.clear();
     // Copy into an own zero-terminated buffer that the in-place parser may
     // overwrite; the buffer is reused across parses of the same document.
-    const qsizetype need = text.size() + 1;
-    if (need > FCapacity) {
-        FBuffer.reset(new char16_t[need]);
-        FCapacity = need;
-    }
-    if (!text.isEmpty())
-        std::memcpy(FBuffer.get(), text.utf16(), text.size() * sizeof(char16_t));
-    FBuffer[text.size()] = 0;
+    CopyToBuffer(text);
 
     FDocument.SetNull();
     FDocument.GetAllocator().Clear();

@@ -80,6 +80,8 @@ private:
     using Allocator = rapidjson::MemoryPoolAllocator<>;
     using Document = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>, Allocator>;
     // The parser works in place: strings point into this buffer.
+    void CopyToBuffer(QStringView text);
+
     std::unique_ptr<char16_t[]> FBuffer;
     qsizetype FCapacity = 0;
     // Values of a typical message fit into this pool, so parsing allocates

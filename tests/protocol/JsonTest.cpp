@@ -220,3 +220,29 @@ TEST(JsonDocument, EscapesAndNulInsideStrings) {
     EXPECT_EQ(s.size(), 6);
     EXPECT_EQ(s, QString(QStringLiteral("x") + QChar(0) + QStringLiteral("y中/\n")));
 }
+
+// What the wire's own writer produces (line feeds, tabs and carriage returns
+// left raw) must read back, inside plain and envelope-escaped strings alike,
+// while the same characters between values stay white space.
+TEST(JsonDocument, ReadsRawControlCharactersTheWritersLeave) {
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{\"a\":\"one\ntwo\"}"), QStringLiteral("one\ntwo")},
+        {QStringLiteral("{\"a\":\"tab\there\rcr\"}"), QStringLiteral("tab\there\rcr")},
+        {QStringLiteral("{\n\t\"a\" :\r\n\"x\\\"\ny\"\n}"), QStringLiteral("x\"\ny")},
+        {QStringLiteral("{\"a\":\"back\\\\\n\"}"), QStringLiteral("back\\\n")},
+        {QString(QStringLiteral("{\"a\":\"")) + QChar(0x1f) + QStringLiteral("\"}"), QString(QChar(0x1f))},
+    };
+    for (const Case& c : cases) {
+        TJsonDocument doc;
+        ASSERT_TRUE(doc.Parse(c.text)) << c.text.toStdString() << ": " << doc.Error().toStdString();
+        EXPECT_EQ(doc.Root().S("a"), c.expected);
+    }
+    TJsonWriter writer;
+    writer.AddString("content", QStringLiteral("第一行\n第二行\r\n\t完"));
+    TJsonDocument round(writer.Text());
+    EXPECT_EQ(round.Root().S("content"), QStringLiteral("第一行\n第二行\r\n\t完"));
+}
