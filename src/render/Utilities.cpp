@@ -11,30 +11,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-bool IsInBarList(const QString& barList, const QString& userId) {
-    const QString id = userId.trimmed().toLower();
-    if (id.isEmpty())
-        return false;
-    static const QRegularExpression separators(QStringLiteral("[| ]"));
-    for (const QString& entry : barList.toLower().split(separators, Qt::SkipEmptyParts)) {
-        if (entry == id)
-            return true;
-    }
-    return false;
-}
-
-bool HasModule(const QString& item, const QString& commaList) {
-    const QString wanted = item.trimmed();
-    if (wanted.isEmpty())
-        return false;
-    static const QRegularExpression separators(QStringLiteral("[,\\s]"));
-    for (const QString& entry : commaList.split(separators, Qt::SkipEmptyParts)) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 QString GetWeekName(int dayOffset, const QDate& today) {
     static const char16_t* const Names[] = {u"星期日", u"星期一", u"星期二", u"星期三",
                                             u"星期四", u"星期五", u"星期六"};

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "ListMembership.h" // IsInBarList, HasModule
+
 #include <QDate>
 #include <QString>
 #include <functional>
 
-// Whether userId is one of the entries of a list split at "|" and spaces;
-// compared in lower case.
-bool IsInBarList(const QString& barList, const QString& userId);
-// Whether item is one of the entries of a list split at commas and blanks;
-// compared without regard to case. Used for module rights and goods codes.
-bool HasModule(const QString& item, const QString& commaList);
 // "星期日" .. "星期六" for today (or the given day) plus offset days.
 QString GetWeekName(int dayOffset, const QDate& today = QDate::currentDate());
 // "是" / "否".

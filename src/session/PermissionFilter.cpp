@@ -1,15 +1,9 @@
 #include "PermissionFilter.h"
 
-#include <QRegularExpression>
+#include <ListMembership.h>
 
 bool IsModulePermitted(const QString& enumModule, int code) {
-    static const QRegularExpression sep(QStringLiteral("[,\\s]+"));
-    const QString wanted = QString::number(code);
-    const QStringList parts = enumModule.split(sep, Qt::SkipEmptyParts);
-    for (const QString& p : parts)
-        if (p.compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return HasModule(QString::number(code), enumModule);
 }
 
 void ApplyPermissionFilter(int userType, const QString& enumModule, std::vector<TTopMenu>& menus,
