@@ -465,9 +465,7 @@ void TfrmMain::DoLogin(int errorId) {
         // login on this machine.
         PrepareUserData(FClient->MeInfo.UserId);
         FDataManage->SetUserID(FClient->MeInfo.UserId);
-#if defined(LUMORA_HAVE_PANES)
         TMessagePane::SetImageWebRoot(FClient->ImageWebRoot());
-#endif
         ShowDeptNotice(FClient->deptnotice());
         if (!FLoggedInOnce)
             FinishFirstLogin();
