@@ -53,8 +53,8 @@ QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& fo
     d.Bold = font.bold();
     d.Italic = font.italic();
     d.Underline = font.underline();
-    // The line feeds after each "<br>" mean nothing in HTML, and the wire's
-    // JSON readers refuse raw control characters inside strings.
+    // The line feeds after each "<br>" mean nothing in HTML; strict JSON
+    // readers on other peers refuse them raw inside strings.
     QString html = MakeNoticeHtml(text, d);
     html.remove(QLatin1Char('\r'));
     html.remove(QLatin1Char('\n'));
