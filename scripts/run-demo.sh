@@ -34,6 +34,16 @@ mkdir -p "$demo"
 "$bin/lumora-server" --init-demo "$demo/demo.db" --ftp-host 127.0.0.1 --ftp-port "$ftp_port" \
   --web-root "http://127.0.0.1:$http_port/"
 
+# The client's own folder for the demo: its option file points at the demo
+# servers (the guide page is served by the demo's web server), and the
+# user folders stay inside the demo.
+client="$demo/client"
+mkdir -p "$client" "$demo/files/lumora"
+cp data/demo/guide.htm "$demo/files/lumora/guide.htm"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\n' \
+  "$server_port" "$http_port" >"$client/LMOption.ini"
+export LUMORA_DATA_DIR="$PWD/$client"
+
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
 started+=("$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')")
 started+=("$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')")

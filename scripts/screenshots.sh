@@ -19,7 +19,9 @@ trap 'kill ${srv:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$out"
 # A private data folder: its own LMOption.ini pointing at this server.
 mkdir -p "$work/data"
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n' "$port" > "$work/data/LMOption.ini"
+# LUMORA_GUIDE_SERVER: a web server holding lumora/guide.htm for the guide tab.
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=%s\r\n' \
+  "$port" "${LUMORA_GUIDE_SERVER:-http://127.0.0.1:8822}" > "$work/data/LMOption.ini"
 
 "$server" --host 127.0.0.1 --port "$port" > "$work/server.log" 2>&1 &
 srv=$!
