@@ -1,28 +1,12 @@
 #include "ConsoleMonitor.h"
 
+#include <AppSettings.h>
+#include <LoginRules.h>
+
 #include <QDateTime>
 #include <UserData.h>
 #include <UserTypeName.h>
 #include <ZelAppClient.h>
-
-namespace {
-QString LoginErrorText(int errorid) {
-    switch (errorid) {
-    case 1:
-        return QStringLiteral("该帐号已经登录！");
-    case 2:
-        return QStringLiteral("登录失败！服务器错误！");
-    case 3:
-        return QStringLiteral("无法连接到服务器，请检查网络连接！");
-    case 5:
-        return QStringLiteral("用户名或密码错误！");
-    case 6:
-        return QStringLiteral("该账号已被限制登录，请联系您的客户经理！");
-    default:
-        return QString();
-    }
-}
-} // namespace
 
 TConsoleMonitor::TConsoleMonitor(TZelAppClient& client, QTextStream& out, QObject* parent)
     : QObject(parent), FClient(client), FOut(out) {
@@ -49,7 +33,7 @@ void TConsoleMonitor::Wire() {
     TZelAppClient& c = FClient;
     c.OnLogin = [this](TZelAppClient* client, int errorid) {
         if (errorid != 0) {
-            const QString text = LoginErrorText(errorid);
+            const QString text = LoginErrorMessage(errorid, TAppSettings().HomePage());
             Print(QStringLiteral("login refused (errorid %1) %2").arg(errorid).arg(text));
             emit Finished(3);
             return;

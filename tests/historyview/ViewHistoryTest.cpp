@@ -13,15 +13,6 @@
 
 namespace {
 
-// Test discovery runs this program without ctest's environment; without a
-// display it must still start.
-const bool OffscreenWithoutDisplay = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
 // The viewer with its error box replaced by a list, so a test can see it.
 class TTestViewer : public TfrmViewHistory {
 public:

@@ -23,15 +23,6 @@
 
 namespace {
 
-// Listing the tests (ctest's discovery step) runs without the offscreen
-// setting of the test runs; without a display QApplication would abort.
-const bool OffscreenWithoutDisplay = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
 QByteArray Png(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::green);
@@ -192,6 +183,10 @@ struct TFailCase {
     const char* Name;
     const char* Path;
 };
+// ctest lists the case by its name, not by its bytes.
+void PrintTo(const TFailCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class FailedPictureTest : public MessagePaneTest, public testing::WithParamInterface<TFailCase> {};
 
@@ -283,6 +278,9 @@ struct THostileCase {
     const char* Name;
     QString Html;
 };
+void PrintTo(const THostileCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class HostileContentTest : public MessagePaneTest, public testing::WithParamInterface<THostileCase> {};
 
