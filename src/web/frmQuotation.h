@@ -5,6 +5,7 @@
 // The department's quotations ("我的资讯").
 class TfrmQuotation : public TfrmWebToolPage {
     Q_OBJECT
+    Q_PROPERTY(QString pHref MEMBER pHref)
 public:
     explicit TfrmQuotation(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 // The department's research ("我的研究").
 class TfrmResearch : public TfrmWebToolPage {
     Q_OBJECT
+    Q_PROPERTY(QString pHref MEMBER pHref)
 public:
     explicit TfrmResearch(QWidget* parent = nullptr);
 

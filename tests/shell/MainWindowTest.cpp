@@ -238,7 +238,8 @@ TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState) {
     ASSERT_TRUE(WaitForSent(10026));
     EXPECT_TRUE(item->isChecked());
     for (const TSent& s : Sent()) {
-        if (s.Protocol == 10026)
+        if (s.Protocol == 10026) {
             EXPECT_TRUE(TJsonDocument(s.Data).Root().B("allowdisturb"));
+        }
     }
 }

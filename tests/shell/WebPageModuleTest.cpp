@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
+#include <SignInValues.h>
 #include <TestSupport.h>
 #include <WebPageModule.h>
 #include <gtest/gtest.h>
@@ -21,4 +22,21 @@ TEST(WebPageModule, LoadsOnTheFirstPageAndMakesPagesByCaption) {
     std::unique_ptr<QWidget> unknown(
         WebPageModule::CreatePage(QStringLiteral("没有这个页面"), nullptr));
     EXPECT_EQ(unknown, nullptr);
+}
+
+// The module binds to the program's sign-in values (the program exports its
+// symbols): a page made through it sees the host set here, not a copy of its
+// own that would still be empty.
+TEST(WebPageModule, PagesSeeTheProgramsSignInValues) {
+    const QString module = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           WebPageModule::BaseName() + QStringLiteral(".so");
+    if (!QFileInfo::exists(module))
+        GTEST_SKIP() << "the web page module is not part of this build";
+    const QString saved = SignIn().ServerHost;
+    SignIn().ServerHost = QStringLiteral("quotes.example.test");
+    std::unique_ptr<QWidget> page(WebPageModule::CreatePage(QStringLiteral("我的资讯"), nullptr));
+    SignIn().ServerHost = saved;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("pHref").toString(),
+              QStringLiteral("http://quotes.example.test:82/Default.aspx?typeId=1"));
 }
