@@ -7,9 +7,10 @@ seconds="${1:-60}"
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_protocol $( [ -f fuzz/fuzz_ini.cpp ] && echo fuzz_ini )
+targets=(fuzz_protocol fuzz_ini fuzz_html)
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
-for target in fuzz_protocol fuzz_ini; do
+for target in "${targets[@]}"; do
   [ -x "$build/bin/$target" ] || continue
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
