@@ -10,7 +10,8 @@ build=build
 opts=(-DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  opts+=(-DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # Benchmarks say nothing under the sanitizers; the normal run smoke-tests them.
+  opts=(-DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   # Qt's own leaks on exit are not ours; everything else fails the run.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

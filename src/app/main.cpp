@@ -21,6 +21,16 @@
 #include <frmLogin.h>
 #include <frmMain.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web pages (a module loaded later) run Chromium, which frees some
+// objects through a base class of another size inside its own library.
+// The sanitizer reads its defaults when the program starts, before the
+// module is loaded, so the program turns that one check off itself.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 // Ends the process as soon as the watched window has painted once.
 struct TFirstPaintProbe : QObject {
