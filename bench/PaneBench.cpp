@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTextDocument>
+#include "common/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -181,11 +183,5 @@ BENCHMARK(BM_PaneLongWord)->Args({5000, 0})->Args({20000, 0})->Args({20000, 1})-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, true);
 }

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <ZelAppClient.h>
 #include <ZelClient.h>
+#include "common/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -117,11 +119,5 @@ BENCHMARK(BM_EncodeRoomMessage);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,8 @@
 // whose pages are not open yet must not pay it.
 #include <QCoreApplication>
 #include <QProcess>
+#include "common/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <ctime>
 
@@ -71,9 +73,5 @@ BENCHMARK(BM_FirstPaint_UnopenedWebPage)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_FirstPaint_OpenWebPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }
