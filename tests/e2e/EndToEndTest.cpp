@@ -77,14 +77,6 @@ protected:
     std::vector<std::unique_ptr<TRawPeer>> FPeers;
 };
 
-QStringList ContactIds(const QString& listText) {
-    TJsonDocument doc(listText);
-    QStringList ids;
-    for (const TJsonObject& o : doc.Root().Objects("userlist"))
-        ids.append(o.S("userid"));
-    return ids;
-}
-
 } // namespace
 
 TEST_F(EndToEndTest, LoginOutcomes) {
@@ -130,7 +122,7 @@ TEST_F(RefusingEndToEndTest, ASecondLoginOfAnOnlineAccountIsRefused) {
 TEST_F(EndToEndTest, ContactListsFollowRelationsAndPresenceReachesContacts) {
     TProbeClient& customer = LoggedIn(QStringLiteral("customer01"));
     ASSERT_TRUE(WaitUntil([&] { return !customer.FriendLists.isEmpty(); }));
-    const QStringList contacts = ContactIds(customer.FriendLists.last());
+    const QStringList contacts = UserIdsOf(customer.FriendLists.last());
     EXPECT_TRUE(contacts.contains(QStringLiteral("expert01")));
     EXPECT_TRUE(contacts.contains(QStringLiteral("ib01")));
     EXPECT_FALSE(contacts.contains(QStringLiteral("customer02"))); // customers do not see customers
@@ -140,7 +132,7 @@ TEST_F(EndToEndTest, ContactListsFollowRelationsAndPresenceReachesContacts) {
     ASSERT_TRUE(WaitUntil([&] { return !customer.StatesOf(QStringLiteral("expert01")).isEmpty(); }));
     EXPECT_TRUE(customer.StatesOf(QStringLiteral("expert01")).last().second);
     ASSERT_TRUE(WaitUntil([&] { return !expert.FriendLists.isEmpty(); }));
-    EXPECT_TRUE(ContactIds(expert.FriendLists.last()).contains(QStringLiteral("customer01")));
+    EXPECT_TRUE(UserIdsOf(expert.FriendLists.last()).contains(QStringLiteral("customer01")));
 
     expert.Client.DisConnect();
     ASSERT_TRUE(WaitUntil([&] {

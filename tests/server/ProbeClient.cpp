@@ -1,5 +1,6 @@
 #include "ProbeClient.h"
 
+#include <JsonObject.h>
 #include <TestSupport.h>
 
 TProbeClient::TProbeClient(const QString& userId, const QString& password) {
@@ -145,4 +146,12 @@ QList<QPair<QString, bool>> TProbeClient::StatesOf(const QString& userId) const 
             found.append(s);
     }
     return found;
+}
+
+QStringList UserIdsOf(const QString& listText) {
+    QStringList ids;
+    TJsonDocument doc(listText);
+    for (const TJsonObject& o : doc.Root().Objects("userlist"))
+        ids.append(o.S("userid"));
+    return ids;
 }

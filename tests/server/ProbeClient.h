@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QString>
 #include <ZelAppClient.h>
 
@@ -86,3 +87,6 @@ public:
     QList<TMessageItem> MessagesWith(const QString& content) const;
     QList<QPair<QString, bool>> StatesOf(const QString& userId) const;
 };
+
+// The "userid" of each entry of a contact or member list text ("userlist").
+QStringList UserIdsOf(const QString& listText);

@@ -19,14 +19,6 @@ const TRoomItem* FindRoom(const QList<TRoomItem>& rooms, int id) {
     return nullptr;
 }
 
-QStringList MemberIds(const QString& listText) {
-    QStringList ids;
-    TJsonDocument doc(listText);
-    for (const TJsonObject& o : doc.Root().Objects("userlist"))
-        ids.append(o.S("userid"));
-    return ids;
-}
-
 bool IsServerTime(const QString& text) {
     static const QRegularExpression format(
         QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\z"));
@@ -207,7 +199,7 @@ TEST_F(ServerTest, EnteringTellsTheMembersAndListsThemToTheNewcomer) {
 
     ASSERT_TRUE(WaitUntil([&] { return !zhang.RoomUsers.isEmpty(); }));
     EXPECT_EQ(zhang.RoomUsers.last().first, 1);
-    EXPECT_EQ(MemberIds(zhang.RoomUsers.last().second),
+    EXPECT_EQ(UserIdsOf(zhang.RoomUsers.last().second),
               (QStringList{QStringLiteral("wang"), QStringLiteral("zhang")}));
 
     // What was said before is replayed as history.

@@ -109,14 +109,6 @@ protected:
     std::vector<std::unique_ptr<TRawPeer>> FPeers;
 };
 
-QStringList ContactIds(const QString& listText) {
-    TJsonDocument doc(listText);
-    QStringList ids;
-    for (const TJsonObject& o : doc.Root().Objects("userlist"))
-        ids.append(o.S("userid"));
-    return ids;
-}
-
 } // namespace
 
 TEST(PasswordHashTest, VerifiesOnlyTheRightPasswordAndWellFormedHashes) {
@@ -260,13 +252,13 @@ TEST_F(ServerStoreTest, WhatClientsWereToldSurvivesARestart) {
 }
 
 TEST_F(ServerStoreTest, RelationsMakeContactsAcrossDepartments) {
-    EXPECT_FALSE(ContactIds(S(LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw")), "userlist"))
+    EXPECT_FALSE(UserIdsOf(S(LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw")), "userlist"))
                      .contains(QStringLiteral("chen")));
     Sql(QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES ('chen', 'zhang', 1)"));
     Start();
     const QString answer = LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw"));
-    EXPECT_TRUE(ContactIds(S(answer, "userlist")).contains(QStringLiteral("chen")));
-    EXPECT_TRUE(ContactIds(S(LoginAnswer(QStringLiteral("chen"), QStringLiteral("c-pw")), "userlist"))
+    EXPECT_TRUE(UserIdsOf(S(answer, "userlist")).contains(QStringLiteral("chen")));
+    EXPECT_TRUE(UserIdsOf(S(LoginAnswer(QStringLiteral("chen"), QStringLiteral("c-pw")), "userlist"))
                     .contains(QStringLiteral("zhang")));
     EXPECT_TRUE(S(answer, "userlist").contains(QStringLiteral("\"userid\":\"chen\"")));
 }
@@ -326,8 +318,9 @@ TEST(ServerStoreMakeTest, RefusesWhatItCannotMakeWhole) {
         EXPECT_FALSE(store.CreateFromData(c.fileName, c.sqlDir, c.data, &error)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
         EXPECT_FALSE(store.IsOpen()) << c.what;
-        if (c.fileName != existing)
+        if (c.fileName != existing) {
             EXPECT_FALSE(QFile::exists(c.fileName)) << c.what;
+        }
     }
     EXPECT_EQ(QFileInfo(existing).size(), 1);
 
