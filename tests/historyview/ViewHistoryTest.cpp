@@ -57,6 +57,17 @@ protected:
         return items;
     }
     // The rows the pane shows, in the order shown.
+    // The user's history file replaced by bytes that are no database.
+    void ReopenOnDamagedFile() {
+        FViewer.reset(); // it refers to the store
+        FStore.reset();
+        const QString file = PathInfo().GetUserDataFile("u");
+        QFile::remove(file);
+        ASSERT_TRUE(WriteBytes(file, QByteArray(4096, 'z')));
+        FStore = std::make_unique<TDataManage>();
+        FStore->SetUserID("u");
+    }
+
     QList<int> Shown() const {
         const QString text = FViewer->WebInfo->toPlainText();
         QList<std::pair<qsizetype, int>> found;
@@ -215,13 +226,7 @@ TEST_F(ViewHistoryTest, DamagedStoredFontStillShowsTheEntry) {
 }
 
 TEST_F(ViewHistoryTest, DatabaseErrorIsReportedAndTheViewerStaysEmpty) {
-    FViewer.reset(); // it refers to the store
-    FStore.reset();
-    const QString file = PathInfo().GetUserDataFile("u");
-    QFile::remove(file);
-    ASSERT_TRUE(WriteBytes(file, QByteArray(4096, 'z')));
-    FStore = std::make_unique<TDataManage>();
-    FStore->SetUserID("u");
+    ASSERT_NO_FATAL_FAILURE(ReopenOnDamagedFile());
     TTestViewer viewer(*FStore);
     viewer.SetDeptID("d1");
     viewer.SetRoomID(1);
@@ -294,13 +299,7 @@ TEST_F(ViewHistoryTest, EntryPointsShowTheirFamilyModally) {
 }
 
 TEST_F(ViewHistoryTest, EntryPointReportsADatabaseErrorInsteadOfShowingTheViewer) {
-    FViewer.reset(); // it refers to the store
-    FStore.reset();
-    const QString file = PathInfo().GetUserDataFile("u");
-    QFile::remove(file);
-    ASSERT_TRUE(WriteBytes(file, QByteArray(4096, 'z')));
-    FStore = std::make_unique<TDataManage>();
-    FStore->SetUserID("u");
+    ASSERT_NO_FATAL_FAILURE(ReopenOnDamagedFile());
 
     TModalSeen seen;
     CloseModalsInto(seen);
