@@ -10,6 +10,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 16);
+    layout->setSpacing(8);
+    setMinimumWidth(320); // room for the caption and a calm box
     auto* product = new QLabel(QStringLiteral("LumoraTrade"), this);
     QFont f = product->font();
     f.setPointSize(16);
