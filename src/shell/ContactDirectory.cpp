@@ -1,7 +1,7 @@
 #include "ContactDirectory.h"
 
 #include "MessageBoxService.h"
-#include "ShellPictures.h"
+#include "ProgramPictures.h"
 
 #include <MeInfo.h>
 #include <PermissionFilter.h>
@@ -22,7 +22,7 @@ constexpr int kRecordRole = Qt::UserRole;        // contact: TMeInfo*
 constexpr int kGroupTypeRole = Qt::UserRole + 1; // group: user type
 
 void SetNodePicture(QTreeWidgetItem* node, int index) {
-    node->setIcon(0, ShellPictures::Head(index));
+    node->setIcon(0, ProgramPictures::Head(index));
     node->setData(0, Qt::UserRole + 2, index);
 }
 } // namespace
@@ -136,7 +136,7 @@ void TContactDirectory::Rebuild() {
     QHash<int, QList<QTreeWidgetItem*>> online, offline;
     for (const TContactGroup& g : groups) {
         auto* node = new QTreeWidgetItem(QStringList{g.Caption + QStringLiteral("[]")});
-        node->setIcon(0, ShellPictures::Head(GroupPictureIndex));
+        node->setIcon(0, ProgramPictures::Head(GroupPictureIndex));
         node->setData(0, kGroupTypeRole, g.UserType);
         FGroupNodeList.insert(g.UserType, node);
         groupNodes.append(node);

@@ -1,7 +1,7 @@
 #include "frmLogin.h"
 
 #include "MessageBoxService.h"
-#include "ShellPictures.h"
+#include "ProgramPictures.h"
 
 #include <AppSettings.h>
 #include <LMOption.h>
@@ -30,7 +30,7 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     root->setSpacing(0);
 
     FBanner = new QLabel(this);
-    FBanner->setPixmap(ShellPictures::Banner(QSize(400, 104)));
+    FBanner->setPixmap(ProgramPictures::Banner(QSize(400, 104)));
     FBanner->setCursor(Qt::PointingHandCursor);
     FBanner->setFixedHeight(104);
     FBanner->installEventFilter(this);

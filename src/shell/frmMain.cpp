@@ -3,7 +3,7 @@
 #include "ContactDirectory.h"
 #include "MessageBoxService.h"
 #include "ProgramLauncher.h"
-#include "ShellPictures.h"
+#include "ProgramPictures.h"
 #include "WebPageModule.h"
 #include "frmAbout.h"
 #include "frmHintNotice.h"
@@ -272,7 +272,7 @@ void TfrmMain::BuildCentre() {
     auto* fa = new QVBoxLayout(FFunctionArea);
     fa->setContentsMargins(4, 4, 4, 4);
     FCollapseButton = new QToolButton(FFunctionArea);
-    FCollapseButton->setIcon(QIcon(ShellPictures::Collapse()));
+    FCollapseButton->setIcon(QIcon(ProgramPictures::Collapse()));
     FCollapseButton->setAutoRaise(true);
     FCollapseButton->setFixedSize(18, 16);
     connect(FCollapseButton, &QToolButton::clicked, this, &TfrmMain::ToggleFunctionArea);
@@ -776,7 +776,7 @@ void TfrmMain::ToggleFunctionArea() {
     const bool open = FFunctionBody->isVisible();
     FFunctionBody->setVisible(!open);
     FFunctionArea->setFixedHeight(open ? 20 : 185);
-    FCollapseButton->setIcon(QIcon(open ? ShellPictures::Expand() : ShellPictures::Collapse()));
+    FCollapseButton->setIcon(QIcon(open ? ProgramPictures::Expand() : ProgramPictures::Collapse()));
 }
 
 void TfrmMain::StartProgram(const QString& program, const QStringList& args) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <LaterFeature.h>
 #include <CommandCatalog.h>
 #include <FormRegistry.h>
 #include <QFont>
@@ -130,7 +131,7 @@ public:
     void ApplyLoginInfo();
     void RefreshClock();
 
-    static QString NotInEditionText() { return QStringLiteral("此功能尚未在本版本中提供。"); }
+    static QString NotInEditionText() { return ::NotInEditionText(); }
 
 signals:
     // The first login succeeded and the window is set up (not yet shown).

@@ -1,4 +1,4 @@
-#include "ShellPictures.h"
+#include "ProgramPictures.h"
 
 #include <PathInfo.h>
 #include <QFile>
@@ -64,7 +64,7 @@ QPixmap DrawHead(int index) {
 }
 } // namespace
 
-namespace ShellPictures {
+namespace ProgramPictures {
 
 QIcon Head(int index) {
     static QIcon icons[5];
@@ -139,4 +139,4 @@ QPixmap Banner(const QSize& size) {
     return p;
 }
 
-} // namespace ShellPictures
+} // namespace ProgramPictures

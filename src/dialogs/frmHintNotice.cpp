@@ -1,6 +1,6 @@
 #include "frmHintNotice.h"
 
-#include "ShellPictures.h"
+#include "ProgramPictures.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ TfrmHintNotice::TfrmHintNotice(const QRect& workArea)
     setFixedSize(ClientWidth, ClientHeight);
 
     auto* background = new QLabel(this);
-    background->setPixmap(ShellPictures::HintBackground(size()));
+    background->setPixmap(ProgramPictures::HintBackground(size()));
     background->setGeometry(rect());
 
     FTitle = new QLabel(this);
@@ -42,7 +42,7 @@ TfrmHintNotice::TfrmHintNotice(const QRect& workArea)
     FTitle->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
 
     FClose = new QLabel(this);
-    FClose->setPixmap(ShellPictures::HintClose());
+    FClose->setPixmap(ProgramPictures::HintClose());
     FClose->setGeometry(ClientWidth - 18 - 4, 4, 18, 18);
     FClose->setCursor(Qt::PointingHandCursor);
     FClose->installEventFilter(this);
