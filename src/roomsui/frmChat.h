@@ -8,12 +8,15 @@
 // member's record): the room list and member list it came from may be freed
 // by a drop, a new sign-on or a delete while the window still lives.
 
+#include "ChatFeatures.h"
 #include "InfoType.h"
 #include "MeInfo.h"
 #include "RoomItem.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -38,6 +41,7 @@ class TDataManage;
 class TMessagePane;
 class TZelAppClient;
 class TRoomMemberList;
+struct TRoomViewer;
 
 class TfrmChat : public QWidget {
     Q_OBJECT
@@ -110,6 +114,12 @@ public:
     // Ends this window's own teaching plug-in process, if any.
     void StopTeachPlugin();
 
+    // Later features plug in here; not owned. Until one is set its control
+    // stays disabled.
+    void SetFeatures(const TRoomChatFeatures& features);
+    // Adds a picture to the message (its tag at the caret).
+    void InsertImage(const TPendingPicture& picture);
+
     // Everything tests and the host need to reach.
     TMessagePane* PublicPane() const { return WebPublic; }
     TMessagePane* AlonePane() const { return WebAlone; }
@@ -153,6 +163,7 @@ protected:
 private:
     void BuildUi();
     void BuildMenus();
+    void NameControls();
     void SetDateCaptions();
     void ApplyModules();
     void RebuildRecipientBox();
@@ -162,9 +173,12 @@ private:
     void ChooseFont(QTextEdit* editor, bool colorButton);
     void StartTeachPlugin();
     void ClearPane(TMessagePane* pane);
-    bool IsAssistant(const QString& userId) const;
-    int MyType() const;
-    bool SeesEveryMember() const;
+    void ApplyLayout();
+    void ApplyLaterFeatures();
+    void UpdateUserCountCaption();
+    TRoomViewer Viewer() const;
+    void SetEditorFont(QTextEdit* editor, const QFont& font, const QColor& color);
+    void ShowHistory(int historyType);
 
     TZelAppClient* FClient;
     TDataManage* FHistory;
@@ -183,6 +197,8 @@ private:
     int FUserType = 0;
     QString HeyueStr;
     TRoomItem FRoomItem;
+    TRoomChatFeatures FFeatures;
+    std::vector<TPendingPicture> FImageList;
     std::unique_ptr<TRoomMemberList> FMembers;
     QPointer<QProcess> FTeachPlugin;
 

@@ -1,0 +1,98 @@
+#include "RoomWindowSend.h"
+
+#include "MessageHtml.h"
+
+#include <QFileInfo>
+
+namespace {
+QString PictureList(const std::vector<TPictureUpload>& uploads) {
+    QString json = QStringLiteral("{\"imagelist\":[");
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        if (i)
+            json += QLatin1Char(',');
+        // The save name is an MD5 digest and an extension: nothing to escape
+        // but the extension, which comes from a local file name.
+        QString name = uploads[i].SaveName;
+        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        json += QStringLiteral("{\"filename\":\"") + name + QStringLiteral("\"}");
+    }
+    return json + QStringLiteral("]}");
+}
+} // namespace
+
+TRoomMessageOutcome BuildRoomMessage(const TRoomMessageDraft& draft) {
+    TRoomMessageOutcome out;
+    const QString text = draft.Text.trimmed();
+    if (text.isEmpty()) {
+        out.Refusal = TRoomSendRefusal::EmptyText;
+        return out;
+    }
+    if (draft.To && draft.To->UserId.compare(draft.From.UserId, Qt::CaseInsensitive) == 0) {
+        out.Refusal = TRoomSendRefusal::ToSelf;
+        return out;
+    }
+    TMessageItem& m = out.Item;
+    m.RoomID = draft.RoomID;
+    m.Deptid = draft.Deptid;
+    m.FromUser = draft.From.UserId;
+    m.FromUserType = draft.From.UserType;
+    m.FromUserIBTeach = draft.From.IBTeach;
+    m.Content = TextToHtml(text, true);
+    m.FontString = FontToJson(draft.Font);
+    for (const TPendingPicture& p : draft.Pictures) {
+        const QFileInfo file(p.LocalFile);
+        if (!file.isFile() || !text.contains(ImgTag(p.Md5), Qt::CaseInsensitive))
+            continue;
+        const QString ext = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+        out.Uploads.push_back({p.LocalFile, p.Md5.toLower() + ext});
+    }
+    m.ImgData = PictureList(out.Uploads);
+    if (draft.To) {
+        m.IsAlone = true;
+        m.ToUser = draft.To->UserId;
+        m.TouserType = draft.To->UserType;
+    }
+    return out;
+}
+
+QString RefusalText(TRoomSendRefusal refusal) {
+    return refusal == TRoomSendRefusal::ToSelf ? QStringLiteral("不能给自己发消息！") : QString();
+}
+
+std::optional<TOrderItem> BuildRoomOrder(int roomId, const QString& deptId, const QString& text,
+                                         const TFontDescriptor& font, const QString& hideString) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    TOrderItem o;
+    o.RoomID = roomId;
+    o.Deptid = deptId;
+    o.Content = TextToHtml(trimmed, true);
+    o.FontString = FontToJson(font);
+    o.HideString = hideString;
+    return o;
+}
+
+std::optional<QString> BuildRoomNotice(const QString& text, const TFontDescriptor& font) {
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return MakeRoomNoticeHtml(text, font);
+}
+
+QString EmptyNoticeText() {
+    return QStringLiteral("请输入公告内容！");
+}
+
+TMicroblogTexts MessageMicroblogTexts(const QString& nickName, const QString& webSiteRoot,
+                                      const QString& userId, const QString& text) {
+    const QString tail = webSiteRoot + QStringLiteral("/hudong.asp?pid=") + userId +
+                         QLatin1Char(' ') + text.trimmed();
+    return {QStringLiteral("#盘中寄语#【") + nickName + QStringLiteral("】") + tail,
+            QStringLiteral("#盘中寄语#【朗川】") + tail};
+}
+
+TMicroblogTexts InstructionMicroblogTexts(const QString& nickName, const QString& text) {
+    return {QStringLiteral("#交易实验室#【") + nickName + QStringLiteral("】") + text,
+            QStringLiteral("#交易实验室#【朗川】") + text};
+}

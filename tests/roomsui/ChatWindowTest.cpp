@@ -1,0 +1,473 @@
+#include "LoopbackPeer.h"
+
+#include <CodePage.h>
+#include <JsonObject.h>
+#include <MessageBoxService.h>
+#include <MessageHtml.h>
+#include <MessagePane.h>
+#include <PathInfo.h>
+#include <ProtocolData.h>
+#include <ProtocolNumbers.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <TestSupport.h>
+#include <UserOption.h>
+#include <ZelAppClient.h>
+#include <frmChat.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+struct TSentFrame {
+    int Protocol = 0;
+    QString Data;
+};
+
+struct ChatWindowFixture : ::testing::Test {
+    QTemporaryDir dir;
+    TLoopbackPeer peer;
+    std::unique_ptr<TZelAppClient> client;
+    QList<TMessageBoxRequest> boxes;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        PathInfo().SetDataDir(dir.path());
+        PathInfo().SetProgramDir(dir.path());
+        WriteOptions(QString());
+        client = std::make_unique<TZelAppClient>();
+        client->MeInfo.UserId = QStringLiteral("me");
+        client->MeInfo.NickName = QStringLiteral("本人");
+        client->MeInfo.UserType = 2;
+        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
+            boxes.append(r);
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        TMessageBoxService::SetPresenter({});
+        client.reset();
+        PathInfo().SetDataDir(QString());
+        PathInfo().SetProgramDir(QString());
+    }
+
+    void WriteOptions(const QString& teachProgram) {
+        QFile ini(PathInfo().ConfigFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QString text = QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(peer.Port());
+        if (!teachProgram.isEmpty())
+            text += QStringLiteral("[Client]\r\nTeachPluginProgram=") + teachProgram +
+                    QStringLiteral("\r\n");
+        ini.write(text.toUtf8());
+    }
+
+    std::unique_ptr<TfrmChat> MakeWindow(int userType, const QString& assistants = {}) {
+        client->MeInfo.UserType = userType;
+        auto w = std::make_unique<TfrmChat>(client.get(), nullptr);
+        w->SetCreateUser(QStringLiteral("teacher"));
+        w->SetNickName(QStringLiteral("李老师"));
+        w->SetAssistantList(assistants);
+        w->SetRoomdeptid(QStringLiteral("d1"));
+        w->SetRoomID(12);
+        w->UpdateControl(userType);
+        w->resize(1200, 800);
+        w->show();
+        w->EnableAllControl(true);
+        return w;
+    }
+
+    template <typename T> static T* Find(TfrmChat& w, const char* name) {
+        T* child = w.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QList<TSentFrame> RoomFrames(int protocol) {
+        QList<TSentFrame> out;
+        for (const QByteArray& f : peer.Frames()) {
+            TSentFrame s;
+            int version = 0;
+            ResolveProtocolData(TCodePage().Decode(f), s.Protocol, s.Data, version);
+            if (s.Protocol == protocol)
+                out.append(s);
+        }
+        return out;
+    }
+
+    void ConnectClient() {
+        client->Login();
+        ASSERT_TRUE(WaitUntil([&] { return peer.HasClient() && !peer.Frames().isEmpty(); }));
+    }
+};
+
+const QString kMembers = QStringLiteral(
+    "{\"userlist\":[{\"userid\":\"me\",\"usertype\":2,\"sex\":0,\"username\":\"本人\"},"
+    "{\"userid\":\"cust\",\"usertype\":1,\"sex\":1,\"username\":\"客户甲\"},"
+    "{\"userid\":\"asst\",\"usertype\":4,\"sex\":0,\"username\":\"助理乙\"},"
+    "{\"userid\":\"ib\",\"usertype\":4,\"sex\":0,\"username\":\"<b>IB</b>\"},"
+    "{\"userid\":\"TEACHER\",\"usertype\":2,\"sex\":0,\"username\":\"李老师\"}]}");
+
+// The visibility table applied to a real window, one row per kind of viewer.
+TEST_F(ChatWindowFixture, VisibilityByUserType) {
+    const struct {
+        const char* Name;
+        int Type;
+        QString Assistants;
+        bool Composer, UserList, NoticeComposer, Expert, Disclaimer;
+        int RightBottomHeight;
+    } cases[] = {
+        {"customer", 1, {}, false, false, false, true, true, 185},
+        {"expert", 2, {}, true, true, true, false, false, 280},
+        {"dept admin", 3, {}, true, true, true, false, false, 280},
+        {"assistant", 4, QStringLiteral("|me|"), true, true, true, false, false, 280},
+        {"CTA-IB", 4, QStringLiteral("|other|"), false, false, false, true, false, 185},
+        {"super admin", 99, {}, true, true, true, false, false, 280},
+    };
+    for (const auto& c : cases) {
+        auto w = MakeWindow(c.Type, c.Assistants);
+        const auto shown = [&](const char* name) {
+            QWidget* child = Find<QWidget>(*w, name);
+            return child && child->isVisibleTo(w.get());
+        };
+        EXPECT_EQ(shown("PlZhiLin"), c.Composer) << c.Name;
+        EXPECT_EQ(shown("GbUserList"), c.UserList) << c.Name;
+        EXPECT_EQ(shown("GbInputNotice"), c.NoticeComposer) << c.Name;
+        EXPECT_EQ(shown("GbZhuanJiaZl"), c.Expert) << c.Name;
+        EXPECT_EQ(shown("FXHint"), c.Disclaimer) << c.Name;
+        EXPECT_EQ(Find<QWidget>(*w, "RightBottom")->height(), c.RightBottomHeight) << c.Name;
+        // No course: no plug-in strip and no music button for anybody.
+        EXPECT_FALSE(shown("PanelSV")) << c.Name;
+        EXPECT_FALSE(shown("BtnMusic")) << c.Name;
+        EXPECT_FALSE(shown("PlWait")) << c.Name;
+        // Features of later editions are there but cannot be used.
+        for (const char* later : {"BtnMesFace", "BtnOPenImg", "BtnCutScreen", "BtnCreateZhiLin"})
+            EXPECT_FALSE(Find<QWidget>(*w, later)->isEnabled()) << c.Name << " " << later;
+    }
+}
+
+TEST_F(ChatWindowFixture, ModulesShowRealTradeAndMicroblogBoxes) {
+    client->MeInfo.EnumModule = QStringLiteral("10,80");
+    auto customer = MakeWindow(1);
+    EXPECT_TRUE(Find<QCheckBox>(*customer, "chkSpjy")->isVisibleTo(customer.get()));
+    EXPECT_TRUE(customer->IsRealTradeLinked());
+    EXPECT_FALSE(Find<QCheckBox>(*customer, "CbMesWeibo")->isVisibleTo(customer.get()));
+    client->MeInfo.EnumModule = QStringLiteral("90");
+    auto again = MakeWindow(1);
+    EXPECT_FALSE(again->IsRealTradeLinked());
+    EXPECT_TRUE(Find<QCheckBox>(*again, "CbMesWeibo")->isVisibleTo(again.get()));
+}
+
+TEST_F(ChatWindowFixture, WaitingPanelUntilEntryConfirmed) {
+    auto w = MakeWindow(1);
+    w->EnableAllControl(false);
+    EXPECT_TRUE(Find<QLabel>(*w, "PlWait")->isVisible());
+    EXPECT_EQ(Find<QLabel>(*w, "PlWait")->text(), QStringLiteral("正在连接......请稍候！"));
+    EXPECT_FALSE(Find<QPushButton>(*w, "BtnSendMes")->isEnabled());
+    EXPECT_FALSE(Find<QTextEdit>(*w, "MmoMesContent")->isEnabled());
+    w->EnableAllControl(true);
+    EXPECT_FALSE(Find<QLabel>(*w, "PlWait")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(*w, "BtnSendMes")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(*w, "BtnMesFace")->isEnabled());
+    EXPECT_TRUE(w->PublicPane()->toPlainText().contains(QStringLiteral("【互动区使用指南】")));
+}
+
+TEST_F(ChatWindowFixture, MemberListRecipientsAndExpertState) {
+    auto staff = MakeWindow(2);
+    EXPECT_EQ(staff->ExpertStateText(), QStringLiteral("【李老师】 专家状态：离线   "));
+    staff->SetUserInfoList(kMembers);
+    EXPECT_EQ(staff->OnlineUserCount(), 5);
+    EXPECT_EQ(Find<QGroupBox>(*staff, "GbUserList")->title(), QStringLiteral("在线用户(5)"));
+    EXPECT_EQ(staff->RecipientBox()->itemText(0), QStringLiteral("所有用户"));
+    EXPECT_EQ(staff->RecipientBox()->itemText(4), QStringLiteral("[IB]<b>IB</b>"));
+    EXPECT_EQ(staff->UserListView()->item(1)->text(), QStringLiteral("客户甲[cust]"));
+    EXPECT_EQ(Find<QLabel>(*staff, "PlZhuanJiaState")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(staff->ExpertStateText(), QStringLiteral("【李老师】 专家状态：在线   "));
+    EXPECT_EQ(staff->FindNickName(QStringLiteral("CUST")), QStringLiteral("客户甲"));
+
+    staff->SelectRecipient(QStringLiteral("cust"));
+    staff->DeleteUserItem(QStringLiteral("Cust"));
+    EXPECT_EQ(staff->RecipientBox()->currentIndex(), 0);
+    EXPECT_EQ(Find<QGroupBox>(*staff, "GbUserList")->title(), QStringLiteral("在线用户(4)"));
+    staff->DeleteUserItem(QStringLiteral("teacher"));
+    EXPECT_EQ(staff->ExpertStateText(), QStringLiteral("【李老师】 专家状态：离线   "));
+    EXPECT_TRUE(staff->IsMusicReady());
+
+    auto customer = MakeWindow(1, QStringLiteral("|asst|"));
+    customer->SetUserInfoList(kMembers);
+    QStringList entries;
+    for (int i = 0; i < customer->RecipientBox()->count(); ++i)
+        entries << customer->RecipientBox()->itemText(i);
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("所有用户"), QStringLiteral("[专家]本人"),
+                           QStringLiteral("[助理]助理乙"), QStringLiteral("[专家]李老师")}));
+
+    // A damaged list from a peer leaves an empty list, not a crash.
+    customer->SetUserInfoList(QStringLiteral("{\"userlist\":[{\"userid\":"));
+    EXPECT_EQ(customer->OnlineUserCount(), 0);
+    EXPECT_EQ(customer->RecipientBox()->count(), 1);
+}
+
+TEST_F(ChatWindowFixture, UserMenuForSelection) {
+    auto w = MakeWindow(2, QStringLiteral("|asst|"));
+    w->SetUserInfoList(kMembers);
+    const auto visible = [&](const char* name) {
+        return w->UserMenu()->findChild<QAction*>(QLatin1String(name))->isVisible();
+    };
+    w->SelectRecipient(QStringLiteral("ib"));
+    ASSERT_TRUE(w->PrepareUserMenu());
+    EXPECT_TRUE(visible("mnSetAssistant"));
+    EXPECT_TRUE(visible("mnKick"));
+    w->SelectRecipient(QStringLiteral("asst"));
+    ASSERT_TRUE(w->PrepareUserMenu());
+    EXPECT_FALSE(visible("mnSetAssistant"));
+    EXPECT_TRUE(visible("mnKick"));
+    w->SelectRecipient(QStringLiteral("me"));
+    ASSERT_TRUE(w->PrepareUserMenu());
+    EXPECT_FALSE(visible("mnSetAssistant"));
+    EXPECT_FALSE(visible("mnKick"));
+    EXPECT_TRUE(visible("mnViewBackList"));
+
+    auto customer = MakeWindow(1);
+    EXPECT_FALSE(customer->PrepareUserMenu());
+}
+
+// The message leaves through the real client onto a loopback server.
+TEST_F(ChatWindowFixture, SendingPutsTheMessageFrameOnTheWire) {
+    ConnectClient();
+    auto w = MakeWindow(2);
+    w->SetUserInfoList(kMembers);
+
+    // To oneself: refused before anything leaves; the text stays.
+    w->SelectRecipient(QStringLiteral("ME"));
+    w->MessageEditor()->setPlainText(QStringLiteral("自言自语"));
+    Find<QPushButton>(*w, "BtnSendMes")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("不能给自己发消息！"));
+    EXPECT_EQ(boxes[0].Title, QStringLiteral("提示"));
+    EXPECT_EQ(w->MessageEditor()->toPlainText(), QStringLiteral("自言自语"));
+
+    w->SelectRecipient(QStringLiteral("cust"));
+    w->MessageEditor()->setPlainText(QStringLiteral("  你好 <b>\n"));
+    Find<QPushButton>(*w, "BtnSendMes")->click();
+    EXPECT_TRUE(w->MessageEditor()->toPlainText().isEmpty());
+    w->SelectRecipient(QString());
+    w->MessageEditor()->setPlainText(QStringLiteral("大家好"));
+    Find<QPushButton>(*w, "BtnSendMes")->click();
+
+    ASSERT_TRUE(WaitUntil([&] { return RoomFrames(PN_RoomMessage).size() >= 2; }));
+    const auto frames = RoomFrames(PN_RoomMessage);
+    ASSERT_EQ(frames.size(), 2); // the refused one never left
+    TJsonDocument alone(frames[0].Data);
+    ASSERT_TRUE(alone.IsObject());
+    EXPECT_EQ(alone.Root().S("touser"), QStringLiteral("cust"));
+    EXPECT_EQ(alone.Root().I32("tousertype"), 1);
+    EXPECT_TRUE(alone.Root().B("isalone"));
+    EXPECT_EQ(alone.Root().I32("roomid"), 12);
+    EXPECT_EQ(alone.Root().S("deptid"), QStringLiteral("d1"));
+    EXPECT_EQ(alone.Root().S("content"), QStringLiteral("你好&nbsp;&lt;b&gt;"));
+    EXPECT_EQ(alone.Root().S("imgdata"), QStringLiteral("{\"imagelist\":[]}"));
+    TJsonDocument font(alone.Root().S("font"));
+    ASSERT_TRUE(font.IsObject());
+    EXPECT_EQ(font.Root().I32("color"), 8388736);
+    TJsonDocument pub(frames[1].Data);
+    EXPECT_FALSE(pub.Root().B("isalone"));
+    EXPECT_TRUE(pub.Root().S("touser").isEmpty());
+}
+
+TEST_F(ChatWindowFixture, InstructionAndNoticeFrames) {
+    ConnectClient();
+    auto w = MakeWindow(2);
+    Find<QPushButton>(*w, "BtnSendNotice")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("请输入公告内容！"));
+    w->InstructionEditor()->setPlainText(QStringLiteral("买入 IF1612"));
+    Find<QPushButton>(*w, "BtnSendCmd")->click();
+    w->NoticeEditor()->setPlainText(QStringLiteral("明日休市"));
+    Find<QPushButton>(*w, "BtnSendNotice")->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        return RoomFrames(PN_Instruction).size() == 1 && RoomFrames(PN_Notice).size() == 1;
+    }));
+    TJsonDocument cmd(RoomFrames(PN_Instruction)[0].Data);
+    EXPECT_EQ(cmd.Root().S("content"), QStringLiteral("买入&nbsp;IF1612"));
+    EXPECT_TRUE(cmd.Root().S("hidestr").isEmpty());
+    TJsonDocument notice(RoomFrames(PN_Notice)[0].Data);
+    TFontDescriptor noticeFont; // the notice editor's default font
+    noticeFont.Color = 8388736;
+    EXPECT_EQ(notice.Root().S("content"),
+              MakeRoomNoticeHtml(QStringLiteral("明日休市"), noticeFont));
+    EXPECT_EQ(notice.Root().I32("noticetype"), 2);
+    EXPECT_EQ(notice.Root().I32("roomid"), 12);
+    EXPECT_TRUE(w->InstructionEditor()->toPlainText().isEmpty());
+    EXPECT_TRUE(w->NoticeEditor()->toPlainText().isEmpty());
+}
+
+// Which key sends, by the chosen mode.
+TEST_F(ChatWindowFixture, SendKeys) {
+    QStringList sent;
+    client->SetFrameSink([&](const QString& frame) { sent << frame; });
+    auto w = MakeWindow(2);
+    const struct {
+        bool EnterMode;
+        Qt::KeyboardModifiers Modifiers;
+        bool Sends;
+    } cases[] = {{true, Qt::NoModifier, true},
+                 {true, Qt::ControlModifier, false},
+                 {false, Qt::NoModifier, false},
+                 {false, Qt::ControlModifier, true}};
+    for (const auto& c : cases) {
+        sent.clear();
+        w->SetSendKeyIsEnter(c.EnterMode);
+        w->MessageEditor()->setPlainText(QStringLiteral("x"));
+        w->MessageEditor()->setFocus();
+        QTest::keyClick(w->MessageEditor(), Qt::Key_Return, c.Modifiers);
+        EXPECT_EQ(!sent.isEmpty(), c.Sends) << c.EnterMode << " " << int(c.Modifiers);
+        EXPECT_EQ(w->MessageEditor()->toPlainText().isEmpty(), c.Sends);
+    }
+}
+
+TEST_F(ChatWindowFixture, RoomSettingsRoundTripThroughUserDb) {
+    QFont font(QStringLiteral("黑体"));
+    font.setPointSize(15);
+    font.setItalic(true);
+    {
+        auto w = MakeWindow(2);
+        w->SetMessageFont(font, QColor(0x12, 0x34, 0x56));
+        w->SetSendKeyIsEnter(true);
+    } // saved when the window goes
+    const TUserOption option(QStringLiteral("me"));
+    EXPECT_TRUE(option.SendKeyIsEnter(12));
+    const TFontSetting stored = option.RoomFont(12, TRoomFontKind::Mes);
+    EXPECT_EQ(stored.Name, QStringLiteral("黑体"));
+    EXPECT_EQ(stored.Size, 15);
+    EXPECT_EQ(stored.Color, 0x563412);
+    EXPECT_TRUE(stored.Italic);
+
+    auto again = MakeWindow(2);
+    EXPECT_TRUE(again->SendKeyIsEnter());
+    EXPECT_EQ(again->MessageFont().family(), QStringLiteral("黑体"));
+    EXPECT_EQ(again->MessageFont().pointSize(), 15);
+    EXPECT_TRUE(again->MessageFont().italic());
+    EXPECT_EQ(again->MessageColor(), QColor(0x12, 0x34, 0x56));
+    EXPECT_TRUE(again->InstructionFont().bold());
+
+    // Another room keeps its defaults.
+    auto other = std::make_unique<TfrmChat>(client.get(), nullptr);
+    other->SetRoomID(13);
+    EXPECT_FALSE(other->SendKeyIsEnter());
+    EXPECT_EQ(other->MessageColor(), QColor(0x80, 0x00, 0x80));
+}
+
+TEST_F(ChatWindowFixture, NoticeShowsOnlyTheLatest) {
+    auto w = MakeWindow(1);
+    w->WriteStrToWeb(IT_Notice, QStringLiteral("<p>第一条</p>"));
+    w->WriteStrToWeb(IT_Notice, QStringLiteral("<p>第二条</p>"));
+    EXPECT_FALSE(w->NoticePane()->toPlainText().contains(QStringLiteral("第一条")));
+    EXPECT_TRUE(w->NoticePane()->toPlainText().contains(QStringLiteral("第二条")));
+    w->WriteStrToWeb(IT_ZhiLin, QStringLiteral("<p>指令</p>"));
+    w->WriteStrToWeb(IT_UserLogin, QStringLiteral("<p>进来了</p>"));
+    EXPECT_TRUE(w->InstructionPane()->toPlainText().contains(QStringLiteral("指令")));
+    EXPECT_TRUE(w->PublicPane()->toPlainText().contains(QStringLiteral("进来了")));
+}
+
+// The plug-in is a tiny script: it records its arguments and its process ID,
+// then waits to be ended.
+struct TeachPluginFixture : ChatWindowFixture {
+    QString MakeScript(const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "out=\"$0.args\"\n"
+                "echo $$ > \"$0.pid\"\n"
+                ": > \"$out\"\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+                "exec sleep 60\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    static QStringList ReadLines(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static bool Alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+    static TRoomItem RoomWithCourse(bool running) {
+        TRoomItem room;
+        room.RoomID = 12;
+        const qint64 now = TRoomItem::WallClockSeconds(QDateTime::currentDateTime());
+        room.SVBeginTime = static_cast<quint32>(running ? now - 60 : now + 3600);
+        room.SVEndTime = static_cast<quint32>(now + 7200);
+        return room;
+    }
+};
+
+TEST_F(TeachPluginFixture, StartsWithSeparateArgumentsAndEndsOnClose) {
+    const QString script = MakeScript(QStringLiteral("plugin one.sh"));
+    WriteOptions(script);
+    client->MeInfo.NickName = QStringLiteral("李 老|师");
+    auto w = MakeWindow(2);
+    w->SetRoomItem(RoomWithCourse(true));
+    EXPECT_TRUE(Find<QWidget>(*w, "PanelSV")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(*w, "BtnMusic")->isVisibleTo(w.get()));
+    ASSERT_TRUE(WaitUntil([&] { return ReadLines(script + QStringLiteral(".args")).size() == 7; }));
+    const QStringList args = ReadLines(script + QStringLiteral(".args"));
+    EXPECT_EQ(args.mid(0, 5), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("6789"),
+                                           QStringLiteral("me"), QStringLiteral("李 老|师"),
+                                           QStringLiteral("-1")}));
+    EXPECT_GT(args[5].toULongLong(), 0u);
+    EXPECT_GT(args[6].toULongLong(), 0u);
+    const qint64 pid = ReadLines(script + QStringLiteral(".pid")).value(0).toLongLong();
+    ASSERT_TRUE(Alive(pid));
+
+    // A second room's plug-in is not touched when the first window closes.
+    const QString script2 = MakeScript(QStringLiteral("plugin-two.sh"));
+    WriteOptions(script2);
+    auto w2 = MakeWindow(1);
+    w2->SetRoomItem(RoomWithCourse(true));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadLines(script2 + QStringLiteral(".pid")).isEmpty(); }));
+    const qint64 pid2 = ReadLines(script2 + QStringLiteral(".pid")).value(0).toLongLong();
+    EXPECT_EQ(ReadLines(script2 + QStringLiteral(".args")).value(4), QStringLiteral("0"));
+
+    w->close();
+    w.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(pid); }));
+    EXPECT_TRUE(Alive(pid2));
+    w2.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(pid2); }));
+}
+
+TEST_F(TeachPluginFixture, NoCourseNoPluginAndAFailedStartIsReported) {
+    const QString script = MakeScript(QStringLiteral("plugin.sh"));
+    WriteOptions(script);
+    auto w = MakeWindow(2);
+    w->SetRoomItem(RoomWithCourse(false));
+    EXPECT_EQ(w->TeachPluginProcess(), nullptr);
+    EXPECT_FALSE(Find<QWidget>(*w, "PanelSV")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(*w, "BtnMusic")->isVisibleTo(w.get()));
+
+    WriteOptions(dir.filePath(QStringLiteral("no-such-plugin")));
+    auto broken = MakeWindow(1);
+    QSignalSpy failed(broken.get(), &TfrmChat::TeachPluginFailed);
+    broken->SetRoomItem(RoomWithCourse(true));
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() == 1; }));
+    EXPECT_FALSE(Find<QWidget>(*broken, "PanelSV")->isVisible());
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.back().Text, QStringLiteral("调用语音屏幕教学插件失败！"));
+    EXPECT_EQ(boxes.back().Icon, QMessageBox::Critical);
+}
+
+} // namespace
