@@ -513,15 +513,18 @@ void TfrmChat::BuildMenus() {
         const char16_t* Caption;
         int Type;
         TMessagePane* Pane;
-    } families[] = {{u"公共交流区", HT_PubMes, WebPublic},
-                    {u"一对一互动区", HT_AloneMes, WebAlone},
-                    {u"交易指导", HT_ZhiLin, WebZhilin}};
+        const char* HistoryName;
+        const char* ClearName;
+    } families[] = {{u"公共交流区", HT_PubMes, WebPublic, "mnPubHistory", "mnPubClear"},
+                    {u"一对一互动区", HT_AloneMes, WebAlone, "mnAloneHistory", "mnAloneClear"},
+                    {u"交易指导", HT_ZhiLin, WebZhilin, "mnZhilinHistory", "mnZhilinClear"}};
     for (const auto& f : families) {
         const int type = f.Type;
         TMessagePane* pane = f.Pane;
-        history->addAction(QString::fromUtf16(f.Caption), this,
-                           [this, type] { ShowHistory(type); });
-        clear->addAction(QString::fromUtf16(f.Caption), this, [this, pane] { ClearPane(pane); });
+        history->addAction(QString::fromUtf16(f.Caption), this, [this, type] { ShowHistory(type); })
+            ->setObjectName(QLatin1String(f.HistoryName));
+        clear->addAction(QString::fromUtf16(f.Caption), this, [this, pane] { ClearPane(pane); })
+            ->setObjectName(QLatin1String(f.ClearName));
     }
     connect(BtnClearScreen, &QToolButton::clicked, this,
             [this] { PpMenuHistory->popup(QCursor::pos()); });
@@ -910,8 +913,19 @@ void TfrmChat::ShowHistory(int historyType) {
         user = FClient->MeInfo.UserId;
     else if (historyType == HT_ZhiLin)
         user = FCreateUser;
-    TfrmViewHistory::ShowRoomHistory(*FHistory, FRoomdeptid, FRoomID, user,
-                                     static_cast<THistoryType>(historyType), this);
+    // Opened, not run modally: a frame may close this room while the viewer
+    // is up, and the viewer, a child, then goes with it.
+    auto* viewer = new TfrmViewHistory(*FHistory, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->SetDeptID(FRoomdeptid);
+    viewer->SetRoomID(FRoomID);
+    viewer->SetFromUser(user);
+    viewer->SetHistoryType(static_cast<THistoryType>(historyType));
+    if (!viewer->ShowDataInfo()) {
+        delete viewer;
+        return;
+    }
+    viewer->open();
 }
 
 void TfrmChat::InsertImage(const TPendingPicture& picture) {

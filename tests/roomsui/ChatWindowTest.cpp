@@ -1,6 +1,9 @@
 #include "LoopbackPeer.h"
 
 #include <CodePage.h>
+#include <DataManage.h>
+#include <HistorySchema.h>
+#include <HistoryType.h>
 #include <JsonObject.h>
 #include <MessageBoxService.h>
 #include <MessageHtml.h>
@@ -23,7 +26,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <TestSupport.h>
+#include <UserData.h>
 #include <UserOption.h>
+#include <ViewHistory.h>
 #include <ZelAppClient.h>
 #include <frmChat.h>
 #include <gtest/gtest.h>
@@ -468,6 +473,80 @@ TEST_F(TeachPluginFixture, NoCourseNoPluginAndAFailedStartIsReported) {
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.back().Text, QStringLiteral("调用语音屏幕教学插件失败！"));
     EXPECT_EQ(boxes.back().Icon, QMessageBox::Critical);
+}
+
+} // namespace
+
+namespace {
+
+// The history menu opens the viewer on the room's families in the user's
+// own history file; without a store the host is asked instead.
+TEST_F(ChatWindowFixture, HistoryMenuOpensTheViewerOnTheRoomsFamilies) {
+    ASSERT_TRUE(THistorySchema::CreateDatabase(PathInfo().RecordDataFile()));
+    ASSERT_TRUE(PrepareUserData(QStringLiteral("me")));
+    TDataManage store;
+    store.SetUserID(QStringLiteral("me"));
+    const auto item = [](const QString& from, const QString& to, const QString& content, int room) {
+        TMessageItem m;
+        m.FromUser = from;
+        m.ToUser = to;
+        m.IsAlone = !to.isEmpty();
+        m.Content = content;
+        m.RoomID = room;
+        m.Deptid = QStringLiteral("d1");
+        m.CreateDate = QStringLiteral("2026-12-15 10:00:00");
+        m.FontString = QStringLiteral("{\"name\":\"宋体\",\"size\":9}");
+        return m;
+    };
+    store.SaveRoomMessage(item(QStringLiteral("cust"), {}, QStringLiteral("public-12"), 12));
+    store.SaveRoomMessage(item(QStringLiteral("cust"), {}, QStringLiteral("public-13"), 13));
+    store.SaveRoomMessage(
+        item(QStringLiteral("me"), QStringLiteral("cust"), QStringLiteral("alone-12"), 12));
+    TOrderItem order;
+    order.FromUser = QStringLiteral("teacher");
+    order.RoomID = 12;
+    order.Deptid = QStringLiteral("d1");
+    order.Content = QStringLiteral("order-12");
+    order.CreateDate = QStringLiteral("2026-12-15 10:00:00");
+    order.FontString = QStringLiteral("{}");
+    store.SaveRoomOrder(order);
+
+    client->MeInfo.UserType = 2;
+    TfrmChat w(client.get(), &store);
+    w.SetCreateUser(QStringLiteral("teacher"));
+    w.SetRoomdeptid(QStringLiteral("d1"));
+    w.SetRoomID(12);
+    w.UpdateControl(2);
+    w.show();
+    const struct {
+        const char* Action;
+        const char* Shows;
+        const char* NotShows;
+    } cases[] = {{"mnPubHistory", "public-12", "public-13"},
+                 {"mnAloneHistory", "alone-12", "public-12"},
+                 {"mnZhilinHistory", "order-12", "public-12"}};
+    for (const auto& c : cases) {
+        w.findChild<QAction*>(QLatin1String(c.Action))->trigger();
+        auto* viewer = w.findChild<TfrmViewHistory*>();
+        ASSERT_NE(viewer, nullptr) << c.Action;
+        EXPECT_TRUE(viewer->isVisible()) << c.Action;
+        const QString shown = viewer->WebInfo->toPlainText();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.Shows))) << c.Action;
+        EXPECT_FALSE(shown.contains(QLatin1String(c.NotShows))) << c.Action;
+        delete viewer;
+    }
+
+    TfrmChat hostAsked(client.get(), nullptr);
+    hostAsked.SetRoomID(12);
+    QSignalSpy asked(&hostAsked, &TfrmChat::HistoryRequested);
+    hostAsked.findChild<QAction*>(QStringLiteral("mnZhilinHistory"))->trigger();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toInt(), 12);
+    EXPECT_EQ(asked[0][1].toInt(), int(HT_ZhiLin));
+
+    w.WriteStrToWeb(IT_PubMes, QStringLiteral("<p>to be cleared</p>"));
+    w.findChild<QAction*>(QStringLiteral("mnPubClear"))->trigger();
+    EXPECT_FALSE(w.PublicPane()->toPlainText().contains(QStringLiteral("to be cleared")));
 }
 
 } // namespace
