@@ -1,5 +1,7 @@
 #include "RoomWindowRules.h"
 
+#include <QUrl>
+
 bool IsStaffType(int userType) {
     return userType == 2 || userType == 3 || userType == 99;
 }
@@ -144,8 +146,10 @@ QString InstructionGroupCaption(const QString& date, const QString& weekday) {
 }
 
 QString ExpertPageAddress(const QString& ftpHost, const QString& createUser) {
-    return QStringLiteral("Http://") + ftpHost + QStringLiteral("/expert/") + createUser +
-           QStringLiteral(".html");
+    // The user ID comes from the server: one encoded path segment, so "/" or
+    // ".." in it cannot lead to another page.
+    return QStringLiteral("Http://") + ftpHost + QStringLiteral("/expert/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(createUser)) + QStringLiteral(".html");
 }
 
 QStringList TeachPluginArguments(const QString& serverHost, const QString& userId,

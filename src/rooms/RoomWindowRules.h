@@ -78,6 +78,7 @@ TUserMenuState UserMenuState(const TRoomViewer& viewer, const QString& ownUserId
 QString RoomGuideHtml();
 QString InputGroupCaption(const QString& date, const QString& weekday);
 QString InstructionGroupCaption(const QString& date, const QString& weekday);
+// "Http://" + host + "/expert/" + user ID + ".html", the user ID percent-encoded.
 QString ExpertPageAddress(const QString& ftpHost, const QString& createUser);
 
 // The teaching plug-in's command line: each field its own argument.

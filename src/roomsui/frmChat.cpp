@@ -1,6 +1,7 @@
 #include "frmChat.h"
 
 #include "AppSettings.h"
+#include "CodePage.h"
 #include "DataManage.h"
 #include "HistoryType.h"
 #include "LaterFeature.h"
@@ -284,8 +285,8 @@ void TfrmChat::BuildUi() {
     auto* rightBottomRight = new QWidget(this);
     auto* rbrLayout = new QVBoxLayout(rightBottomRight);
     rbrLayout->setContentsMargins(0, 0, 0, 0);
-    rbrLayout->addWidget(GbKehuNotice, 1);
-    rbrLayout->addWidget(GbInputNotice);
+    rbrLayout->addWidget(GbInputNotice, 1);
+    rbrLayout->addWidget(GbKehuNotice);
 
     FRightBottom = new QWidget(this);
     auto* rbLayout = new QHBoxLayout(FRightBottom);
@@ -603,6 +604,8 @@ void TfrmChat::UpdateControl(int userType) {
     PlZhiLin->setVisible(l.InstructionComposer);
     GbUserList->setVisible(l.UserList);
     GbInputNotice->setVisible(l.NoticeComposer);
+    // Under the composer the notice keeps its 150 pixels; alone it fills the area.
+    GbKehuNotice->setMaximumHeight(l.NoticeComposer ? 150 : QWIDGETSIZE_MAX);
     GbZhuanJiaZl->setVisible(l.ExpertProfile);
     FXHint->setVisible(l.Disclaimer);
     FRightBottom->setFixedHeight(l.CompactRight ? 185 : 280);
@@ -731,11 +734,7 @@ void TfrmChat::IntWeb() {
 void TfrmChat::ShowZhuanJiaWeb() {
     if (!FClient || FClient->FtpHost().isEmpty() || FCreateUser.isEmpty())
         return;
-    // The address is built from values of the server; the user ID becomes
-    // one path segment, never a path of its own.
-    QUrl url(QStringLiteral("http://") + FClient->FtpHost());
-    url.setPath(QStringLiteral("/expert/") + FCreateUser + QStringLiteral(".html"),
-                QUrl::DecodedMode);
+    const QUrl url(ExpertPageAddress(FClient->FtpHost(), FCreateUser), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return;
     auto* net = new QNetworkAccessManager(this);
@@ -752,7 +751,10 @@ void TfrmChat::ShowZhuanJiaWeb() {
             return;
         const QByteArray body = reply->readAll().left(MaxExpertPageBytes);
         pane->ClearPane();
-        pane->AppendHtml(QString::fromUtf8(body));
+        // The page says its own character set; without one it is in the
+        // program's code page like every page of the service.
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
+        pane->AppendHtml(decoder.isValid() ? decoder.decode(body) : TCodePage().Decode(body));
     });
 }
 

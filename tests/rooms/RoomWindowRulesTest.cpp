@@ -199,6 +199,10 @@ TEST(RoomWindowTexts, GuideAndCaptions) {
               QStringLiteral("消息内容------当前日期:2026-12-15  星期二"));
     EXPECT_EQ(InstructionGroupCaption(QStringLiteral("2026-12-15"), QStringLiteral("星期二")),
               QStringLiteral("交易实验室------当前日期:2026-12-15  星期二"));
+    EXPECT_EQ(ExpertPageAddress(QStringLiteral("pic.example.cn"), QStringLiteral("li")),
+              QStringLiteral("Http://pic.example.cn/expert/li.html"));
+    EXPECT_EQ(ExpertPageAddress(QStringLiteral("h"), QStringLiteral("../a/b?c#d")),
+              QStringLiteral("Http://h/expert/..%2Fa%2Fb%3Fc%23d.html"));
 }
 
 } // namespace
