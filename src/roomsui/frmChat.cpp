@@ -45,6 +45,7 @@
 namespace {
 
 constexpr int MaxMessageChars = 500;
+constexpr const char* HintProperty = "lumoraHint";
 constexpr int MaxInstructionChars = 200;
 constexpr int MaxNoticeChars = 200;
 // An expert page larger than this is not a profile; it is cut off.
@@ -121,6 +122,7 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& text, const QString&
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setToolTip(hint);
+    b->setProperty(HintProperty, hint); // back when a later feature arrives
     b->setAutoRaise(true);
     return b;
 }
@@ -559,9 +561,10 @@ void TfrmChat::SetFeatures(const TRoomChatFeatures& features) {
 }
 
 void TfrmChat::ApplyLaterFeatures() {
-    const auto mark = [](QWidget* w, bool available) {
+    const auto mark = [this](QWidget* w, bool available) {
         if (available) {
-            w->setToolTip(QString());
+            w->setEnabled(FControlsEnabled);
+            w->setToolTip(w->property(HintProperty).toString());
             return;
         }
         MarkLaterFeature(w);
@@ -578,8 +581,6 @@ void TfrmChat::ApplyLaterFeatures() {
         CbMesWeibo->setChecked(false);
         CbCmdWeibo->setChecked(false);
     }
-    BtnOPenImg->setToolTip(BtnOPenImg->isEnabled() ? QStringLiteral("选择图片")
-                                                   : BtnOPenImg->toolTip());
 }
 
 TRoomViewer TfrmChat::Viewer() const {
@@ -705,6 +706,7 @@ bool TfrmChat::IsRealTradeLinked() const {
 }
 
 void TfrmChat::EnableAllControl(bool enabled) {
+    FControlsEnabled = enabled;
     PlWait->setVisible(!enabled);
     if (!enabled) {
         PlWait->move((width() - PlWait->width()) / 2, (height() - PlWait->height()) / 2);

@@ -194,6 +194,7 @@ private:
     bool FIsCreateUserOnline = false;
     bool FIsPlayMusic = false;
     bool FIsMusicReady = false;
+    bool FControlsEnabled = true;
     int FUserType = 0;
     QString HeyueStr;
     TRoomItem FRoomItem;

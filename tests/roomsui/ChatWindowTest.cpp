@@ -550,3 +550,76 @@ TEST_F(ChatWindowFixture, HistoryMenuOpensTheViewerOnTheRoomsFamilies) {
 }
 
 } // namespace
+
+namespace {
+
+// Stands in for the upload worker, which a later edition brings: records
+// what the window asks it to upload.
+class TRecordingUploader : public IRoomPictureUploader {
+public:
+    void StartUpload(int roomId, const TPictureUpload& upload) override {
+        Rooms << roomId;
+        Uploads << upload.SaveName;
+    }
+    QList<int> Rooms;
+    QStringList Uploads;
+};
+
+class TNoPictureSource : public IRoomPictureSource {
+public:
+    void PickPicture(QWidget*, TPicked) override {}
+};
+
+TEST_F(ChatWindowFixture, PicturesTravelOnlyWhileTheirTagIsInTheText) {
+    QStringList frames;
+    client->SetFrameSink([&](const QString& frame) { frames << frame; });
+    auto w = MakeWindow(1);
+    EXPECT_FALSE(Find<QToolButton>(*w, "BtnOPenImg")->isEnabled());
+    TRecordingUploader uploader;
+    TNoPictureSource source;
+    TRoomChatFeatures features;
+    features.PictureUploader = &uploader;
+    features.PictureSource = &source;
+    w->SetFeatures(features);
+    EXPECT_TRUE(Find<QToolButton>(*w, "BtnOPenImg")->isEnabled());
+    EXPECT_EQ(Find<QToolButton>(*w, "BtnOPenImg")->toolTip(), QStringLiteral("选择图片"));
+    EXPECT_FALSE(Find<QToolButton>(*w, "BtnMesFace")->isEnabled());
+
+    const auto file = [&](const char* name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("picture");
+        return f.fileName();
+    };
+    const QString md5a = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString md5b = QStringLiteral("fedcba9876543210fedcba9876543210");
+    w->MessageEditor()->setPlainText(QStringLiteral("看图"));
+    w->MessageEditor()->moveCursor(QTextCursor::End);
+    w->InsertImage({file("a.png"), md5a.toUpper()});
+    w->InsertImage({file("b.jpg"), md5b});
+    EXPECT_EQ(w->MessageEditor()->toPlainText(),
+              QStringLiteral("看图") + ImgTag(md5a) + ImgTag(md5b));
+    // The user deletes the second picture's tag before sending.
+    w->MessageEditor()->setPlainText(QStringLiteral("看图") + ImgTag(md5a));
+    w->SendMessage();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(uploader.Uploads, QStringList{md5a + QStringLiteral(".png")});
+    EXPECT_EQ(uploader.Rooms, QList<int>{12});
+    int protocol = 0, version = 0;
+    QString data;
+    ResolveProtocolData(frames[0], protocol, data, version);
+    TJsonDocument doc(data);
+    EXPECT_EQ(doc.Root().S("imgdata"), QStringLiteral("{\"imagelist\":[{\"filename\":\"") + md5a +
+                                           QStringLiteral(".png\"}]}"));
+
+    // The pending pictures went with that message.
+    w->MessageEditor()->setPlainText(QStringLiteral("再看") + ImgTag(md5a));
+    w->SendMessage();
+    ASSERT_EQ(frames.size(), 2);
+    ResolveProtocolData(frames[1], protocol, data, version);
+    TJsonDocument second(data);
+    EXPECT_EQ(second.Root().S("imgdata"), QStringLiteral("{\"imagelist\":[]}"));
+    EXPECT_EQ(uploader.Uploads.size(), 1);
+}
+
+} // namespace
