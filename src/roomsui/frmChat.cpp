@@ -713,7 +713,8 @@ void TfrmChat::EnableAllControl(bool enabled) {
         PlWait->raise();
     }
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (w == PlWait || w == PanelSV)
+        // Open dialogs (fonts, history) are windows of their own.
+        if (w == PlWait || w == PanelSV || w->window() != window())
             continue;
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) ||
             qobject_cast<QGroupBox*>(w) || qobject_cast<QComboBox*>(w) ||
@@ -755,8 +756,13 @@ void TfrmChat::ShowZhuanJiaWeb() {
         pane->ClearPane();
         // The page says its own character set; without one it is in the
         // program's code page like every page of the service.
+        // (Qt falls back to UTF-8 when it finds no declaration, hence the check.)
+        const bool declared = body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFF\xFE") ||
+                              body.startsWith("\xFE\xFF") ||
+                              body.left(1024).toLower().contains("charset");
         QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-        pane->AppendHtml(decoder.isValid() ? decoder.decode(body) : TCodePage().Decode(body));
+        pane->AppendHtml(declared && decoder.isValid() ? decoder.decode(body)
+                                                       : TCodePage().Decode(body));
     });
 }
 

@@ -1,3 +1,4 @@
+#include "../panes/HttpPeer.h"
 #include "LoopbackPeer.h"
 
 #include <CodePage.h>
@@ -5,6 +6,7 @@
 #include <HistorySchema.h>
 #include <HistoryType.h>
 #include <JsonObject.h>
+#include <JsonWriter.h>
 #include <MessageBoxService.h>
 #include <MessageHtml.h>
 #include <MessagePane.h>
@@ -620,6 +622,51 @@ TEST_F(ChatWindowFixture, PicturesTravelOnlyWhileTheirTagIsInTheText) {
     TJsonDocument second(data);
     EXPECT_EQ(second.Root().S("imgdata"), QStringLiteral("{\"imagelist\":[]}"));
     EXPECT_EQ(uploader.Uploads.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The expert page comes from the picture host of the login answer; the
+// creator's ID stays one path segment.
+TEST_F(ChatWindowFixture, ExpertPageFromThePictureHost) {
+    THttpPeer web;
+    TCodePage gbk(QStringLiteral("GBK"));
+    web.Set("/expert/teacher.html",
+            THttpPeer::Response(200, "text/html",
+                                gbk.Encode(QStringLiteral("<html><body><p>李老师的专家简介</p>"
+                                                          "</body></html>"))));
+    client->OnLogin = [](TZelAppClient*, int) {};
+    TJsonWriter answer;
+    answer.AddString("ftphost", QStringLiteral("127.0.0.1:%1").arg(web.Port()))
+        .AddInt("usertype", 1)
+        .AddInt("errorid", 0);
+    client->DoReceiveData(client->Transport(), MakeProtocolData(PN_Login, answer.Text()));
+    ASSERT_EQ(client->FtpHost(), QStringLiteral("127.0.0.1:%1").arg(web.Port()));
+
+    auto w = MakeWindow(1);
+    ASSERT_TRUE(WaitUntil([&] {
+        return w->ExpertPane()->toPlainText().contains(QStringLiteral("李老师的专家简介"));
+    }));
+
+    // A page that names its character set is read in it.
+    web.Set("/expert/utf.html",
+            THttpPeer::Response(200, "text/html",
+                                QStringLiteral("<html><head><meta charset=\"utf-8\"></head>"
+                                               "<body>王老师简介</body></html>")
+                                    .toUtf8()));
+    auto utf = std::make_unique<TfrmChat>(client.get(), nullptr);
+    utf->SetCreateUser(QStringLiteral("utf"));
+    utf->EnableAllControl(true);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return utf->ExpertPane()->toPlainText().contains(QStringLiteral("王老师简介")); }));
+
+    auto hostile = std::make_unique<TfrmChat>(client.get(), nullptr);
+    hostile->SetCreateUser(QStringLiteral("../../admin"));
+    hostile->EnableAllControl(true);
+    ASSERT_TRUE(WaitUntil([&] { return web.Requests().size() == 3; }));
+    EXPECT_EQ(web.Requests().last(), QByteArray("/expert/..%2F..%2Fadmin.html"));
 }
 
 } // namespace
