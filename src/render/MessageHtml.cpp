@@ -67,10 +67,26 @@ QString TextToHtml(const QString& text, bool link) {
     html.replace(u'<', QStringLiteral("&lt;"));
     html.replace(u'>', QStringLiteral("&gt;"));
     // A line break is CR LF from Windows clients and a lone LF from this
-    // one; both become "&nbsp;<br>" with the line feed kept after it.
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    html.replace(u'\r', u'\n');
-    html.replace(u'\n', QStringLiteral("&nbsp;<br>\n"));
+    // one; both become "&nbsp;<br>" with the line feed kept after it. A lone
+    // CR is exactly "&nbsp;<br>": other clients build the same text from it,
+    // and an added line feed would make the copies differ.
+    QString breaks;
+    breaks.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == u'\r') {
+            breaks += QStringLiteral("&nbsp;<br>");
+            if (i + 1 < html.size() && html.at(i + 1) == u'\n') {
+                breaks += u'\n';
+                ++i;
+            }
+        } else if (c == u'\n') {
+            breaks += QStringLiteral("&nbsp;<br>\n");
+        } else {
+            breaks += c;
+        }
+    }
+    html = std::move(breaks);
     html.replace(u' ', QStringLiteral("&nbsp;"));
     if (!link)
         return html;
