@@ -37,8 +37,9 @@ TEST(RoomSendMessage, RefusalsComeBeforeAnythingIsBuilt) {
         d.To = c.To;
         const TRoomMessageOutcome out = BuildRoomMessage(d);
         EXPECT_EQ(out.Refusal, c.Expected) << c.Name;
-        if (c.Expected != TRoomSendRefusal::None)
+        if (c.Expected != TRoomSendRefusal::None) {
             EXPECT_TRUE(out.Item.Content.isEmpty()) << c.Name;
+        }
     }
     EXPECT_EQ(RefusalText(TRoomSendRefusal::ToSelf), QStringLiteral("不能给自己发消息！"));
 }
