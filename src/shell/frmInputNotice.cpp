@@ -1,9 +1,9 @@
 #include "frmInputNotice.h"
 
+#include "FontColorDialog.h"
 #include "MessageBoxService.h"
 
 #include <MessageHtml.h>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,10 +38,20 @@ TfrmInputNotice::TfrmInputNotice(TZelAppClient& client, int currentUserType, QWi
 }
 
 void TfrmInputNotice::DoChooseFont() {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FEditor->font(), this);
-    if (ok)
-        FEditor->setFont(font);
+    // The notice's font carries its colour, so both are chosen together.
+    auto* dialog = new TFontColorDialog(FEditor->font(), TextColor(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        FEditor->setFont(dialog->SelectedFont());
+        QPalette pal = FEditor->palette();
+        pal.setColor(QPalette::Text, dialog->SelectedColor());
+        FEditor->setPalette(pal);
+    });
+    dialog->open();
+}
+
+QColor TfrmInputNotice::TextColor() const {
+    return FEditor->palette().color(QPalette::Text);
 }
 
 QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& font,
@@ -53,12 +63,9 @@ QString TfrmInputNotice::MakeNoticeFragment(const QString& text, const QFont& fo
     d.Bold = font.bold();
     d.Italic = font.italic();
     d.Underline = font.underline();
-    // The line feeds after each "<br>" mean nothing in HTML; strict JSON
-    // readers on other peers refuse them raw inside strings.
-    QString html = MakeNoticeHtml(text, d);
-    html.remove(QLatin1Char('\r'));
-    html.remove(QLatin1Char('\n'));
-    return html;
+    // Sent exactly as built, line feeds included: every receiver shows and
+    // saves the same text the other clients build from it.
+    return MakeNoticeHtml(text, d);
 }
 
 void TfrmInputNotice::DoSend() {
@@ -68,8 +75,7 @@ void TfrmInputNotice::DoSend() {
         FEditor->setFocus();
         return;
     }
-    const QString html =
-        MakeNoticeFragment(text, FEditor->font(), FEditor->palette().color(QPalette::Text));
+    const QString html = MakeNoticeFragment(text, FEditor->font(), TextColor());
     FClient.SendNotice(-1, FUserType, html);
     accept();
 }

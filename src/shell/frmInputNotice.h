@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -21,7 +22,10 @@ public:
     QPushButton* CancelButton() const { return FCancel; }
 
     void DoSend();
+    // "设置字体": the font and colour dialog, opened without a nested loop;
+    // OK gives the box its font and text colour.
     void DoChooseFont();
+    QColor TextColor() const;
 
     // The fragment sent for a text in a font: the text as HTML inside a DIV
     // with line height 150% and the font's style.

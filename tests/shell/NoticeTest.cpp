@@ -1,5 +1,9 @@
 #include "ShellFixture.h"
 
+#include <FontColorDialog.h>
+#include <MessageHtml.h>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -157,4 +161,79 @@ TEST_F(TNoticeRoutingTest, InputDialogRefusesEmptyTextAndSendsToAll) {
     }
     TfrmInputNotice other(FMain->Client(), 3);
     EXPECT_EQ(other.windowTitle(), QStringLiteral("发送公告"));
+}
+
+// What goes out is exactly MakeNoticeHtml's fragment, line feeds included,
+// so every receiver shows and saves the same text.
+TEST_F(TNoticeRoutingTest, SentNoticeIsExactlyTheBuiltFragment) {
+    LogIn(3);
+    const char* texts[] = {"第一行\n第二行", "a\n\nb\n", "<b>粗</b> & 细", "单行"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TfrmInputNotice dialog(FMain->Client(), 3);
+        dialog.Editor()->setPlainText(QString::fromUtf8(text));
+        FPeer.Clear();
+        dialog.DoSend();
+        ASSERT_TRUE(WaitForSent(10008));
+        TFontDescriptor d;
+        d.Name = dialog.Editor()->font().family();
+        d.Size = dialog.Editor()->font().pointSize();
+        d.Color = 0x800000; // the box's navy, 0x00BBGGRR
+        d.Bold = dialog.Editor()->font().bold();
+        EXPECT_EQ(TJsonDocument(Sent().last().Data).Root().S("content"),
+                  MakeNoticeHtml(QString::fromUtf8(text), d));
+    }
+}
+
+// "设置字体" offers the colour with the font; OK gives both to the box and
+// the notice carries them; Cancel changes nothing.
+TEST_F(TNoticeRoutingTest, FontDialogSetsFontAndColourOfTheNotice) {
+    LogIn(3);
+    TfrmInputNotice dialog(FMain->Client(), 3);
+    dialog.show();
+    const QFont before = dialog.Editor()->font();
+
+    QTest::mouseClick(dialog.FontButton(), Qt::LeftButton);
+    QPointer<TFontColorDialog> chooser = dialog.findChild<TFontColorDialog*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->SelectedColor(), QColor(Qt::darkBlue));
+    chooser->SetSelectedColor(Qt::red);
+    chooser->reject();
+    EXPECT_EQ(dialog.TextColor(), QColor(Qt::darkBlue));
+    EXPECT_EQ(dialog.Editor()->font(), before);
+    ASSERT_TRUE(WaitUntil([&] { return chooser.isNull(); }));
+
+    QTest::mouseClick(dialog.FontButton(), Qt::LeftButton);
+    chooser = dialog.findChild<TFontColorDialog*>();
+    ASSERT_TRUE(chooser);
+    // A family offered in bold, so the chooser can take a bold font.
+    QString family;
+    for (const QString& f : QFontDatabase::families())
+        if (QFontDatabase::styles(f).contains(QStringLiteral("Bold"))) {
+            family = f;
+            break;
+        }
+    ASSERT_FALSE(family.isEmpty());
+    QFont font(family, 18);
+    font.setBold(true);
+    font.setUnderline(true);
+    chooser->SetSelectedFont(font);
+    chooser->ColorList()->setCurrentIndex(chooser->ColorList()->findText(QStringLiteral("红色")));
+    chooser->accept();
+    EXPECT_EQ(dialog.TextColor(), QColor(Qt::red));
+    EXPECT_EQ(dialog.Editor()->font().pointSize(), 18);
+
+    dialog.Editor()->setPlainText(QStringLiteral("收盘后\n维护"));
+    FPeer.Clear();
+    dialog.DoSend();
+    ASSERT_TRUE(WaitForSent(10008));
+    TFontDescriptor d;
+    d.Name = family;
+    d.Size = 18;
+    d.Color = 0x0000FF; // red in the low byte
+    d.Bold = true;
+    d.Underline = true;
+    EXPECT_EQ(TJsonDocument(Sent().last().Data).Root().S("content"),
+              MakeNoticeHtml(QStringLiteral("收盘后\n维护"), d));
 }
