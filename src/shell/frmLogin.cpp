@@ -14,11 +14,26 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <SignInValues.h>
 #include <ZelAppClient.h>
+
+namespace {
+// The desktop style, except that a password box masks with "*".
+class TAsteriskPasswordStyle : public QProxyStyle {
+public:
+    explicit TAsteriskPasswordStyle(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), FClient(client) {
     setWindowTitle(QStringLiteral("LumoraTrade 登录"));
@@ -47,10 +62,15 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     panel->setPalette(pal);
     root->addWidget(panel, 1);
 
+    // Title and rule at the top, the inputs in the middle and the buttons
+    // with a margin of their own at the bottom; the stretches share what is
+    // left so no empty band collects in one place.
     auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(40, 10, 40, 14);
+    box->setContentsMargins(40, 10, 40, 18);
+    box->setSpacing(6);
     auto* title = new QLabel(QString::fromUtf8(kAppTitle), panel);
     title->setAlignment(Qt::AlignCenter);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QFont tf = title->font();
     tf.setPointSize(14);
     tf.setBold(true);
@@ -63,6 +83,7 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     box->addWidget(rule);
+    box->addStretch(1);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -78,8 +99,12 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     FPassword = new QLineEdit(panel);
     FPassword->setObjectName(QStringLiteral("edtPassword"));
     FPassword->setEchoMode(QLineEdit::Password);
+    // The password's characters show as "*", whatever the desktop style
+    // would draw.
+    FPassword->setStyle(new TAsteriskPasswordStyle(this));
     grid->addWidget(FPassword, 1, 1);
     box->addLayout(grid);
+    box->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -89,6 +114,7 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     FCancelButton = new QPushButton(QStringLiteral("取 消"), panel);
     FCancelButton->setAutoDefault(false);
     buttons->addWidget(FLoginButton);
+    buttons->addSpacing(16);
     buttons->addWidget(FCancelButton);
     buttons->addStretch();
     box->addLayout(buttons);
@@ -97,6 +123,8 @@ TfrmLogin::TfrmLogin(TZelAppClient& client, QWidget* parent) : QDialog(parent), 
     connect(FLoginButton, &QPushButton::clicked, this, &TfrmLogin::DoLogin);
     connect(FCancelButton, &QPushButton::clicked, this, &TfrmLogin::close);
     connect(FPassword, &QLineEdit::returnPressed, this, &TfrmLogin::DoLogin);
+    // Enter in the account box goes on to the password.
+    connect(FAccount, &QLineEdit::returnPressed, this, &TfrmLogin::FocusPassword);
 
     FTimeoutTimer.setInterval(TLoginTimeout::TickMs);
     connect(&FTimeoutTimer, &QTimer::timeout, this, &TfrmLogin::TimeoutTick);
@@ -124,10 +152,20 @@ void TfrmLogin::EnableControl(bool ABool) {
     FRemember->setEnabled(ABool);
     FLoginButton->setEnabled(ABool);
     FTimeout.Reset();
-    if (ABool)
+    if (ABool) {
         FTimeoutTimer.stop();
-    else
+        // Disabling took the keyboard focus away; after a failed or timed
+        // out login the user retypes the password, so it gets the focus
+        // with its text selected and Enter works again.
+        FocusPassword();
+    } else {
         FTimeoutTimer.start();
+    }
+}
+
+void TfrmLogin::FocusPassword() {
+    FPassword->setFocus(Qt::OtherFocusReason);
+    FPassword->selectAll();
 }
 
 void TfrmLogin::SetTryTimes(int value) {

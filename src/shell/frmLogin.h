@@ -42,6 +42,8 @@ public:
 
     // "登 录" (also Enter in the password box).
     void DoLogin();
+    // The password box gets the focus with its text selected.
+    void FocusPassword();
 
 signals:
     // The dialog closed without a login: the program must end.

@@ -154,3 +154,82 @@ TEST_F(TLoginTest, RememberedAccountIsWrittenOnlyWhenChecked) {
     EXPECT_EQ(TLMOption().User(), QStringLiteral("zhang"));
     EXPECT_EQ(FMain->LoginDialog(), nullptr);
 }
+
+// The dialog's parts as a user sees them: the title near the banner, the
+// buttons clear of the bottom edge and close to the inputs, no empty band.
+TEST_F(TLoginTest, LayoutKeepsTheButtonsOffTheBottomEdgeAndNearTheInputs) {
+    FMain->BeginLogin();
+    TfrmLogin* login = FMain->LoginDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    EXPECT_EQ(login->size(), QSize(400, 313));
+    auto rectIn = [login](QWidget* w) { return QRect(w->mapTo(login, QPoint(0, 0)), w->size()); };
+    const QRect password = rectIn(login->PasswordEdit());
+    const QRect account = rectIn(login->AccountEdit());
+    for (QPushButton* button : {login->LoginButton(), login->CancelButton()}) {
+        const QRect b = rectIn(button);
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(login->height() - b.bottom(), 16);
+        EXPECT_LE(login->height() - b.bottom(), 40);
+        EXPECT_GT(b.top(), password.bottom());
+        EXPECT_LE(b.top() - password.bottom(), 40);
+    }
+    EXPECT_GT(account.top(), 104); // below the banner
+    EXPECT_LT(account.bottom(), password.top());
+}
+
+TEST_F(TLoginTest, PasswordShowsAsterisks) {
+    FMain->BeginLogin();
+    QLineEdit* password = FMain->LoginDialog()->PasswordEdit();
+    password->setText(QStringLiteral("密码ab1"));
+    EXPECT_EQ(password->displayText(), QStringLiteral("*****"));
+    EXPECT_EQ(password->text(), QStringLiteral("密码ab1"));
+}
+
+// After a refused or timed-out login the password box has the keyboard
+// focus with its text selected, so typing replaces it and Enter logs in.
+TEST_F(TLoginTest, FocusReturnsToThePasswordWithItsTextSelected) {
+    struct Case {
+        const char* name;
+        int errorId; // -1: no answer, the timeout
+    } cases[] = {{"wrong password", 5}, {"no message", 7}, {"timeout", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FMain = std::make_unique<TfrmMain>();
+        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+        FMain->BeginLogin();
+        TfrmLogin* login = FMain->LoginDialog();
+        login->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+        if (c.errorId < 0)
+            login->SetTimeoutTickMs(5);
+        PressLogin(QStringLiteral("zhang"), QStringLiteral("secret"));
+        if (c.errorId >= 0)
+            AnswerLogin(c.errorId);
+        ASSERT_TRUE(WaitUntil([&] { return login->LoginButton()->isEnabled(); }));
+        EXPECT_EQ(login->TryTimes(), c.errorId >= 0 ? 1 : 0);
+        EXPECT_EQ(QApplication::focusWidget(), login->PasswordEdit());
+        EXPECT_EQ(login->PasswordEdit()->selectedText(), QStringLiteral("secret"));
+        // Typing replaces the password; Enter sends the login again.
+        FPeer.Clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("again"));
+        EXPECT_EQ(login->PasswordEdit()->text(), QStringLiteral("again"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(WaitForSent(10018));
+        EXPECT_EQ(TJsonDocument(Sent().last().Data).Root().S("userpwd"), QStringLiteral("again"));
+    }
+}
+
+TEST_F(TLoginTest, EnterInTheAccountBoxGoesOnToThePassword) {
+    FMain->BeginLogin();
+    TfrmLogin* login = FMain->LoginDialog();
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    login->AccountEdit()->setFocus();
+    login->AccountEdit()->setText(QStringLiteral("zhang"));
+    login->PasswordEdit()->setText(QStringLiteral("old"));
+    QTest::keyClick(login->AccountEdit(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), login->PasswordEdit());
+    EXPECT_EQ(login->PasswordEdit()->selectedText(), QStringLiteral("old"));
+    QTest::qWait(30);
+    EXPECT_FALSE(FPeer.HasClient()); // nothing sent yet
+}
