@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt: core, network, widgets, SQLite driver, multimedia with GStreamer
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-multimedia-dev gstreamer1.0-plugins-good
+  # Qt's own Chinese texts (standard buttons "确定"/"取消", font and colour dialogs)
+  qt6-translations-l10n
   # real web pages (guide, information pages) in the main window
   qt6-webengine-dev qt6-webengine-dev-tools
   # FTP and HTTP servers for the demo and the transfer tests

@@ -7,6 +7,7 @@
 // screenshot script.
 // LUMORA_EXIT_ON_FIRST_PAINT: the program ends right after the login dialog
 // has been painted for the first time (the start-up benchmark).
+#include "ProgramSetup.h"
 #include "ScreenshotTaker.h"
 
 #include <CodePage.h>
@@ -73,10 +74,9 @@ int main(int argc, char** argv) {
     // The web pages come from a module loaded later; the browser engine
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ProgramSetup::QuietDiagnostics();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
-    QApplication::setOrganizationName(QStringLiteral("Lumora"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+    ProgramSetup::SetUpApplication(app);
     parser.process(app);
 
     TCodePage::SetSystemName(TLMOption().CodePageName());
@@ -84,11 +84,7 @@ int main(int argc, char** argv) {
     TfrmMain main(nullptr, /*deferWidgets=*/true);
     TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
     QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
-        // Without a window manager (Xvfb) maximising does nothing: take the
-        // screen's work area first.
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            main.setGeometry(screen->availableGeometry());
-        main.showMaximized();
+        main.ShowMaximizedOnScreen();
         shots.MainWindowShown();
     });
 

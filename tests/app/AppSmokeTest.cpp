@@ -2,6 +2,7 @@
 
 #include <LMOption.h>
 #include <QProcess>
+#include <QRegularExpression>
 #include <TestSupport.h>
 
 namespace {
@@ -13,9 +14,14 @@ struct TAppRun {
     QString Output;
 };
 
-TAppRun RunProgram(const QString& dataDir, const QStringList& args, const QString& password) {
+TAppRun RunProgram(const QString& dataDir, const QStringList& args, const QString& password,
+                   const QList<QPair<QString, QString>>& extraEnv = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LUMORA_DATA_DIR"), dataDir);
     env.insert(QStringLiteral("LUMORA_PASSWORD"), password);
@@ -65,6 +71,39 @@ TEST_F(TAppSmokeTest, WrongPasswordLeavesNoAccountBehind) {
     ASSERT_TRUE(run.Finished) << run.Output.toStdString();
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(TLMOption().User().isEmpty());
+}
+
+// The guide page starts the browser engine after the login; its start report
+// and Chromium's own log lines stay off the terminal unless a logging rule
+// or the engine's flags ask for them.
+TEST_F(TAppSmokeTest, TerminalStaysQuietUnlessLoggingIsAskedFor) {
+    // Chromium's log line: [pid:tid:mmdd/hhmmss.uuuuuu:LEVEL:file(line)] ...
+    const QRegularExpression chromium(QStringLiteral(R"(\[\d+:\d+:\d+/\d+\.\d+:[A-Z]+)"));
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;
+        bool engineReport;
+    } cases[] = {
+        {"quiet by default", "", "", false},
+        {"a rule asks", "QT_LOGGING_RULES", "qt.webenginecontext.info=true", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QPair<QString, QString>> env;
+        if (*c.variable)
+            env.append({QString::fromLatin1(c.variable), QString::fromLatin1(c.value)});
+        const TAppRun run = RunProgram(FDir.path(),
+                                       {QStringLiteral("--user"), QStringLiteral("zhang"),
+                                        QStringLiteral("--autologin"),
+                                        QStringLiteral("--quit-after"), QStringLiteral("6")},
+                                       QStringLiteral("z-pw"), env);
+        ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+        EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+        EXPECT_EQ(run.Output.contains(QStringLiteral("qt.webenginecontext")), c.engineReport)
+            << run.Output.toStdString();
+        EXPECT_FALSE(chromium.match(run.Output).hasMatch()) << run.Output.toStdString();
+    }
 }
 
 TEST_F(TAppSmokeTest, HelpNeedsNoDisplay) {
