@@ -6,7 +6,8 @@
 #   scripts/run-demo.sh [account] [message]
 # LUMORA_DEMO_SECONDS=n: log in by itself and quit after n seconds (CI).
 # Ports: LUMORA_SERVER_PORT (8821, the client's default), LUMORA_FTP_PORT
-# (2121), LUMORA_HTTP_PORT (8000).
+# (2121), LUMORA_HTTP_PORT (8000), LUMORA_WEB_PORT (8822: the guide and the
+# information pages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,6 +19,7 @@ export LUMORA_PASSWORD="${LUMORA_PASSWORD:-demo123}"
 server_port="${LUMORA_SERVER_PORT:-8821}"
 ftp_port="${LUMORA_FTP_PORT:-2121}"
 http_port="${LUMORA_HTTP_PORT:-8000}"
+web_port="${LUMORA_WEB_PORT:-8822}"
 bin=build/bin
 demo=build/demo
 
@@ -34,15 +36,20 @@ mkdir -p "$demo"
 "$bin/lumora-server" --init-demo "$demo/demo.db" --ftp-host 127.0.0.1 --ftp-port "$ftp_port" \
   --web-root "http://127.0.0.1:$http_port/"
 
+# The demo's web applications (guide and information pages) answer on
+# web_port; the service addresses in the database lead there too.
+/usr/bin/python3 scripts/demo-web-server.py point "$demo/demo.db" "$web_port"
+
 # The client's own folder for the demo: its option file points at the demo
-# servers (the guide page is served by the demo's web server), and the
-# user folders stay inside the demo.
+# servers and web pages, and the user folders stay inside the demo.
 client="$demo/client"
-mkdir -p "$client" "$demo/files/lumora"
-cp data/demo/guide.htm "$demo/files/lumora/guide.htm"
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\n' \
-  "$server_port" "$http_port" >"$client/LMOption.ini"
+mkdir -p "$client"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\n' \
+  "$server_port" "$web_port" "$web_port" "$web_port" >"$client/LMOption.ini"
 export LUMORA_DATA_DIR="$PWD/$client"
+
+/usr/bin/python3 scripts/demo-web-server.py serve data/demo "$web_port" 2>"$demo/web-server.log" &
+started+=("$!")
 
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
 started+=("$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')")
@@ -65,7 +72,8 @@ fi
 cat <<TEXT
 == LumoraTrade demo
 Server 127.0.0.1:$server_port (log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
-HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log.
+HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log,
+web pages (guide, information pages) http://127.0.0.1:$web_port/.
 Demo accounts, all with the password demo123:
   admin       super administrator       manager01   department administrator
   expert01    expert (room 1, course)   expert02    expert (room 2, password vip888)

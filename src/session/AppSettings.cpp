@@ -16,6 +16,20 @@ QString TAppSettings::Read(const QString& key, const QString& def) const {
     return v.isEmpty() ? def : v;
 }
 
+int TAppSettings::ReadPort(const QString& key, int def) const {
+    bool ok = false;
+    const int port = Read(key, QString()).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : def;
+}
+
+int TAppSettings::ExpertWebPort() const {
+    return ReadPort(QStringLiteral("ExpertWebPort"), 81);
+}
+
+int TAppSettings::InfoWebPort() const {
+    return ReadPort(QStringLiteral("InfoWebPort"), 82);
+}
+
 QString TAppSettings::GuideServer() const {
     QString base = Read(QStringLiteral("GuideServer"), QStringLiteral("http://127.0.0.1:8822"));
     while (base.endsWith(QLatin1Char('/')))
@@ -36,7 +50,7 @@ QString TAppSettings::UpdaterProgram() const {
 }
 
 QString TAppSettings::CalculatorProgram() const {
-    return Read(QStringLiteral("CalculatorProgram"), QStringLiteral("gnome-calculator"));
+    return Read(QStringLiteral("CalculatorProgram"), QString());
 }
 
 QString TAppSettings::MicroPhoneProgram() const {

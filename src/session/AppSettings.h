@@ -18,13 +18,21 @@ public:
     // The service's home page, shown in the "client too old" message.
     QString HomePage() const;
 
+    // Ports of the service's web applications on the server host: the
+    // expert list (and registration) answer on 81, the information and
+    // navigation pages on 82. A demo or a test points them at its own web
+    // server. A value that is not a port 1..65535 reads as the default.
+    int ExpertWebPort() const;
+    int InfoWebPort() const;
+
     // External programs, started through QProcess (never a shell).
     QString UpdaterProgram() const;     // "Update" in the program folder
-    QString CalculatorProgram() const;  // the desktop's calculator
+    QString CalculatorProgram() const;  // empty: the first common one found
     QString MicroPhoneProgram() const;  // microphone test
     QString TeachPluginProgram() const; // teaching plug-in
 
 private:
     QString Read(const QString& key, const QString& def) const;
+    int ReadPort(const QString& key, int def) const;
     QString FFileName;
 };

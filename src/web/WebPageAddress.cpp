@@ -90,9 +90,11 @@ QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppS
     case TWebPageKind::Intro:
         return WebUrlFromText(settings.GuideUrl());
     case TWebPageKind::Quotation:
-        return ServiceUrl(signIn.ServerHost, 82, QStringLiteral("/Default.aspx"), "typeId=1");
+        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
+                          QStringLiteral("/Default.aspx"), "typeId=1");
     case TWebPageKind::Research:
-        return ServiceUrl(signIn.ServerHost, 82, QStringLiteral("/Default.aspx"), "typeId=2");
+        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
+                          QStringLiteral("/Default.aspx"), "typeId=2");
     case TWebPageKind::Knowledge:
         return WebUrlFromText(signIn.KnowledgeUrl);
     case TWebPageKind::Activities:
@@ -101,11 +103,12 @@ QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppS
         // The expert list expects the department ID between single quotes;
         // the ID itself is encoded so it stays one query value.
         const QByteArray id = QUrl::toPercentEncoding(signIn.CurDeptID);
-        return ServiceUrl(signIn.ServerHost, 81, QStringLiteral("/ExpList.aspx"),
-                          "DeptId='" + id + "'");
+        return ServiceUrl(signIn.ServerHost, settings.ExpertWebPort(),
+                          QStringLiteral("/ExpList.aspx"), "DeptId='" + id + "'");
     }
     case TWebPageKind::Navi:
-        return ServiceUrl(signIn.ServerHost, 82, QStringLiteral("/Signin.aspx"), {});
+        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(), QStringLiteral("/Signin.aspx"),
+                          {});
     }
     return {};
 }

@@ -45,6 +45,9 @@ QWebEngineProfile* WebProfile() {
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    // A failed load shows the program's own Chinese page (TLoadErrorPanel),
+    // not the engine's English one.
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     GProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     qAddPostRoutine(FreeProfile);
     return GProfile;

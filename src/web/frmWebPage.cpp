@@ -1,20 +1,29 @@
 #include "frmWebPage.h"
 
 #include "GuardedWebPage.h"
+#include "LoadErrorPanel.h"
+#include "LoadErrorText.h"
 #include "Log.h"
 #include "WebPageAddress.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 TfrmWebPage::TfrmWebPage(const QString& caption, QWidget* parent)
-    : QWidget(parent), FCaption(caption), FColumn(new QVBoxLayout(this)), FArea(new QGridLayout) {
+    : QWidget(parent), FCaption(caption), FColumn(new QVBoxLayout(this)), FArea(new QGridLayout),
+      FError(new TLoadErrorPanel(this)) {
     setWindowTitle(caption);
     FColumn->setContentsMargins(0, 0, 0, 0);
     FColumn->setSpacing(0);
     FArea->setContentsMargins(0, 0, 0, 0);
     FColumn->addLayout(FArea, 1);
+    AddOverBrowser(FError);
+    connect(FError, &TLoadErrorPanel::Retry, this, [this](const QUrl& url) {
+        if (FView)
+            FView->setUrl(url);
+    });
 }
 
 TfrmWebPage::~TfrmWebPage() {
@@ -47,8 +56,31 @@ QWebEngineView* TfrmWebPage::EnsureView() {
     FArea->addWidget(view, 0, 0);
     view->lower(); // under anything laid over the browser
     FView = view;
+    connect(view->page(), &QWebEnginePage::loadingChanged, this, &TfrmWebPage::LoadingChanged);
     ViewCreated(view);
     return view;
+}
+
+void TfrmWebPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        FError->hide();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        TLoadErrorKind kind = TLoadErrorKind::Network;
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            kind = TLoadErrorKind::HttpStatus;
+        else if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+            kind = TLoadErrorKind::Certificate;
+        qCDebug(lcLumora).noquote() << "web page" << FCaption << "failed to load"
+                                    << info.url().toDisplayString() << info.errorString();
+        FError->ShowFailure(info.url(), LoadErrorReason(kind, info.errorCode()));
+        break;
+    }
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        break;
+    }
 }
 
 void TfrmWebPage::ViewCreated(QWebEngineView*) {}

@@ -6,6 +6,8 @@
 class QGridLayout;
 class QVBoxLayout;
 class QWebEngineView;
+class QWebEngineLoadingInfo;
+class TLoadErrorPanel;
 
 // An embedded web page: a window holding one browser that opens the page's
 // start address when it is first shown. The browser (and with it the browser
@@ -31,6 +33,9 @@ public:
     // address that is not http/https leaves a blank page.
     void OpenStartPage();
 
+    // The program's own page shown when a load fails.
+    TLoadErrorPanel* ErrorPanel() const { return FError; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -51,11 +56,14 @@ protected:
     virtual void ViewCreated(QWebEngineView* view);
 
 private:
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+
     QString FCaption;
     QUrl FStartUrl;
     QWebEngineView* FView = nullptr;
     QVBoxLayout* FColumn;
     QGridLayout* FArea;
+    TLoadErrorPanel* FError;
     bool FContextMenuEnabled = true;
     bool FOpened = false;
 };

@@ -1,6 +1,7 @@
 #include "WebPageAddress.h"
 
 #include "AppSettings.h"
+#include "LoadErrorText.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 
@@ -100,6 +101,49 @@ TEST_F(WebPageAddressTest, GuideSettingOfAnotherSchemeGivesNoPage) {
         WebPageStartUrl(TWebPageKind::Intro, TSignInValues{}, TAppSettings(FOptionFile)).isEmpty());
 }
 
+// The web applications' ports are settings: a demo or a test serves the
+// pages from its own web server; a value that is no port keeps the default.
+TEST_F(WebPageAddressTest, ServicePortsFollowTheSettings) {
+    struct TRow {
+        const char* Ini;
+        const char* Quotation;
+        const char* Experts;
+        const char* Navi;
+    } rows[] = {
+        {"", "http://h.example:82/Default.aspx?typeId=1",
+         "http://h.example:81/ExpList.aspx?DeptId='D1'", "http://h.example:82/Signin.aspx"},
+        {"ExpertWebPort=8823\r\nInfoWebPort=8824\r\n",
+         "http://h.example:8824/Default.aspx?typeId=1",
+         "http://h.example:8823/ExpList.aspx?DeptId='D1'", "http://h.example:8824/Signin.aspx"},
+        {"ExpertWebPort= 80 \r\n", "http://h.example:82/Default.aspx?typeId=1",
+         "http://h.example:80/ExpList.aspx?DeptId='D1'", "http://h.example:82/Signin.aspx"},
+        {"ExpertWebPort=0\r\nInfoWebPort=65536\r\n", "http://h.example:82/Default.aspx?typeId=1",
+         "http://h.example:81/ExpList.aspx?DeptId='D1'", "http://h.example:82/Signin.aspx"},
+        {"ExpertWebPort=-5\r\nInfoWebPort=eighty\r\n", "http://h.example:82/Default.aspx?typeId=1",
+         "http://h.example:81/ExpList.aspx?DeptId='D1'", "http://h.example:82/Signin.aspx"},
+    };
+    TSignInValues values;
+    values.ServerHost = QStringLiteral("h.example");
+    values.CurDeptID = QStringLiteral("D1");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Ini);
+        QFile ini(FOptionFile);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Client]\r\n") + row.Ini);
+        ini.close();
+        const TAppSettings settings(FOptionFile);
+        auto text = [&](TWebPageKind kind) {
+            return WebPageStartUrl(kind, values, settings).toString(QUrl::FullyEncoded);
+        };
+        EXPECT_EQ(text(TWebPageKind::Quotation), QString::fromUtf8(row.Quotation));
+        EXPECT_EQ(text(TWebPageKind::Research),
+                  QString::fromUtf8(row.Quotation)
+                      .replace(QStringLiteral("typeId=1"), QStringLiteral("typeId=2")));
+        EXPECT_EQ(text(TWebPageKind::ExpertWeb), QString::fromUtf8(row.Experts));
+        EXPECT_EQ(text(TWebPageKind::Navi), QString::fromUtf8(row.Navi));
+    }
+}
+
 TEST(WebPageAddressCaptionTest, EveryTabTitleNamesItsPage) {
     struct TRow {
         const char* Caption;
@@ -144,6 +188,31 @@ TEST(WebPageAddressCaptionTest, OnlyWebSchemesAreWebUrls) {
     };
     for (const TRow& row : rows)
         EXPECT_EQ(IsWebUrl(QUrl(QString::fromUtf8(row.Url))), row.Web) << row.Url;
+}
+
+} // namespace
+
+namespace {
+
+// The error page's reason: known network failures in words, HTTP answers
+// with their status, never the engine's English text.
+TEST(LoadErrorTextTest, ReasonsAreChineseAndSpecific) {
+    struct TRow {
+        TLoadErrorKind Kind;
+        int Code;
+        const char* Reason;
+    } rows[] = {
+        {TLoadErrorKind::Network, -102, "服务器拒绝了连接，该网站可能暂时无法访问。"},
+        {TLoadErrorKind::Network, -105, "找不到该网站的服务器地址。"},
+        {TLoadErrorKind::Network, -118, "连接服务器超时。"},
+        {TLoadErrorKind::Network, -999, "页面加载失败（错误代码 -999）。"},
+        {TLoadErrorKind::HttpStatus, 404, "服务器上没有这个页面（HTTP 404）。"},
+        {TLoadErrorKind::HttpStatus, 502, "服务器返回了错误（HTTP 502）。"},
+        {TLoadErrorKind::Certificate, -202, "该网站的安全证书无效，页面未打开。"},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(LoadErrorReason(row.Kind, row.Code), QString::fromUtf8(row.Reason)) << row.Code;
+    EXPECT_EQ(LoadErrorTitle(), QStringLiteral("无法打开此页面"));
 }
 
 } // namespace

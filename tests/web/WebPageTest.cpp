@@ -1,5 +1,7 @@
 #include "GuardedWebPage.h"
 #include "HttpPeer.h"
+#include "LoadErrorPanel.h"
+#include "LoadErrorText.h"
 #include "LoadingPanel.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
@@ -17,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -324,7 +328,53 @@ TEST_F(WebPageTest, StopEndsASlowLoad) {
     EXPECT_TRUE(WaitUntil(
         [&] { return !View()->page()->isLoading() && !page->LoadingPanel()->isVisible(); },
         kLoadMs));
+    // Stopped by the user is no failure.
+    QTest::qWait(100);
+    EXPECT_FALSE(page->ErrorPanel()->isVisible());
     FPeer->Release();
+}
+
+// A page that cannot be reached shows the program's own Chinese page over the
+// browser, never the engine's English one; "重试" loads the address again and
+// a load that works hides it.
+TEST_F(WebPageTest, FailedLoadShowsTheChineseErrorPage) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port that nobody listens on once it closes
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/Default.aspx?typeId=1").arg(closedPort));
+    auto* page = new TfrmQuotation;
+    page->pHref = refused.toString();
+    FPage.reset(page);
+    page->resize(800, 600);
+    page->show();
+    TLoadErrorPanel* panel = page->ErrorPanel();
+    ASSERT_TRUE(WaitUntil([&] { return panel->isVisible(); }, kLoadMs));
+    EXPECT_EQ(panel->FailedUrl(), refused);
+    EXPECT_EQ(panel->Reason(), LoadErrorReason(TLoadErrorKind::Network, -102));
+    QTest::qWait(100);
+    QWidget* atCentre = page->childAt(View()->geometry().center());
+    ASSERT_NE(atCentre, nullptr);
+    EXPECT_TRUE(atCentre == panel || panel->isAncestorOf(atCentre));
+    EXPECT_FALSE(page->LoadingPanel()->isVisible());
+    QString text;
+    View()->page()->toPlainText([&](const QString& t) { text = t + QLatin1Char('.'); });
+    ASSERT_TRUE(WaitUntil([&] { return !text.isEmpty(); }, kLoadMs));
+    EXPECT_FALSE(text.contains(QStringLiteral("reached"))) << text.toStdString();
+
+    // Retry: a new attempt, failing again the same way.
+    QSignalSpy started(View(), &QWebEngineView::loadStarted);
+    QTest::mouseClick(panel->RetryButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return started.count() >= 1; }, kLoadMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return panel->isVisible() && !View()->page()->isLoading(); }, kLoadMs));
+    EXPECT_EQ(panel->FailedUrl(), refused);
+
+    View()->setUrl(FPeer->Url(QStringLiteral("/index.html")));
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("index")));
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(WebPageTest, RefreshLoadsThePageAgain) {
