@@ -21,9 +21,12 @@ QByteArray QuietChromiumFlags(const QByteArray& userFlags) {
 }
 
 QByteArray QuietLoggingRules() {
-    // Qt's informational lines (the engine's context report among them) are
-    // for whoever debugs the program; warnings stay on.
-    return QByteArrayLiteral("qt.*.info=false\n");
+    // Qt's informational lines (the engine's context report among them) and
+    // libraries' uncategorised ones ("Sandboxing disabled by user.") are for
+    // whoever debugs the program; warnings stay on. The program's own lines
+    // have categories of their own (lumora.*).
+    return QByteArrayLiteral("qt.*.info=false\n"
+                             "default.info=false\n");
 }
 
 void QuietDiagnostics() {

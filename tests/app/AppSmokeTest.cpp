@@ -86,7 +86,8 @@ TEST_F(TAppSmokeTest, TerminalStaysQuietUnlessLoggingIsAskedFor) {
         bool engineReport;
     } cases[] = {
         {"quiet by default", "", "", false},
-        {"a rule asks", "QT_LOGGING_RULES", "qt.webenginecontext.info=true", true},
+        {"a rule asks", "QT_LOGGING_RULES", "qt.webenginecontext.info=true;default.info=true",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +104,9 @@ TEST_F(TAppSmokeTest, TerminalStaysQuietUnlessLoggingIsAskedFor) {
         EXPECT_EQ(run.Output.contains(QStringLiteral("qt.webenginecontext")), c.engineReport)
             << run.Output.toStdString();
         EXPECT_FALSE(chromium.match(run.Output).hasMatch()) << run.Output.toStdString();
+        // The engine's own remark when it runs without its sandbox (as here).
+        EXPECT_EQ(run.Output.contains(QStringLiteral("Sandboxing disabled")), c.engineReport)
+            << run.Output.toStdString();
     }
 }
 

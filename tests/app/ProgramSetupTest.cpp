@@ -35,6 +35,7 @@ TEST(ProgramSetup, QtInformationStaysOffTheTerminalWarningsStayOn) {
     } cases[] = {
         {"qt.webenginecontext", false, true},
         {"qt.qpa.xcb", false, true},
+        {"default", false, true},
         {"lumora.log", true, true},
     };
     for (const Case& c : cases) {
