@@ -51,6 +51,7 @@ TFontColorDialog::TFontColorDialog(const QFont& font, const QColor& color, QWidg
     FFontChooser = new QFontDialog(font, this);
     FFontChooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     FFontChooser->setWindowFlags(Qt::Widget);
+    FFontChooser->setSizeGripEnabled(false);
     layout->addWidget(FFontChooser, 1);
 
     auto* form = new QFormLayout;

@@ -54,7 +54,7 @@ TLoadErrorPanel::TLoadErrorPanel(QWidget* parent)
 void TLoadErrorPanel::ShowFailure(const QUrl& url, const QString& reason) {
     FUrl = url;
     FReason->setText(reason);
-    FAddress->setText(QStringLiteral("地址：") + url.toDisplayString());
+    FAddress->setText(QStringLiteral("地址：") + url.toString(QUrl::FullyDecoded));
     show();
     raise();
 }
