@@ -15,6 +15,23 @@ QMessageBox::StandardButton TMessageBoxService::Show(QWidget* parent,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void TMessageBoxService::Open(QWidget* parent, const TMessageBoxRequest& request, TDone done) {
+    if (Presenter()) {
+        const QMessageBox::StandardButton answer = Presenter()(parent, request);
+        if (done)
+            done(answer);
+        return;
+    }
+    auto* box = new QMessageBox(request.Icon, request.Title, request.Text, request.Buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)](int) {
+        if (done)
+            done(box->clickedButton() ? box->standardButton(box->clickedButton())
+                                      : QMessageBox::NoButton);
+    });
+    box->open();
+}
+
 void TMessageBoxService::SetPresenter(TPresenter presenter) {
     Presenter() = std::move(presenter);
 }

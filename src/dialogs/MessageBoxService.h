@@ -21,6 +21,21 @@ class TMessageBoxService {
 public:
     using TPresenter =
         std::function<QMessageBox::StandardButton(QWidget* parent, const TMessageBoxRequest&)>;
+    using TDone = std::function<void(QMessageBox::StandardButton)>;
+
+    // For boxes raised while a received frame is being handled: returns at
+    // once (a modal loop there would hold every later frame back until the
+    // user answers, and the heartbeat would declare the link dead). The box
+    // is window-modal to parent, deletes itself when closed and then calls
+    // done with the button. With a presenter, done runs before Open returns.
+    static void Open(QWidget* parent, const TMessageBoxRequest& request, TDone done = {});
+    static void OpenError(QWidget* parent, const QString& text,
+                          const QString& title = QStringLiteral("提示"), TDone done = {}) {
+        Open(parent, TMessageBoxRequest{title, text, QMessageBox::Critical}, std::move(done));
+    }
+    static void OpenInfo(QWidget* parent, const QString& text, TDone done = {}) {
+        Open(parent, TMessageBoxRequest{QStringLiteral("提示"), text}, std::move(done));
+    }
 
     static QMessageBox::StandardButton Show(QWidget* parent, const TMessageBoxRequest& request);
     static QMessageBox::StandardButton

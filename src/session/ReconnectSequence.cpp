@@ -1,5 +1,7 @@
 #include "ReconnectSequence.h"
 
+#include <utility>
+
 TReconnectSequence::TReconnectSequence(QObject* parent)
     : QObject(parent), FPanelText(DroppedText()), FStatusText(ConnectedStatus()) {
     FTimer.setInterval(DefaultIntervalMs);
@@ -23,9 +25,9 @@ QString TReconnectSequence::DisconnectedStatus() {
 }
 
 void TReconnectSequence::LoginSucceeded() {
-    // The button keeps its visible mark: after a manual reconnection the
-    // automatic sequence stays off.
+    FLinkUp = true;
     FPanelVisible = false;
+    FButtonVisible = false;
     FTryConnectTimes = 0;
     FTimer.stop();
     FStatusText = ConnectedStatus();
@@ -43,9 +45,13 @@ void TReconnectSequence::Heartbeat(bool isConnect) {
 
 void TReconnectSequence::Dropped(bool loginDialogOpen) {
     FStatusText = DisconnectedStatus();
-    if (!loginDialogOpen && !FTimer.isActive() && !FButtonVisible) {
+    // The first login's dialog handles its own failures.
+    const bool wasUp = !loginDialogOpen && std::exchange(FLinkUp, false);
+    if (wasUp && !FTimer.isActive()) {
         FPanelText = DroppedText();
         FPanelVisible = true;
+        FButtonVisible = false;
+        FTryConnectTimes = 0;
         FTimer.start();
     }
     emit Changed();

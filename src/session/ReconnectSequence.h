@@ -8,10 +8,14 @@
 // The main window's connection state and automatic reconnection, without
 // the window: a drop shows the panel and starts a 15 s timer; each tick
 // sends the login again, up to three attempts; the fourth tick gives up with
-// the failure text and the "重新连接" button. While that button is marked
-// visible a later drop only changes the status text: the user reconnects by
-// hand. The window mirrors PanelVisible/PanelText/ButtonVisible/StatusText
-// whenever Changed is emitted.
+// the failure text and the "重新连接" button. Every drop of a signed-in link
+// runs the sequence again, also after a manual reconnection: a user who is
+// silently offline while the server is back is worse off than one who sees
+// the panel once more. Only the loss of a link that was up counts as a drop;
+// the heartbeat keeps reporting "no connection" while the link is down, and
+// those reports must not restart a sequence that has given up. The window
+// mirrors PanelVisible/PanelText/ButtonVisible/StatusText whenever Changed is
+// emitted.
 class TReconnectSequence : public QObject {
     Q_OBJECT
 
@@ -44,6 +48,8 @@ public:
     QString PanelText() const { return FPanelText; }
     bool ButtonVisible() const { return FButtonVisible; }
     QString StatusText() const { return FStatusText; }
+    // Signed in and not dropped since.
+    bool LinkUp() const { return FLinkUp; }
 
     static QString DroppedText();
     static QString AttemptText(int attempt);
@@ -60,6 +66,7 @@ private:
     int FTryConnectTimes = 99;
     bool FPanelVisible = false;
     bool FButtonVisible = false;
+    bool FLinkUp = false;
     QString FPanelText;
     QString FStatusText;
 };

@@ -3,6 +3,7 @@
 #include "MessageBoxService.h"
 #include "ProgramPictures.h"
 
+#include <LaterFeature.h>
 #include <MeInfo.h>
 #include <PermissionFilter.h>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <SignInValues.h>
@@ -20,6 +22,7 @@
 namespace {
 constexpr int kRecordRole = Qt::UserRole;        // contact: TMeInfo*
 constexpr int kGroupTypeRole = Qt::UserRole + 1; // group: user type
+const QColor kOfflineText(Qt::gray);
 
 void SetNodePicture(QTreeWidgetItem* node, int index) {
     node->setIcon(0, ProgramPictures::Head(index));
@@ -45,6 +48,8 @@ TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
     FResults = new QListWidget(this);
     FResults->hide();
     FResults->installEventFilter(this);
+    // Double-clicks on the empty part below the entries reach no item.
+    FResults->viewport()->installEventFilter(this);
 
     SetSearchIdle(true);
     FSearch->setText(SearchHint());
@@ -52,14 +57,8 @@ TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
     connect(FSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
         Search(text.trimmed() == SearchHint() ? QString() : text.trimmed());
     });
-    connect(FResults, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item) {
-            auto* contact = static_cast<TMeInfo*>(item->data(kRecordRole).value<void*>());
-            if (contact)
-                emit TalkRequested(contact->UserId);
-        }
-        FResults->hide();
-    });
+    connect(FResults, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem*) { OpenSelectedResult(); });
 
     FMenu = new QMenu(this);
     FActMessage = FMenu->addAction(QStringLiteral("发送即时消息"));
@@ -69,20 +68,18 @@ TContactDirectory::TContactDirectory(TZelAppClient& client, QWidget* parent)
     FActSubscribe = FMenu->addAction(QStringLiteral("订阅交易指令"));
     FActSubscribe->setCheckable(true);
     FActHistory = FMenu->addAction(QStringLiteral("查看聊天记录"));
+    FMenu->setToolTipsVisible(true);
+    for (QAction* a : {FActMessage, FActSms, FActShare, FActForce})
+        MarkLaterFeature(a);
 
     connect(FTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FTree->setCurrentItem(FTree->itemAt(pos));
         PrepareContextMenu();
         FMenu->popup(FTree->viewport()->mapToGlobal(pos));
     });
-    connect(FTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (TMeInfo* c = ContactOf(item))
-            emit TalkRequested(c->UserId);
-    });
-    connect(FActMessage, &QAction::triggered, this, [this] {
-        if (TMeInfo* c = SelectedContact())
-            emit TalkRequested(c->UserId);
-    });
+    connect(FTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OpenTalk(ContactOf(item)); });
+    connect(FActMessage, &QAction::triggered, this, [this] { OpenTalk(SelectedContact()); });
     connect(FActSms, &QAction::triggered, this, &TContactDirectory::OnSmsAction);
     connect(FActShare, &QAction::triggered, this, [this] {
         if (TMeInfo* c = SelectedContact())
@@ -109,8 +106,46 @@ TMeInfo* TContactDirectory::SelectedContact() const {
     return ContactOf(FTree->currentItem());
 }
 
+void TContactDirectory::OpenTalk(const TMeInfo* contact) {
+    if (contact && FActMessage->isEnabled())
+        emit TalkRequested(contact->UserId);
+}
+
+void TContactDirectory::OpenSelectedResult() {
+    // The current entry is the one the user picked (a click on the empty
+    // part below the entries does not take it away).
+    if (QListWidgetItem* item = FResults->currentItem())
+        OpenTalk(static_cast<const TMeInfo*>(item->data(kRecordRole).value<void*>()));
+    FResults->hide();
+}
+
+void TContactDirectory::SetCommandReady(const QString& caption, bool ready) {
+    QAction* a = MenuAction(caption);
+    if (!a || a == FActHistory || a == FActSubscribe)
+        return;
+    if (ready) {
+        a->setEnabled(true);
+        a->setToolTip(QString());
+        a->setStatusTip(QString());
+    } else {
+        MarkLaterFeature(a);
+    }
+}
+
+int TContactDirectory::WidthFor(const QString& caption) const {
+    // Branch indentation, the head picture with its gap, the text and the
+    // frame and scroll bar of the tree.
+    const int icon = FTree->iconSize().isValid() ? FTree->iconSize().width()
+                                                 : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    return 2 * FTree->indentation() + icon + 8 + FTree->fontMetrics().horizontalAdvance(caption) +
+           2 * FTree->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+}
+
 QTreeWidgetItem* TContactDirectory::MakeContactNode(TMeInfo* contact) const {
     auto* node = new QTreeWidgetItem(QStringList{ContactNodeText(*contact, SignIn().CurUserType)});
+    // A narrow column cuts long captions (phone numbers): the whole caption
+    // is always a hover away.
+    node->setToolTip(0, node->text(0));
     SetNodePicture(node, HeadPictureIndex(contact->Sex, contact->IsOnline));
     node->setData(0, kRecordRole, QVariant::fromValue<void*>(contact));
     contact->UserNode = node;
@@ -189,6 +224,7 @@ void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline) {
         const bool expanded = group->isExpanded();
         const bool wasCurrent = FTree->currentItem() == node;
         SetNodePicture(node, HeadPictureIndex(contact->Sex, isOnline));
+        node->setData(0, Qt::ForegroundRole, QVariant());
         group->removeChild(node);
         if (isOnline)
             group->insertChild(0, node);
@@ -197,6 +233,20 @@ void TContactDirectory::UserStateChanged(const QString& userId, bool isOnline) {
         group->setExpanded(expanded);
         if (wasCurrent)
             FTree->setCurrentItem(node);
+    }
+    RecountCaptions();
+}
+
+void TContactDirectory::MarkAllOffline() {
+    for (int i = 0; i < FClient.FriendCount(); ++i) {
+        TMeInfo* c = FClient.GetFriendInfo(i);
+        if (!c)
+            continue;
+        c->IsOnline = false;
+        if (QTreeWidgetItem* node = c->UserNode) {
+            SetNodePicture(node, HeadPictureIndex(c->Sex, false));
+            node->setForeground(0, kOfflineText);
+        }
     }
     RecountCaptions();
 }
@@ -225,13 +275,15 @@ void TContactDirectory::Search(const QString& text) {
                 TMeInfo* c = ContactOf(node);
                 if (c && ContactMatches(*c, text)) {
                     auto* entry = new QListWidgetItem(node->text(0), FResults);
+                    entry->setToolTip(node->text(0));
                     entry->setData(kRecordRole, QVariant::fromValue<void*>(c));
                 }
             }
         }
     }
     if (FResults->count() > 0) {
-        FResults->setGeometry(2, FSearch->geometry().bottom() + 2, 181, 200);
+        // At least the classic 181 pixels, as wide as the box allows.
+        FResults->setGeometry(2, FSearch->geometry().bottom() + 2, qMax(181, width() - 4), 200);
         FResults->raise();
         FResults->show();
     } else {
@@ -240,6 +292,13 @@ void TContactDirectory::Search(const QString& text) {
 }
 
 bool TContactDirectory::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FResults->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!FResults->itemAt(mouse->position().toPoint())) {
+            OpenSelectedResult();
+            return true;
+        }
+    }
     if (watched == FSearch) {
         if (event->type() == QEvent::MouseButtonPress) {
             if (FSearch->text() == SearchHint())

@@ -30,6 +30,11 @@ public:
     // Presence change of a contact.
     void UserStateChanged(const QString& userId, bool isOnline);
     void RecountCaptions();
+    // The link is down: nobody's presence is known until the next list, so
+    // every contact shows offline and greyed.
+    void MarkAllOffline();
+    // The width the tree needs to show a caption whole.
+    int WidthFor(const QString& caption) const;
 
     static QString SearchHint() { return QStringLiteral("请输入昵称或者ID"); }
 
@@ -48,6 +53,10 @@ public:
     // Menu actions by caption: "发送即时消息", "发送手机短信", "查看共享文件",
     // "强制对方下线", "订阅交易指令", "查看聊天记录".
     QAction* MenuAction(const QString& caption) const;
+    // "发送即时消息", "发送手机短信", "查看共享文件" and "强制对方下线" open
+    // windows that come with later parts: until their window is there they
+    // are disabled with the later-feature tooltip (double-clicks included).
+    void SetCommandReady(const QString& caption, bool ready);
 
 signals:
     // Requests for windows the main window or later parts open.
@@ -65,6 +74,8 @@ private:
     void SetSearchIdle(bool idle);
     void OnSmsAction();
     void OnSubscribeAction(bool checked);
+    void OpenTalk(const TMeInfo* contact);
+    void OpenSelectedResult();
     TMeInfo* SelectedContact() const;
 
     TZelAppClient& FClient;

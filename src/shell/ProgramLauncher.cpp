@@ -18,25 +18,24 @@ QString TProgramLauncher::Resolve(const QString& program) {
         return {};
     const QFileInfo direct(program);
     if (direct.isAbsolute())
-        return direct.isExecutable() ? program : QString();
+        return direct.isFile() && direct.isExecutable() ? program : QString();
     const QFileInfo local(PathInfo().BinPath() + program);
     if (local.isFile() && local.isExecutable())
         return local.absoluteFilePath();
     return QStandardPaths::findExecutable(program);
 }
 
-bool TProgramLauncher::Start(const QString& program, const QStringList& args) {
-    if (Starter())
-        return Starter()(program, args);
+TProgramLauncher::TResult TProgramLauncher::Start(const QString& program, const QStringList& args) {
     const QString path = Resolve(program);
     if (path.isEmpty()) {
         WriteLog(QStringLiteral("program"), QStringLiteral("not found: ") + program);
-        return false;
+        return TResult::NotFound;
     }
-    const bool ok = QProcess::startDetached(path, args, PathInfo().ProgramDir());
+    const bool ok = Starter() ? Starter()(program, args)
+                              : QProcess::startDetached(path, args, PathInfo().ProgramDir());
     if (!ok)
         WriteLog(QStringLiteral("program"), QStringLiteral("cannot start: ") + path);
-    return ok;
+    return ok ? TResult::Started : TResult::Failed;
 }
 
 void TProgramLauncher::SetStarter(TStarter starter) {

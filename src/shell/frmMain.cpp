@@ -13,6 +13,7 @@
 #include <AppSettings.h>
 #include <DataManage.h>
 #include <EmptyFolder.h>
+#include <ExternalPrograms.h>
 #include <Log.h>
 #include <LoginRules.h>
 #include <MessageHtml.h>
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -38,11 +40,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <SignInValues.h>
 #include <StatusTexts.h>
 #include <UserData.h>
 #include <UserOption.h>
 #include <Utilities.h>
+#include <ViewHistory.h>
 #include <ZelAppClient.h>
 #include <utility>
 
@@ -57,7 +61,7 @@ bool ComesLater(const QString& caption) {
         QStringLiteral("计算工具"),         QStringLiteral("实盘交易"), QStringLiteral("交易互动"),
         QStringLiteral("交易快讯"),         QStringLiteral("客户管理"), QStringLiteral("专家管理"),
         QStringLiteral("服务管理"),         QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
-        QStringLiteral("管理我的共享文件"),
+        QStringLiteral("管理我的共享文件"), QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -93,8 +97,21 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FReconnect.SendLogin = [this] { FClient->Login(); };
     FReconnect.DisConnect = [this] { FClient->DisConnect(); };
     connect(&FReconnect, &TReconnectSequence::Changed, this, &TfrmMain::SyncReconnectPanel);
+    FClient->SetUserNotice(this);
     FClockTimer.setInterval(1000);
     connect(&FClockTimer, &QTimer::timeout, this, &TfrmMain::RefreshClock);
+    FMaximizeCheck.setSingleShot(true);
+    FMaximizeCheck.setInterval(400);
+    connect(&FMaximizeCheck, &QTimer::timeout, this, [this] {
+        // An undecorated window has no window manager to maximise it (a bare
+        // X server): it fills the work area itself. Under a window manager
+        // the frame is the manager's, and moving the window would push the
+        // title bar off the screen.
+        const QScreen* s = screen();
+        if (s && isVisible() && windowHandle() && windowHandle()->frameMargins().isNull() &&
+            geometry() != s->availableGeometry())
+            setGeometry(s->availableGeometry());
+    });
     if (!deferWidgets)
         EnsureWidgets();
 }
@@ -123,6 +140,7 @@ TfrmMain::~TfrmMain() {
     FClockTimer.stop();
     if (FLogin)
         delete FLogin.data();
+    FClient->SetUserNotice(nullptr);
     FClient->OnLogin = nullptr;
     FClient->OnDisConnect = nullptr;
     FClient->OnHeartbeat = nullptr;
@@ -204,9 +222,15 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
                  OpenServicePage(QStringLiteral("我的活动"));
          }},
         {QStringLiteral("导航管理"), [this] { OpenServicePage(QStringLiteral("导航管理")); }},
-        {QStringLiteral("计算器"), [this] { StartProgram(TAppSettings().CalculatorProgram()); }},
-        {QStringLiteral("耳麦测试"), [this] { StartProgram(TAppSettings().MicroPhoneProgram()); }},
-        {QStringLiteral("在线升级"), [this] { StartProgram(TAppSettings().UpdaterProgram()); }},
+        {QStringLiteral("计算器"),
+         [this] {
+             StartProgram(
+                 ChooseCalculator(TAppSettings().CalculatorProgram(), &TProgramLauncher::Exists));
+         }},
+        {QStringLiteral("耳麦测试"),
+         [this] { StartProgram(MicroPhoneTest(TAppSettings().MicroPhoneProgram())); }},
+        {QStringLiteral("在线升级"),
+         [this] { StartProgram(Updater(TAppSettings().UpdaterProgram())); }},
         {QStringLiteral("隐藏功能区域"),
          [this] {
              FLeftColumn->setVisible(!MenuAction(QStringLiteral("隐藏功能区域"))->isChecked());
@@ -262,7 +286,6 @@ void TfrmMain::BuildCentre() {
 
     FLeftColumn = new QWidget(splitter);
     FLeftColumn->setMinimumWidth(190);
-    FLeftColumn->setMaximumWidth(320);
     auto* left = new QVBoxLayout(FLeftColumn);
     left->setContentsMargins(2, 2, 2, 2);
     left->setSpacing(4);
@@ -271,19 +294,16 @@ void TfrmMain::BuildCentre() {
     FFunctionArea->setFixedHeight(185);
     auto* fa = new QVBoxLayout(FFunctionArea);
     fa->setContentsMargins(4, 4, 4, 4);
+    fa->setSpacing(0);
+    // The toggle sits in the box's title row, outside the layout, so it
+    // stays reachable when the box is folded down to that row.
     FCollapseButton = new QToolButton(FFunctionArea);
     FCollapseButton->setIcon(QIcon(ProgramPictures::Collapse()));
     FCollapseButton->setAutoRaise(true);
     FCollapseButton->setFixedSize(18, 16);
+    FCollapseButton->setToolTip(QStringLiteral("收起"));
     connect(FCollapseButton, &QToolButton::clicked, this, &TfrmMain::ToggleFunctionArea);
-    // The toggle sits at the right of the box's title row.
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addStretch();
-    header->addWidget(FCollapseButton);
-    fa->addLayout(header);
-    fa->setContentsMargins(4, 0, 4, 4);
-    fa->setSpacing(0);
+    FFunctionArea->installEventFilter(this);
     FFunctionBody = new QGroupBox(QStringLiteral("重要公告"), FFunctionArea);
     auto* fb = new QVBoxLayout(FFunctionBody);
     fb->setContentsMargins(2, 2, 2, 2);
@@ -306,6 +326,9 @@ void TfrmMain::BuildCentre() {
             [this](const QString& id) { ShowFileShareForm(id); });
     connect(FContacts, &TContactDirectory::SmsRequested, this, &TfrmMain::SmsRequested);
     connect(FContacts, &TContactDirectory::HistoryRequested, this, &TfrmMain::HistoryRequested);
+    connect(this, &TfrmMain::HistoryRequested, this, &TfrmMain::ShowImHistory);
+    FContacts->SetCommandReady(QStringLiteral("发送即时消息"), bool(FTalkFactory));
+    FContacts->SetCommandReady(QStringLiteral("查看共享文件"), bool(FFileShareFactory));
     connect(FContacts, &TContactDirectory::ForceOfflineRequested, this,
             &TfrmMain::ForceOfflineRequested);
 
@@ -338,7 +361,11 @@ void TfrmMain::BuildCentre() {
     splitter->addWidget(FLeftColumn);
     splitter->addWidget(FPages);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({210, 800});
+    // Wide enough for a typical caption with a phone number whole; longer
+    // ones show in full as a tooltip.
+    const int leftWidth =
+        qMax(210, FContacts->WidthFor(QStringLiteral("钱顾问[ib01]电话:13900000000")) + 12);
+    splitter->setSizes({leftWidth, 1000});
     setCentralWidget(splitter);
 }
 
@@ -353,9 +380,14 @@ void TfrmMain::BuildStatusBar() {
 }
 
 void TfrmMain::BuildReconnectPanel() {
-    FReconnectPanel = new QFrame(centralWidget());
+    // A child of the window itself, floating over the centre: a child of the
+    // splitter would become one of its panes.
+    FReconnectPanel = new QFrame(this);
     FReconnectPanel->setFrameShape(QFrame::Box);
-    FReconnectPanel->setStyleSheet(QStringLiteral("QFrame { background: #fff8f0; }"));
+    FReconnectPanel->setObjectName(QStringLiteral("ReconnectPanel"));
+    FReconnectPanel->setAutoFillBackground(true);
+    FReconnectPanel->setStyleSheet(QStringLiteral(
+        "#ReconnectPanel { background: #fff8f0; border: 1px solid #c0392b; border-radius: 4px; }"));
     auto* l = new QVBoxLayout(FReconnectPanel);
     FReconnectLabel = new QLabel(FReconnectPanel);
     FReconnectLabel->setStyleSheet(QStringLiteral("color: red; font-size: 11pt;"));
@@ -364,7 +396,7 @@ void TfrmMain::BuildReconnectPanel() {
     FReconnectButton = new QPushButton(QStringLiteral("重新连接"), FReconnectPanel);
     FReconnectButton->hide();
     l->addWidget(FReconnectButton, 0, Qt::AlignHCenter);
-    FReconnectPanel->resize(420, 90);
+    FReconnectPanel->setFixedSize(420, 90);
     FReconnectPanel->hide();
     connect(FReconnectButton, &QPushButton::clicked, this,
             [this] { FReconnect.ManualReconnect(); });
@@ -386,12 +418,12 @@ void TfrmMain::WireClient() {
         else
             DoCreateRoom(QString(), QString(), false, error);
     };
-    c.OnDisConnect = [this](TZelAppClient*) { FReconnect.Dropped(!FLogin.isNull()); };
+    c.OnDisConnect = [this](TZelAppClient*) { LinkLost(); };
     c.OnHeartbeat = [this](TZelAppClient*, bool isConnect) {
         if (isConnect)
             FReconnect.Heartbeat(true);
         else
-            FReconnect.Dropped(!FLogin.isNull());
+            LinkLost();
     };
     c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) { emit ImMessageReceived(m); };
     c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
@@ -475,13 +507,27 @@ void TfrmMain::DoLogin(int errorId) {
         return; // a failed reconnection stays silent
     FLogin->EnableControl(true);
     FClient->DisConnect();
-    const QString text = LoginErrorMessage(errorId, TAppSettings().HomePage());
-    if (!text.isEmpty())
-        TMessageBoxService::Error(FLogin, text);
-    if (LoginErrorStartsUpdater(errorId))
-        StartProgram(TAppSettings().UpdaterProgram(), {QStringLiteral("Forceupdate")});
-    if (FLogin)
-        FLogin->SetTryTimes(FLogin->TryTimes() + 1);
+    QString text = LoginErrorMessage(errorId, TAppSettings().HomePage());
+    const TExternalProgram updater = Updater(TAppSettings().UpdaterProgram());
+    bool startUpdater = LoginErrorStartsUpdater(errorId);
+    if (startUpdater && !TProgramLauncher::Exists(updater.Program)) {
+        // One box that says both: the client is too old, and where the
+        // updater is to be configured.
+        text += QStringLiteral("\n\n") + ProgramNotFoundText(updater);
+        startUpdater = false;
+    }
+    // The box is raised while the answer frame is handled: it must not hold
+    // the frames back. The attempt counts once the user has read it.
+    auto afterBox = [login = FLogin, startUpdater, updater](QMessageBox::StandardButton) {
+        if (startUpdater)
+            TProgramLauncher::Start(updater.Program, {QStringLiteral("Forceupdate")});
+        if (login)
+            login->SetTryTimes(login->TryTimes() + 1);
+    };
+    if (text.isEmpty())
+        afterBox(QMessageBox::NoButton);
+    else
+        TMessageBoxService::OpenError(FLogin, text, QStringLiteral("提示"), afterBox);
 }
 
 void TfrmMain::FinishFirstLogin() {
@@ -568,14 +614,34 @@ void TfrmMain::SyncReconnectPanel() {
 }
 
 void TfrmMain::CenterReconnectPanel() {
-    QWidget* host = centralWidget();
-    FReconnectPanel->move((host->width() - FReconnectPanel->width()) / 2,
-                          (host->height() - FReconnectPanel->height()) / 2);
+    if (!FReconnectPanel)
+        return;
+    const QRect host = centralWidget() ? centralWidget()->geometry() : rect();
+    FReconnectPanel->move(host.center() - FReconnectPanel->rect().center());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     CenterReconnectPanel();
+}
+
+void TfrmMain::LinkLost() {
+    FReconnect.Dropped(!FLogin.isNull());
+    // Presence is unknown until the list that follows the next login.
+    if (FContacts && FLoggedInOnce)
+        FContacts->MarkAllOffline();
+}
+
+void TfrmMain::ShowMaximizedOnScreen() {
+    EnsureWidgets();
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect work = s->availableGeometry();
+        const QSize normal(qMin(1024, work.width() * 9 / 10), qMin(700, work.height() * 9 / 10));
+        setGeometry(
+            QRect(QPoint(), normal).translated(work.center() - QRect(QPoint(), normal).center()));
+    }
+    showMaximized();
+    FMaximizeCheck.start();
 }
 
 // --- notices ----------------------------------------------------------------
@@ -602,13 +668,35 @@ void TfrmMain::DoDisConnectUser(const QString& reason) {
 
 void TfrmMain::DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
                             const QString& errorInfo) {
+    // Raised while the answer frame is handled: boxes that do not wait.
     if (hasRoom) {
         if (workUser.compare(FClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            TMessageBoxService::Info(this, QStringLiteral("创建互动区[") + roomName +
-                                               QStringLiteral("]成功！"));
+            TMessageBoxService::OpenInfo(this, QStringLiteral("创建互动区[") + roomName +
+                                                   QStringLiteral("]成功！"));
     } else {
-        TMessageBoxService::Error(this, errorInfo, QStringLiteral("错误"));
+        TMessageBoxService::OpenError(this, errorInfo, QStringLiteral("错误"));
     }
+}
+
+void TfrmMain::ShowMessageBox(const QString& caption, const QString& text, TIcon icon) {
+    TMessageBoxService::Open(this,
+                             TMessageBoxRequest{caption, text,
+                                                icon == TIcon::Error ? QMessageBox::Critical
+                                                                     : QMessageBox::Information});
+}
+
+void TfrmMain::ShowImHistory(const QString& contactId) {
+    auto* viewer = new TfrmViewHistory(*FDataManage, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->SetFromUser(FClient->MeInfo.UserId);
+    viewer->SetToUser(contactId);
+    viewer->SetHistoryType(HT_ImMes);
+    if (!viewer->ShowDataInfo()) {
+        delete viewer; // the viewer has reported the database error
+        return;
+    }
+    FHistoryViewer = viewer;
+    viewer->show();
 }
 
 void TfrmMain::ShowInputNotice() {
@@ -679,13 +767,25 @@ QString TfrmMain::ToUserIDOf(const QWidget* form) {
     return form ? form->property("ToUserID").toString() : QString();
 }
 
+void TfrmMain::SetTalkFormFactory(TFormFactory f) {
+    FTalkFactory = std::move(f);
+    if (FContacts)
+        FContacts->SetCommandReady(QStringLiteral("发送即时消息"), bool(FTalkFactory));
+}
+
+void TfrmMain::SetFileShareFormFactory(TFormFactory f) {
+    FFileShareFactory = std::move(f);
+    if (FContacts)
+        FContacts->SetCommandReady(QStringLiteral("查看共享文件"), bool(FFileShareFactory));
+}
+
 QWidget* TfrmMain::ShowTalkForm(const QString& userId) {
     QWidget* form = FTalkFormList.Find(userId);
     if (!form) {
-        if (!FTalkFactory) {
-            TMessageBoxService::Info(this, NotInEditionText());
+        // Without the talk window (a later part) the commands that lead here
+        // are disabled.
+        if (!FTalkFactory)
             return nullptr;
-        }
         form = FTalkFactory(userId);
         if (!form)
             return nullptr;
@@ -702,10 +802,8 @@ QWidget* TfrmMain::ShowTalkForm(const QString& userId) {
 QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {
     QWidget* form = FFileShareFormList.Find(userId);
     if (!form) {
-        if (!FFileShareFactory) {
-            TMessageBoxService::Info(this, NotInEditionText());
+        if (!FFileShareFactory)
             return nullptr;
-        }
         form = FFileShareFactory(userId);
         if (!form)
             return nullptr;
@@ -773,15 +871,41 @@ QMenu* TfrmMain::TopMenu(const QString& caption) const {
 }
 
 void TfrmMain::ToggleFunctionArea() {
-    const bool open = FFunctionBody->isVisible();
+    const bool open = !FFunctionBody->isHidden();
     FFunctionBody->setVisible(!open);
-    FFunctionArea->setFixedHeight(open ? 20 : 185);
+    // Folded, the box keeps its title row (20 pixels, more with a large
+    // font) and with it the button that opens it again.
+    const int folded = qMax(20, FFunctionArea->fontMetrics().height() + 4);
+    FFunctionArea->setFixedHeight(open ? folded : 185);
     FCollapseButton->setIcon(QIcon(open ? ProgramPictures::Expand() : ProgramPictures::Collapse()));
+    FCollapseButton->setToolTip(open ? QStringLiteral("展开") : QStringLiteral("收起"));
+    PlaceCollapseButton();
 }
 
-void TfrmMain::StartProgram(const QString& program, const QStringList& args) {
-    if (!TProgramLauncher::Start(program, args))
-        TMessageBoxService::Error(this, QStringLiteral("无法启动程序：") + program);
+void TfrmMain::PlaceCollapseButton() {
+    FCollapseButton->move(FFunctionArea->width() - FCollapseButton->width() - 4, 1);
+    FCollapseButton->raise();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FFunctionArea && event->type() == QEvent::Resize)
+        PlaceCollapseButton();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::StartProgram(const TExternalProgram& program) {
+    // A missing setting: title "错误", and the text names the setting.
+    switch (program.Program.isEmpty() ? TProgramLauncher::TResult::NotFound
+                                      : TProgramLauncher::Start(program.Program)) {
+    case TProgramLauncher::TResult::Started:
+        return;
+    case TProgramLauncher::TResult::NotFound:
+        TMessageBoxService::Error(this, ProgramNotFoundText(program), QStringLiteral("错误"));
+        return;
+    case TProgramLauncher::TResult::Failed:
+        TMessageBoxService::Error(this, ProgramFailedText(program), QStringLiteral("错误"));
+        return;
+    }
 }
 
 // --- closing ----------------------------------------------------------------

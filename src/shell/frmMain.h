@@ -1,8 +1,8 @@
 #pragma once
 
-#include <LaterFeature.h>
 #include <CommandCatalog.h>
 #include <FormRegistry.h>
+#include <LaterFeature.h>
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
@@ -24,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class TContactDirectory;
 class TDataManage;
+struct TExternalProgram;
 
 class TZelAppClient;
 #include "NoticeView.h"
@@ -32,6 +33,7 @@ class TZelAppClient;
 #include <MeInfo.h>
 #include <MessageItem.h>
 #include <PhoneMesItem.h>
+#include <UserNotice.h>
 
 // Runs an action once, right after the watched window's first paint.
 class TFirstPaintHook : public QObject {
@@ -48,7 +50,7 @@ private:
 // registries of talk and file-share windows, the per-user options, the
 // menus with their permission filter, the embedded page tabs and the left
 // column (department notice pane and contact directory).
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private TUserNotice {
     Q_OBJECT
 
 public:
@@ -80,6 +82,12 @@ public:
     void SetEndProgram(std::function<void(int)> end) { FEndProgram = std::move(end); }
     // Closing without the confirmation (scripts' --quit-after).
     void CloseWithoutConfirm();
+    // Shows the window maximised on its screen, the way a window manager
+    // expects it: a normal geometry inside the work area first (where the
+    // window returns when restored), then the maximised state. Without a
+    // window manager nobody maximises it, so it then takes the work area
+    // itself.
+    void ShowMaximizedOnScreen();
 
     // --- embedded pages -----------------------------------------------------
     using TPageFactory = std::function<QWidget*(const QString& caption, QWidget* parent)>;
@@ -92,8 +100,10 @@ public:
 
     // --- registries of windows bound to a contact ---------------------------
     using TFormFactory = std::function<QWidget*(const QString& userId)>;
-    void SetTalkFormFactory(TFormFactory f) { FTalkFactory = std::move(f); }
-    void SetFileShareFormFactory(TFormFactory f) { FFileShareFactory = std::move(f); }
+    // Registering a window factory makes the contact menu's command for it
+    // available.
+    void SetTalkFormFactory(TFormFactory f);
+    void SetFileShareFormFactory(TFormFactory f);
     QWidget* ShowTalkForm(const QString& userId);
     QWidget* FindTalkForm(const QString& userId) const { return FTalkFormList.Find(userId); }
     void RemoveTalkForm(QWidget* form) { FTalkFormList.Remove(form); }
@@ -124,7 +134,11 @@ public:
     QMenu* TopMenu(const QString& caption) const;
     QWidget* LeftColumn() const { return FLeftColumn; }
     QGroupBox* FunctionArea() const { return FFunctionArea; }
+    QToolButton* FunctionAreaButton() const { return FCollapseButton; }
     void ToggleFunctionArea();
+    // The history viewer opened last from the contact menu (nothing once
+    // it is closed).
+    QWidget* HistoryViewer() const { return FHistoryViewer.data(); }
     bool RoomListOpen() const { return false; } // the room list page comes later
 
     void ApplyPermissionFilter();
@@ -149,6 +163,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Builds the widgets once; every path that needs them calls it.
@@ -163,6 +178,11 @@ private:
     std::function<void()> HandlerFor(const QString& caption);
     void CenterReconnectPanel();
     void SyncReconnectPanel();
+    void PlaceCollapseButton();
+    void LinkLost();
+    void ShowImHistory(const QString& contactId);
+    // TUserNotice: boxes the client object raises while handling a frame.
+    void ShowMessageBox(const QString& caption, const QString& text, TIcon icon) override;
 
     void DoLogin(int errorId);
     void FinishFirstLogin();
@@ -175,7 +195,7 @@ private:
     void SaveUserOptions();
     void SetUserTypeItems();
     void ShowInputNotice();
-    void StartProgram(const QString& program, const QStringList& args = {});
+    void StartProgram(const TExternalProgram& program);
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
 
@@ -189,6 +209,7 @@ private:
     TPageFactory FPageFactory;
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;
+    QPointer<QWidget> FHistoryViewer;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
     bool FCloseConfirmed = false;
@@ -216,4 +237,5 @@ private:
     QPushButton* FReconnectButton = nullptr;
     QLabel* FStatus[7] = {};
     QTimer FClockTimer;
+    QTimer FMaximizeCheck;
 };

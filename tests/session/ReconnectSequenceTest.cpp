@@ -75,7 +75,7 @@ TEST_F(TReconnectFixture, NoSequenceWhileTheLoginDialogIsOpenOrTheTimerRuns) {
     EXPECT_EQ(seq.PanelText(), TReconnectSequence::AttemptText(1));
 }
 
-TEST_F(TReconnectFixture, AVisibleButtonSuppressesTheAutomaticSequence) {
+TEST_F(TReconnectFixture, ADropAfterAManualReconnectionRunsTheSequenceAgain) {
     seq.SetInterval(60000);
     seq.Dropped(false);
     for (int i = 0; i < 4; ++i)
@@ -86,11 +86,35 @@ TEST_F(TReconnectFixture, AVisibleButtonSuppressesTheAutomaticSequence) {
     EXPECT_EQ(logins, 4);
     seq.LoginSucceeded();
     EXPECT_FALSE(seq.PanelVisible());
-    EXPECT_TRUE(seq.ButtonVisible()); // still marked visible
+    EXPECT_FALSE(seq.ButtonVisible());
+    // The server goes away again: the user is told and the client retries.
     seq.Dropped(false);
     EXPECT_EQ(seq.StatusText(), TReconnectSequence::DisconnectedStatus());
-    EXPECT_FALSE(seq.PanelVisible());
+    EXPECT_TRUE(seq.PanelVisible());
+    EXPECT_EQ(seq.PanelText(), TReconnectSequence::DroppedText());
+    EXPECT_FALSE(seq.ButtonVisible());
+    EXPECT_TRUE(seq.TimerActive());
+    seq.Tick();
+    EXPECT_EQ(seq.PanelText(), TReconnectSequence::AttemptText(1));
+    EXPECT_EQ(logins, 5);
+}
+
+TEST_F(TReconnectFixture, NoConnectionReportsWhileGivenUpDoNotRestartTheSequence) {
+    // The heartbeat keeps saying "no connection" every few seconds while the
+    // link is down; only the manual button or a login brings the link back.
+    seq.SetInterval(60000);
+    seq.Dropped(false);
+    for (int i = 0; i < 4; ++i)
+        seq.Tick();
+    ASSERT_TRUE(seq.ButtonVisible());
+    for (int i = 0; i < 3; ++i) {
+        seq.Heartbeat(false);
+        seq.Dropped(false);
+    }
     EXPECT_FALSE(seq.TimerActive());
+    EXPECT_TRUE(seq.ButtonVisible());
+    EXPECT_EQ(seq.PanelText(), TReconnectSequence::GiveUpText());
+    EXPECT_EQ(logins, 3);
 }
 
 TEST(ReconnectSequence, ATickBeforeTheFirstLoginGivesUpAtOnce) {

@@ -1,6 +1,10 @@
 #include "ShellFixture.h"
 
 #include <ContactDirectory.h>
+#include <DataManage.h>
+#include <HistorySchema.h>
+#include <LaterFeature.h>
+#include <MessagePane.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <SignInValues.h>
+#include <ViewHistory.h>
 
 namespace {
 // Group captions and their children, top to bottom, as one text per line.
@@ -63,6 +68,60 @@ TEST_F(TContactDirectoryTest, CustomerTreeOrderAndCaptions) {
     EXPECT_EQ(Picture(experts->child(0)), 0); // chen, man online
     EXPECT_EQ(Picture(experts->child(1)), 1); // ABC123, woman online
     EXPECT_EQ(Picture(experts->child(2)), 2); // wang, man offline
+    // The whole caption is a hover away.
+    for (QTreeWidgetItem* node :
+         Tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+        if (node->parent())
+            EXPECT_EQ(node->toolTip(0), node->text(0));
+}
+
+TEST_F(TContactDirectoryTest, TheDefaultColumnShowsATypicalCaptionWhole) {
+    LoadCustomerContacts();
+    for (const QSize& size : {QSize(1024, 768), QSize(1600, 1000)}) {
+        FMain->resize(size);
+        FMain->show();
+        QCoreApplication::processEvents();
+        QTreeWidgetItem* ib = Tree()->topLevelItem(2)->child(0);
+        ASSERT_EQ(ib->text(0), QStringLiteral("钱顾问[ib01]电话:13900000000"));
+        const QRect row = Tree()->visualItemRect(ib);
+        const int needed =
+            Tree()->iconSize().width() + 6 + Tree()->fontMetrics().horizontalAdvance(ib->text(0));
+        EXPECT_GE(Tree()->viewport()->width() - row.left(), needed) << size.width();
+    }
+}
+
+TEST_F(TContactDirectoryTest, ContactsShowOfflineWhileTheLinkIsDown) {
+    LoadCustomerContacts();
+    FMain->Reconnect().SetInterval(30);
+    FPeer.Clear();
+    FPeer.CloseClient();
+    ASSERT_TRUE(
+        WaitUntil([&] { return FMain->StatusPanelText(0) == QStringLiteral("当前状态：断开"); }));
+    QStringList captions;
+    for (int g = 0; g < Tree()->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = Tree()->topLevelItem(g);
+        captions << group->text(0);
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem* node = group->child(i);
+            EXPECT_GE(Picture(node), 2) << qPrintable(node->text(0));
+            EXPECT_EQ(node->foreground(0).color(), QColor(Qt::gray)) << qPrintable(node->text(0));
+        }
+    }
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("系统管理员[0/1]"), QStringLiteral("我的专家[0/3]"),
+                           QStringLiteral("我的客户经理[0/1]")}));
+    EXPECT_FALSE(FMain->Client().FindFriendInfoByID(QStringLiteral("chen"))->IsOnline);
+
+    // Back online: the new list tells who is there.
+    ASSERT_TRUE(WaitForSent(10018));
+    FMain->Reconnect().SetInterval(60000);
+    AnswerLogin(0);
+    SendFriendList({{"chen", "陈老师", 2, 0, true}, {"wang", "王老师", 2, 0, false}});
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Tree()->topLevelItem(1)->text(0) == QStringLiteral("我的专家[1/2]"); }));
+    QTreeWidgetItem* chen = Tree()->topLevelItem(1)->child(0);
+    EXPECT_EQ(Picture(chen), 0);
+    EXPECT_NE(chen->foreground(0).color(), QColor(Qt::gray));
 }
 
 TEST_F(TContactDirectoryTest, OtherUserTypesSeeTheirGroupsCollapsed) {
@@ -174,6 +233,123 @@ TEST_F(TContactDirectoryTest, SearchShowsMatchesAndHidesWhenNone) {
     EXPECT_EQ(talks, QStringList{QStringLiteral("ABC123")});
     EXPECT_TRUE(list->isHidden());
     delete FMain->FindTalkForm(QStringLiteral("abc123"));
+
+    // A double-click on the empty part below the entries: the selected
+    // contact opens; with nothing selected only the list goes.
+    for (bool selected : {true, false}) {
+        talks.clear();
+        box->setText(QStringLiteral("zz"));
+        box->setText(QStringLiteral("abc"));
+        ASSERT_FALSE(list->isHidden());
+        if (selected)
+            list->setCurrentRow(0);
+        else
+            list->setCurrentRow(-1);
+        const QPoint empty(5, list->viewport()->height() - 5);
+        ASSERT_EQ(list->itemAt(empty), nullptr);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
+        EXPECT_EQ(talks, selected ? QStringList{QStringLiteral("ABC123")} : QStringList{})
+            << selected;
+        EXPECT_TRUE(list->isHidden()) << selected;
+        delete FMain->FindTalkForm(QStringLiteral("abc123"));
+    }
+}
+
+TEST_F(TContactDirectoryTest, CommandsOfLaterWindowsAreDisabledAndSayWhy) {
+    LogIn(3);
+    SendFriendList({{"wang", "王老师", 2, 0, true}});
+    ASSERT_TRUE(WaitUntil([&] { return Tree()->topLevelItemCount() == 4; }));
+    TContactDirectory* dir = FMain->Contacts();
+    QStringList forced;
+    QObject::connect(FMain.get(), &TfrmMain::ForceOfflineRequested,
+                     [&](const QString& id, const QString&) { forced << id; });
+    QTreeWidgetItem* wang =
+        Tree()
+            ->findItems(QStringLiteral("王老师[wang]"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
+    ASSERT_NE(wang, nullptr);
+    Tree()->setCurrentItem(wang);
+    dir->PrepareContextMenu();
+    for (const char* caption : {"发送即时消息", "发送手机短信", "查看共享文件", "强制对方下线"}) {
+        QAction* a = dir->MenuAction(QString::fromUtf8(caption));
+        EXPECT_TRUE(a->isVisible()) << caption;
+        EXPECT_FALSE(a->isEnabled()) << caption;
+        EXPECT_EQ(a->toolTip(), NotInEditionText()) << caption;
+        a->trigger();
+    }
+    EXPECT_TRUE(forced.isEmpty());
+    EXPECT_TRUE(FBoxes.isEmpty());
+    EXPECT_TRUE(dir->MenuAction(QStringLiteral("查看聊天记录"))->isEnabled());
+    // A double-click opens no box either.
+    emit Tree()->itemDoubleClicked(wang, 0);
+    EXPECT_TRUE(FBoxes.isEmpty());
+
+    // Once the talk and file-share windows exist, their commands work.
+    QStringList opened;
+    FMain->SetTalkFormFactory([&](const QString& id) {
+        opened << QStringLiteral("talk:") + id;
+        return new QWidget;
+    });
+    FMain->SetFileShareFormFactory([&](const QString& id) {
+        opened << QStringLiteral("share:") + id;
+        return new QWidget;
+    });
+    dir->MenuAction(QStringLiteral("发送即时消息"))->trigger();
+    dir->MenuAction(QStringLiteral("查看共享文件"))->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("talk:wang"), QStringLiteral("share:wang")}));
+    EXPECT_NE(dir->MenuAction(QStringLiteral("查看共享文件"))->toolTip(), NotInEditionText());
+    delete FMain->FindTalkForm(QStringLiteral("wang"));
+    delete FMain->FindFileShareForm(QStringLiteral("wang"));
+
+    // The administration window's command.
+    dir->SetCommandReady(QStringLiteral("强制对方下线"), true);
+    dir->MenuAction(QStringLiteral("强制对方下线"))->trigger();
+    EXPECT_EQ(forced, QStringList{QStringLiteral("wang")});
+    // "IB管理" has no window either.
+    QAction* ib = FMain->MenuAction(QStringLiteral("IB管理"));
+    EXPECT_FALSE(ib->isEnabled());
+    EXPECT_EQ(ib->toolTip(), NotInEditionText());
+}
+
+TEST_F(TContactDirectoryTest, ChatHistoryOpensTheConversationWithThatContact) {
+    ASSERT_TRUE(THistorySchema::CreateDatabase(PathInfo().RecordDataFile()));
+    LoadCustomerContacts();
+    auto message = [](const char* from, const char* to, int second, const char* text) {
+        TMessageItem m;
+        m.FromUser = QString::fromUtf8(from);
+        m.ToUser = QString::fromUtf8(to);
+        m.CreateDate = QStringLiteral("2026-01-01 10:00:%1").arg(second, 2, 10, QLatin1Char('0'));
+        m.Content = QString::fromUtf8(text);
+        m.FromNickName = m.FromUser;
+        m.FontString = QStringLiteral("{}");
+        return m;
+    };
+    FMain->DataManage().SaveIMMessage(message("zhang", "chen", 1, "问陈老师"));
+    FMain->DataManage().SaveIMMessage(message("chen", "zhang", 2, "陈老师答"));
+    FMain->DataManage().SaveIMMessage(message("zhang", "wang", 3, "问王老师"));
+    QTreeWidgetItem* chen =
+        Tree()
+            ->findItems(QStringLiteral("陈老师[chen]"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
+    ASSERT_NE(chen, nullptr);
+    Tree()->setCurrentItem(chen);
+    FMain->Contacts()->PrepareContextMenu();
+    FMain->Contacts()->MenuAction(QStringLiteral("查看聊天记录"))->trigger();
+    auto* viewer = qobject_cast<TfrmViewHistory*>(FMain->HistoryViewer());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->FromUser(), QStringLiteral("zhang"));
+    EXPECT_EQ(viewer->ToUser(), QStringLiteral("chen"));
+    EXPECT_EQ(viewer->HistoryType(), HT_ImMes);
+    EXPECT_EQ(viewer->DataCount(), 2);
+    const QString shown = viewer->WebInfo->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("问陈老师")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("陈老师答")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("问王老师")));
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FMain->HistoryViewer(), nullptr);
+    EXPECT_TRUE(FBoxes.isEmpty());
 }
 
 TEST_F(TContactDirectoryTest, ContextMenuFollowsSelectionAndUserType) {
@@ -223,6 +399,8 @@ TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup) {
     QList<QList<TMeInfo*>> requests;
     QObject::connect(FMain.get(), &TfrmMain::SmsRequested,
                      [&](const QList<TMeInfo*>& c) { requests << c; });
+    // What the SMS window does when it arrives.
+    FMain->Contacts()->SetCommandReady(QStringLiteral("发送手机短信"), true);
     Tree()->setCurrentItem(Tree()->topLevelItem(1));
     FMain->Contacts()->MenuAction(QStringLiteral("发送手机短信"))->trigger();
     ASSERT_EQ(FBoxes.size(), 1);

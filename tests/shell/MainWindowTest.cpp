@@ -1,16 +1,23 @@
 #include "ShellFixture.h"
 
 #include <ContactDirectory.h>
+#include <HistorySchema.h>
+#include <LaterFeature.h>
+#include <MessagePane.h>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <SignInValues.h>
 #include <UserOption.h>
+#include <ViewHistory.h>
 
 using TMainWindowTest = TShellFixture;
 
@@ -73,6 +80,58 @@ TEST_F(TMainWindowTest, ADropRunsThreeAttemptsThenOffersManualReconnection) {
     ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectPanel()->isHidden(); }));
     EXPECT_EQ(FMain->StatusPanelText(0), QStringLiteral("当前状态：连接"));
     EXPECT_TRUE(FBoxes.isEmpty());
+
+    // The server goes away again: the panel comes back and the client
+    // retries by itself, as after any drop.
+    FPeer.Clear();
+    FPeer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !FMain->ReconnectPanel()->isHidden(); }));
+    EXPECT_TRUE(FMain->ReconnectButton()->isHidden());
+    ASSERT_TRUE(WaitForSent(10018));
+    AnswerLogin(0);
+    ASSERT_TRUE(WaitUntil([&] { return FMain->ReconnectPanel()->isHidden(); }));
+}
+
+TEST_F(TMainWindowTest, TheReconnectionPanelFloatsCentredOverThePages) {
+    LogIn();
+    FMain->resize(1000, 700);
+    FMain->show();
+    auto* splitter = qobject_cast<QSplitter*>(FMain->centralWidget());
+    ASSERT_NE(splitter, nullptr);
+    const QList<int> sizes = splitter->sizes();
+    FMain->Reconnect().SetInterval(60000);
+    FMain->Client().OnHeartbeat(&FMain->Client(), false);
+    QFrame* panel = FMain->ReconnectPanel();
+    ASSERT_TRUE(panel->isVisible());
+    // An overlay: no pane of the splitter, the page keeps its room.
+    EXPECT_EQ(splitter->count(), 2);
+    EXPECT_EQ(splitter->indexOf(panel), -1);
+    EXPECT_EQ(splitter->sizes(), sizes);
+    EXPECT_EQ(panel->size(), QSize(420, 90));
+    for (const QSize& size : {QSize(1000, 700), QSize(1400, 900), QSize(800, 600)}) {
+        FMain->resize(size);
+        QCoreApplication::processEvents();
+        const QRect onWindow(panel->mapTo(FMain.get(), QPoint()), panel->size());
+        const QPoint centre = FMain->centralWidget()->geometry().center();
+        EXPECT_LE((onWindow.center() - centre).manhattanLength(), 2) << size.width();
+        EXPECT_TRUE(FMain->rect().contains(onWindow)) << size.width();
+    }
+    // Drawn above the pages.
+    QWidget* top = FMain->childAt(FMain->centralWidget()->geometry().center());
+    EXPECT_TRUE(top == panel || panel->isAncestorOf(top));
+}
+
+TEST_F(TMainWindowTest, ShownMaximisedWithItsFrameOnTheScreen) {
+    LogIn();
+    FMain->ShowMaximizedOnScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    EXPECT_TRUE(FMain->isMaximized());
+    const QRect work = FMain->screen()->availableGeometry();
+    // Restoring brings a window smaller than the work area and inside it.
+    EXPECT_TRUE(work.contains(FMain->normalGeometry())) << FMain->normalGeometry().y();
+    EXPECT_LT(FMain->normalGeometry().width(), work.width());
+    EXPECT_GE(FMain->frameGeometry().top(), work.top());
+    EXPECT_GE(FMain->frameGeometry().left(), work.left());
 }
 
 TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence) {
@@ -143,6 +202,116 @@ TEST_F(TMainWindowTest, ExternalProgramsComeFromSettings) {
     FMain->MenuAction(QStringLiteral("在线升级"))->trigger();
     EXPECT_EQ(FStarted, (QStringList{QStringLiteral("mycalc "), QStringLiteral("mic "),
                                      QStringLiteral("upd ")}));
+    EXPECT_TRUE(FBoxes.isEmpty());
+}
+
+// A search path of its own for the test's process, restored afterwards.
+class TSearchPath {
+public:
+    TSearchPath() : FOld(qgetenv("PATH")) { qputenv("PATH", FDir.path().toLocal8Bit()); }
+    ~TSearchPath() { qputenv("PATH", FOld); }
+    void Add(const QString& name) const {
+        QFile f(FDir.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOld;
+};
+
+TEST_F(TMainWindowTest, MissingProgramsAreNamedWithTheirSetting) {
+    struct Case {
+        const char* menu;
+        const char* setting;   // the option file's line, "" for none
+        QStringList onPath;    // programs the search path holds
+        const char* started;   // "" when nothing may start
+        QStringList textParts; // what the box must say
+    } cases[] = {
+        {"计算器", "", {}, "", {"没有找到计算器程序", "CalculatorProgram", "xcalc", "[Client]"}},
+        {"计算器", "", {"xcalc"}, "xcalc", {}},
+        {"计算器", "", {"xcalc", "kcalc"}, "kcalc", {}}, // the list's order counts
+        {"计算器", "CalculatorProgram=speedcrunch", {"xcalc"}, "speedcrunch", {}},
+        {"耳麦测试", "", {}, "", {"没有找到耳麦测试程序“MicroPhone”", "MicroPhoneProgram"}},
+        {"在线升级", "", {}, "", {"没有找到升级程序“Update”", "UpdaterProgram"}},
+    };
+    for (const Case& c : cases) {
+        FMain = std::make_unique<TfrmMain>();
+        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+        const QString setting = QString::fromUtf8(c.setting);
+        WriteIni(setting.isEmpty() ? QString() : QStringLiteral("[Client]\r\n") + setting);
+        const TSearchPath path;
+        for (const QString& name : c.onPath)
+            path.Add(name);
+        LogIn(99);
+        FBoxes.clear();
+        FStarted.clear();
+        FMain->MenuAction(QString::fromUtf8(c.menu))->trigger();
+        const QString label = QString::fromUtf8(c.menu) + QLatin1Char(' ') + setting;
+        if (*c.started) {
+            EXPECT_EQ(FStarted, QStringList{QString::fromUtf8(c.started) + QLatin1Char(' ')})
+                << qPrintable(label);
+            EXPECT_TRUE(FBoxes.isEmpty()) << qPrintable(label);
+            continue;
+        }
+        EXPECT_TRUE(FStarted.isEmpty()) << qPrintable(label);
+        ASSERT_EQ(FBoxes.size(), 1) << qPrintable(label);
+        EXPECT_EQ(FBoxes[0].Title, QStringLiteral("错误"));
+        EXPECT_EQ(FBoxes[0].Icon, QMessageBox::Critical);
+        for (const QString& part : c.textParts)
+            EXPECT_TRUE(FBoxes[0].Text.contains(part))
+                << qPrintable(label) << ": " << qPrintable(FBoxes[0].Text);
+    }
+}
+
+TEST_F(TMainWindowTest, ATooOldClientWithoutUpdaterGetsOneBoxNamingTheSetting) {
+    WriteIni(
+        QStringLiteral("[Client]\r\nHomePage=http://home.example\r\nUpdaterProgram=MyUpdate\r\n"));
+    RemoveProgram(QStringLiteral("MyUpdate"));
+    PressLogin();
+    AnswerLogin(4);
+    ASSERT_TRUE(WaitUntil([&] { return FMain->LoginDialog()->TryTimes() == 1; }));
+    EXPECT_TRUE(FStarted.isEmpty());
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_TRUE(FBoxes[0].Text.startsWith(QStringLiteral("客户端版本太低")));
+    EXPECT_TRUE(FBoxes[0].Text.contains(QStringLiteral(" http://home.example ")));
+    EXPECT_TRUE(FBoxes[0].Text.contains(QStringLiteral("UpdaterProgram")));
+    EXPECT_TRUE(FBoxes[0].Text.contains(QStringLiteral("“MyUpdate”")));
+}
+
+TEST_F(TMainWindowTest, ARefusedSubscriptionIsToldWithoutHoldingFramesBack) {
+    LogIn();
+    // The real box: the frames that follow are handled while it is open.
+    TMessageBoxService::SetPresenter({});
+    FMain->show();
+    TJsonWriter refused;
+    refused.AddBool("ok", false).AddString("expertid", QStringLiteral("chen"));
+    Send(10032, refused);
+    TJsonWriter notice;
+    notice.AddInt("roomid", -1)
+        .AddInt("noticetype", 3)
+        .AddString("content", QStringLiteral("<p>之后的公告</p>"));
+    Send(10008, notice);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return FMain->NoticePane()->toPlainText().contains(QStringLiteral("之后的公告")); }));
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("订阅短信失败咯，请联系管理员！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    QPointer<QMessageBox> gone(box);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone.isNull();
+    }));
+    CloseAllPopups();
 }
 
 TEST_F(TMainWindowTest, ClosingAsksAndCancelKeepsEverything) {
@@ -218,10 +387,24 @@ TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn) {
     LogIn();
     FMain->show();
     EXPECT_EQ(FMain->FunctionArea()->height(), 185);
-    FMain->ToggleFunctionArea();
-    EXPECT_EQ(FMain->FunctionArea()->maximumHeight(), 20);
-    FMain->ToggleFunctionArea();
-    EXPECT_EQ(FMain->FunctionArea()->maximumHeight(), 185);
+    QToolButton* toggle = FMain->FunctionAreaButton();
+    for (int round = 0; round < 2; ++round) {
+        // Folded: the box keeps its title row with the button inside.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_LE(FMain->FunctionArea()->maximumHeight(), 24);
+        EXPECT_GE(FMain->FunctionArea()->height(), 20);
+        EXPECT_TRUE(toggle->isVisible());
+        EXPECT_TRUE(FMain->FunctionArea()->rect().contains(toggle->geometry()))
+            << toggle->geometry().y() << " in " << FMain->FunctionArea()->height();
+        EXPECT_TRUE(FMain->NoticePane()->isHidden() || !FMain->NoticePane()->isVisible());
+        // And back: the notice pane returns.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FMain->FunctionArea()->maximumHeight(), 185);
+        EXPECT_TRUE(FMain->NoticePane()->isVisible());
+        EXPECT_TRUE(FMain->FunctionArea()->rect().contains(toggle->geometry()));
+    }
     FMain->MenuAction(QStringLiteral("隐藏功能区域"))->trigger();
     EXPECT_TRUE(FMain->LeftColumn()->isHidden());
     FMain->MenuAction(QStringLiteral("隐藏功能区域"))->trigger();

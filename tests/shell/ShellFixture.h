@@ -25,7 +25,11 @@
 
 // A main window whose client talks to a loopback peer that plays the
 // server. Message boxes are recorded (and answered with FAnswer), programs
-// are recorded instead of started, and ending the program is recorded.
+// are found for real but recorded instead of started, and ending the
+// program is recorded. The program folder is a temporary folder: every
+// program the option file names ("...Program=name") is put there as a small
+// executable script, so a test makes a program missing by deleting it
+// (RemoveProgram).
 class TShellFixture : public ::testing::Test {
 protected:
     struct TSent {
@@ -81,7 +85,24 @@ protected:
                       .arg(FPeer.Port())
                       .arg(extra)
                       .toLatin1());
+        for (const QString& line : extra.split(QStringLiteral("\r\n"))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (line.left(eq).endsWith(QStringLiteral("Program")) && eq > 0)
+                InstallProgram(line.mid(eq + 1).trimmed());
+        }
     }
+
+    // An executable of that name in the program folder.
+    static void InstallProgram(const QString& name) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            return;
+        QFile f(PathInfo().BinPath() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    static void RemoveProgram(const QString& name) { QFile::remove(PathInfo().BinPath() + name); }
 
     // Sends one frame from the "server".
     void Send(int protocol, const TJsonWriter& w) {
