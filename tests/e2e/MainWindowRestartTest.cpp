@@ -190,8 +190,10 @@ TEST_F(MainWindowRestartTest, TheWindowReconnectsAfterAServerRestartAndKeepsItsH
     EXPECT_TRUE(FMain->Reconnect().TimerActive());
     EXPECT_EQ(FMain->Reconnect().Interval(), 15000);
     EXPECT_EQ(FMain->Reconnect().TryConnectTimes(), 0);
+    // Floating over the pages, centred on the window's central area.
+    ASSERT_EQ(FMain->ReconnectPanel()->parentWidget(), FMain.get());
     const QRect panel = FMain->ReconnectPanel()->geometry();
-    const QRect host = FMain->ReconnectPanel()->parentWidget()->rect();
+    const QRect host = FMain->centralWidget()->geometry();
     EXPECT_LE(qAbs(panel.center().x() - host.center().x()), 1);
     EXPECT_LE(qAbs(panel.center().y() - host.center().y()), 1);
     // Nothing of the history went with the connection.
