@@ -1,12 +1,17 @@
 // Every send operation of the client object: the protocol number and the
 // exact message object it writes (keys, JSON types, values), checked with an
 // independent JSON parser; a few frames also byte for byte.
+#include "LoopbackPeer.h"
+
 #include <CodePage.h>
+#include <PathInfo.h>
 #include <ProtocolData.h>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <TestSupport.h>
 #include <ZelAppClient.h>
@@ -172,13 +177,28 @@ const QList<TSendCase>& Cases() {
     return cases;
 }
 
+// Login connects to the option file's server: a peer of this test's own,
+// never a port or an option file another test or a demo server might use.
 struct TCapture {
+    QTemporaryDir dir;
+    TLoopbackPeer peer;
     TZelAppClient client;
     QStringList frames;
     TCapture() {
+        PathInfo().SetProgramDir(dir.path());
+        PathInfo().SetDataDir(dir.path());
+        QFile ini(PathInfo().ConfigFile());
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n")
+                          .arg(peer.Port())
+                          .toLatin1());
         PrepareMe(client);
         client.SetClock([] { return QDateTime(QDate(2026, 12, 15), QTime(8, 9, 10)).toUTC(); });
         client.SetFrameSink([this](const QString& f) { frames.append(f); });
+    }
+    ~TCapture() {
+        PathInfo().SetProgramDir(QString());
+        PathInfo().SetDataDir(QString());
     }
 };
 

@@ -1,5 +1,6 @@
-#include "TestSupport.h"
 #include "Utilities.h"
+
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,13 @@ TEST(IsInBarListTest, EntriesSplitAtBarsAndSpaces) {
         QString List, Id;
         bool Expected;
     } cases[] = {
-        {"a|b|c", "b", true},      {"A|Bob|c", "bob", true},  {"a b|c", "b", true},
-        {"|x||y |", "Y", true},    {"ab|c", "a", false},      {"a|b", "", false},
-        {"", "a", false},          {"alice", "ali", false},
+        {"a|b|c", "b", true},   {"A|Bob|c", "bob", true}, {"a b|c", "b", true},
+        {"|x||y |", "Y", true}, {"ab|c", "a", false},     {"a|b", "", false},
+        {"", "a", false},       {"alice", "ali", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsInBarList(c.List, c.Id), c.Expected) << c.List.toStdString() << " / " << c.Id.toStdString();
+        EXPECT_EQ(IsInBarList(c.List, c.Id), c.Expected)
+            << c.List.toStdString() << " / " << c.Id.toStdString();
 }
 
 TEST(HasModuleTest, EntriesSplitAtCommasAndBlanks) {
@@ -29,12 +31,13 @@ TEST(HasModuleTest, EntriesSplitAtCommasAndBlanks) {
         QString Item, List;
         bool Expected;
     } cases[] = {
-        {"M1", "m1,m2", true},     {"m2", "M1, M2", true},  {"cu", "ag au\tcu", true},
-        {"m", "m1,m2", false},     {"", "a,,b", false},     {"x", "", false},
+        {"M1", "m1,m2", true}, {"m2", "M1, M2", true}, {"cu", "ag au\tcu", true},
+        {"m", "m1,m2", false}, {"", "a,,b", false},    {"x", "", false},
         {"a b", "a,b", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HasModule(c.Item, c.List), c.Expected) << c.Item.toStdString() << " / " << c.List.toStdString();
+        EXPECT_EQ(HasModule(c.Item, c.List), c.Expected)
+            << c.Item.toStdString() << " / " << c.List.toStdString();
 }
 
 TEST(GetWeekNameTest, WeekdayOfTodayPlusOffset) {
@@ -45,9 +48,9 @@ TEST(GetWeekNameTest, WeekdayOfTodayPlusOffset) {
         int Offset;
         QString Expected;
     } cases[] = {
-        {sunday, 0, "星期日"},   {sunday, 1, "星期一"},   {sunday, 2, "星期二"},
-        {sunday, 3, "星期三"},   {sunday, 4, "星期四"},   {sunday, 5, "星期五"},
-        {sunday, 6, "星期六"},   {sunday, 7, "星期日"},   {sunday, -1, "星期六"},
+        {sunday, 0, "星期日"},   {sunday, 1, "星期一"},     {sunday, 2, "星期二"},
+        {sunday, 3, "星期三"},   {sunday, 4, "星期四"},     {sunday, 5, "星期五"},
+        {sunday, 6, "星期六"},   {sunday, 7, "星期日"},     {sunday, -1, "星期六"},
         {saturday, 1, "星期日"}, {saturday, -13, "星期日"},
     };
     for (const auto& c : cases)
@@ -71,7 +74,8 @@ TEST(GetFileSizeTest, SizeOrZero) {
 }
 
 TEST(NewGuidStringTest, RegistryFormAndNew) {
-    const QRegularExpression form("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$");
+    const QRegularExpression form(
+        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$");
     const QString a = NewGuidString();
     const QString b = NewGuidString();
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
@@ -100,12 +104,15 @@ TEST(ListFilesTest, ByExtensionIgnoringCaseAndEverything) {
     EXPECT_EQ(ListFiles(dir.filePath("missing"), ".*"), "");
 }
 
+// ctest runs every case in its own process at the same time as the others, so
+// each case starts a sleeper under a name no other test uses; otherwise one
+// case's KillProcessByName would end another case's sleeper.
 class KillProcessByNameTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void StartSleeper(const QString& name) {
         const QString sleep = QStandardPaths::findExecutable("sleep");
         ASSERT_FALSE(sleep.isEmpty());
-        FExe = FDir.filePath("LumoraSleeper");
+        FExe = FDir.filePath(name);
         ASSERT_TRUE(QFile::copy(sleep, FExe));
         QFile::setPermissions(FExe, QFile::ReadOwner | QFile::ExeOwner);
         FProcess.start(FExe, {"60"});
@@ -123,24 +130,42 @@ protected:
 };
 
 TEST_F(KillProcessByNameTest, OtherNamesLeaveItRunning) {
-    for (const QString name : {"LumoraSleep", "Sleeper", "LumoraSleeper.ex", "", "/LumoraSleeper"})
+    ASSERT_NO_FATAL_FAILURE(StartSleeper("LumoraSleeperOther"));
+    for (const QString name : {"LumoraSleeperOthe", "SleeperOther", "LumoraSleeperOther.ex", "",
+                               "/LumoraSleeperOther", "LumoraSleeperOtherX.exe"})
         EXPECT_EQ(KillProcessByName(name), 0) << name.toStdString();
     EXPECT_FALSE(FProcess.waitForFinished(200));
 }
 
+struct NameCase {
+    const char* Executable; // unique among all tests
+    const char* Asked;      // the name given to KillProcessByName; "<path>" for the full path
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.Executable << " as " << c.Asked;
+}
+
 class KillProcessByNameMatchTest : public KillProcessByNameTest,
-                                   public testing::WithParamInterface<QString> {};
+                                   public testing::WithParamInterface<NameCase> {};
 
 TEST_P(KillProcessByNameMatchTest, EndsTheProcess) {
-    const QString name = GetParam() == "<path>" ? FExe : GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartSleeper(GetParam().Executable));
+    const QString asked = QString(GetParam().Asked);
+    const QString name = asked == "<path>" ? FExe : asked;
     EXPECT_EQ(KillProcessByName(name), 1);
     ASSERT_TRUE(FProcess.waitForFinished(5000));
     EXPECT_EQ(FProcess.exitStatus(), QProcess::CrashExit); // ended by a signal
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, KillProcessByNameMatchTest,
-                         testing::Values(QString("LumoraSleeper"), QString("lumorasleeper"),
-                                         QString("LumoraSleeper.exe"), QString("LUMORASLEEPER.EXE"),
-                                         QString("<path>")));
+                         testing::Values(NameCase{"LumoraSleeperSame", "LumoraSleeperSame"},
+                                         NameCase{"LumoraSleeperLower", "lumorasleeperlower"},
+                                         NameCase{"LumoraSleeperExe", "LumoraSleeperExe.exe"},
+                                         NameCase{"LumoraSleeperUpper", "LUMORASLEEPERUPPER.EXE"},
+                                         NameCase{"LumoraSleeperPath", "<path>"}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.Executable);
+                         });
 
 } // namespace
