@@ -93,7 +93,8 @@ void TZelAppClient::SendData(const QString& AData) {
 }
 
 bool TZelAppClient::HasPendingFrames() const {
-    return !FHeldFrames.empty() || FZelClient->PendingSendCount() > 0;
+    return !FHeldFrames.empty() || FZelClient->PendingSendCount() > 0 ||
+           FZelClient->UnsentBytes() > 0;
 }
 
 void TZelAppClient::Deliver(const QString& frame) {

@@ -58,7 +58,8 @@ public:
     void DisConnect();
     void Connect(); // signs on to the room service; does not touch the socket
     void SendData(const QString& AData);
-    // Frames are still waiting to leave (delayed, paced or not connected).
+    // Frames are still waiting to leave (delayed, paced, not connected, or
+    // still in the socket's buffer).
     bool HasPendingFrames() const;
 
     // Room commands.

@@ -50,6 +50,10 @@ void TZelClient::DropSocket() {
     }
 }
 
+qint64 TZelClient::UnsentBytes() const {
+    return FSocketClient ? FSocketClient->bytesToWrite() : 0;
+}
+
 void TZelClient::FreeSocket() {
     DropSocket();
     FSendDataList.clear();

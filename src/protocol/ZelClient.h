@@ -54,6 +54,8 @@ public:
 
     // For diagnostics and tests.
     int PendingSendCount() const { return static_cast<int>(FSendDataList.size()); }
+    // Bytes of frames already taken from the queue that the socket still holds.
+    qint64 UnsentBytes() const;
     const TFrameSplitter& Splitter() const { return FSplitter; }
 
     // Raised with false on a socket error (refused, unreachable, timed out...).

@@ -29,7 +29,7 @@ QString DataOf(const QByteArray& frame) {
 }
 
 // lumora-cli run against a loopback peer that plays the server.
-struct TCliFixture : ::testing::Test {
+struct TCliRun {
     TLoopbackPeer peer;
     QProcess cli;
     QByteArray out;
@@ -70,6 +70,8 @@ struct TCliFixture : ::testing::Test {
         return events;
     }
 };
+
+struct TCliFixture : ::testing::Test, TCliRun {};
 
 } // namespace
 
@@ -127,10 +129,34 @@ TEST_F(TCliFixture, LogsInSendsCommandsPrintsEventsAndRejectsBadLines) {
     EXPECT_FALSE(out.contains("FTP-SECRET") || err.contains("FTP-SECRET"));
 }
 
+TEST_F(TCliFixture, RefusedLoginLetsTheQueuedContactListRequestLeaveFirst) {
+    // The client object sends 10021 after every login answer, whatever its
+    // errorid; the program must not end before that frame is on the wire.
+    for (const int errorid : {5, 1, 6}) {
+        TCliRun run;
+        run.Start();
+        run.AnswerLogin(errorid);
+        ASSERT_TRUE(WaitUntil([&] { return run.cli.state() == QProcess::NotRunning; }, 10000))
+            << errorid;
+        EXPECT_EQ(run.cli.exitCode(), 4) << errorid;
+        ASSERT_TRUE(WaitUntil([&] { return run.peer.Frames().size() >= 2; }, 2000)) << errorid;
+        EXPECT_EQ(ProtocolOf(run.peer.Frames()[1]), 10021) << errorid;
+        EXPECT_EQ(DataOf(run.peer.Frames()[1]), QStringLiteral(R"({"userid":"u1"})"));
+    }
+}
+
+TEST_F(TCliFixture, RefusedLoginFollowedByAClosedLinkStillSaysRefused) {
+    Start();
+    AnswerLogin(5);
+    peer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return cli.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(cli.exitCode(), 4);
+}
+
 TEST_F(TCliFixture, RefusedLoginAndLostConnectionHaveTheirExitCodes) {
     Start();
     AnswerLogin(5);
-    ASSERT_TRUE(cli.waitForFinished(10000));
+    ASSERT_TRUE(WaitUntil([&] { return cli.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(cli.exitCode(), 4);
 
     TLoopbackPeer second;

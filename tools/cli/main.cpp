@@ -6,11 +6,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
 #include <ZelAppClient.h>
 #include <cstdio>
+#include <functional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@ enum TExitCode {
     ExitConnectionLost = 3,
     ExitLoginRefused = 4,
 };
+
+// A refused login leaves only the contact-list request behind.
+constexpr qint64 RefusedDrainLimitMs = 3000;
 
 // Reads a password from the terminal without echoing it.
 QString PromptPassword() {
@@ -132,18 +137,35 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lumora-cli: line %d: %s\n", lineNumber,
                          problem.toUtf8().constData());
     });
+    // Frames the client object queued (the 10021 after every login answer, the
+    // commands just read) must leave before the program ends, or the server
+    // never sees them. A lost link drops them and ends the program anyway.
     QTimer drain;
+    drain.setInterval(20);
+    QElapsedTimer drainClock;
+    qint64 drainLimitMs = 0;
+    std::function<void()> afterDrain;
+    QObject::connect(&drain, &QTimer::timeout, &app, [&] {
+        if (client.HasPendingFrames() && (drainLimitMs <= 0 || drainClock.elapsed() < drainLimitMs))
+            return;
+        drain.stop();
+        afterDrain();
+    });
+    // limitMs <= 0: as long as frames are waiting (the pump sends ten a second).
+    auto drainThen = [&](qint64 limitMs, std::function<void()> then) {
+        if (drain.isActive())
+            return;
+        drainLimitMs = limitMs;
+        afterDrain = std::move(then);
+        drainClock.start();
+        drain.start();
+    };
     QObject::connect(&input, &TStdinLineReader::Finished, &app, [&] {
-        // Let every queued frame leave, then keep listening a little for answers.
-        drain.setInterval(20);
-        QObject::connect(&drain, &QTimer::timeout, &app, [&] {
-            if (client.HasPendingFrames())
-                return;
-            drain.stop();
+        // Then keep listening a little for answers.
+        drainThen(0, [&] {
             QTimer::singleShot(parser.value(QStringLiteral("linger")).toInt(), &app,
                                [&] { finish(ExitEndOfInput); });
         });
-        drain.start();
     });
 
     QTimer loginTimeout;
@@ -153,14 +175,17 @@ int main(int argc, char** argv) {
                      parser.value(QStringLiteral("host")).toUtf8().constData(), port);
         finish(ExitConnectionLost);
     });
+    bool refused = false;
     events.AfterLogin = [&](int errorid) {
         loginTimeout.stop();
-        if (errorid != 0)
-            finish(ExitLoginRefused);
+        refused = errorid != 0;
+        if (refused)
+            drainThen(RefusedDrainLimitMs, [&] { finish(ExitLoginRefused); });
         else
             input.Start();
     };
-    events.AfterConnectionLost = [&] { finish(ExitConnectionLost); };
+    // A server that closes the link after refusing the login still refused it.
+    events.AfterConnectionLost = [&] { finish(refused ? ExitLoginRefused : ExitConnectionLost); };
     loginTimeout.start(parser.value(QStringLiteral("timeout")).toInt() * 1000);
     client.Login();
     app.exec();
