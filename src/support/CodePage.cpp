@@ -143,7 +143,25 @@ QString TCodePage::Decode(QByteArrayView bytes) {
     QString text = FDecoder.decode(closed);
     if (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
+    if (!IsPlainUtf8(FName))
+        ReplacePlaceholders(text);
     return text;
+}
+
+void TCodePage::ReplacePlaceholders(QString& text) {
+    // Bytes the code page gives no character (0xFF, the unassigned and
+    // user-defined codes of GBK) come out of the converter as private-use
+    // characters, as on Windows. No font draws them, so the text seemed to
+    // lose them; they are invalid here and read as U+FFFD, one per sequence.
+    QChar* c = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0xE000 || u > 0xF8FF)
+            continue;
+        if (!c)
+            c = text.data(); // detach only when there is something to replace
+        c[i] = QChar::ReplacementCharacter;
+    }
 }
 
 QString TCodePage::SystemName() {

@@ -8,8 +8,9 @@
 // Converts between the client's Unicode text and the code page used on the
 // wire and in the option files (the service's installations use GBK).
 // Characters the code page lacks are written as '?'; byte sequences that are
-// not valid in the code page read as U+FFFD. An instance keeps converter state
-// and is meant for one thread.
+// not valid in the code page (bytes it assigns no character, including the
+// codes the converter would give a private-use character) read as U+FFFD, one
+// per sequence. An instance keeps converter state and is meant for one thread.
 class TCodePage {
 public:
     explicit TCodePage(const QString& name = SystemName());
@@ -30,6 +31,7 @@ private:
     struct TEncodeTable;
     static const TEncodeTable* TableFor(const QString& name, QStringEncoder& encoder);
     bool EncodeByTable(QStringView text, QByteArray& out) const;
+    static void ReplacePlaceholders(QString& text);
 
     const TEncodeTable* FTable = nullptr; // built on the first non-ASCII text
     bool FTableTried = false;

@@ -306,3 +306,31 @@ TEST_F(TAppClientFixture, FindFriendInfoByIDReturnsTheLastMatch) {
     client->ClearFriendList();
     EXPECT_EQ(client->FriendCount(), 0);
 }
+
+// Bytes GBK gives no character, inside a string of a received message, read
+// as U+FFFD each, through the socket, the frame splitter, the code page, the
+// envelope and the message object; the text around them is kept whole.
+TEST_F(TAppClientFixture, InvalidCodePageBytesInAReceivedStringReadAsReplacementCharacters) {
+    QStringList contents;
+    client->OnRecMes = [&](TZelAppClient*, const TMessageItem& m) { contents << m.Content; };
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return peer.HasClient() && !peer.Frames().isEmpty(); }));
+    const QString bad(QChar::ReplacementCharacter);
+    const std::pair<QByteArray, QString> cases[] = {
+        {"g\xFF\xFE\x81", "g" + bad + bad},
+        {"\xFF", bad},
+        {"\xD6\xD0\xFF\xCE\xC4", QStringLiteral("中") + bad + QStringLiteral("文")},
+        {"a\x81\x7F", "a" + bad + QChar(0x7F)},
+    };
+    for (const auto& [inner, expected] : cases) {
+        // The message object as a server writes it, its quotes escaped once
+        // more inside the envelope; the raw bytes sit just before a quote.
+        peer.SendFrame(
+            QByteArrayLiteral(R"({"protocol":10006,"data":"{\"roomid\":7,\"content\":\")") + inner +
+            QByteArrayLiteral(R"(\",\"fromuser\":\"w\"}","version":27})"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return contents.size() == std::size(cases); }));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(contents[static_cast<qsizetype>(i)], cases[i].second)
+            << cases[i].first.toHex().toStdString();
+}

@@ -79,13 +79,27 @@ TEST(CodePageTest, InvalidBytesDecodeToReplacementCharacter) {
     EXPECT_EQ(gbk.Decode("\xD6\xD0"), QStringLiteral("中"));
 }
 
-// Windows' code page 936 has single-byte 0x80 (the euro sign) and 0xFF (a
-// private-use character); the converter matches Windows, which the service's
-// other clients run on.
-TEST(CodePageTest, SingleHighBytesDecodeLikeWindows) {
+// Windows' code page 936 has single-byte 0x80 (the euro sign). Bytes and
+// codes it assigns no character (0xFF, GBK's unassigned and user-defined
+// codes) come out of the converter as private-use characters that no font
+// draws, so a text seemed to lose them: they read as U+FFFD, one for each.
+TEST(CodePageTest, SingleHighBytesAndPlaceholdersDecode) {
     TCodePage gbk(QStringLiteral("GBK"));
-    EXPECT_EQ(gbk.Decode("\x80"), QString(QChar(0x20AC)));
-    EXPECT_EQ(gbk.Decode("\xFF"), QString(QChar(0xF8F5)));
+    const QString bad(QChar::ReplacementCharacter);
+    const std::pair<QByteArray, QString> cases[] = {
+        {"\x80", QString(QChar(0x20AC))},
+        {"\xFF", bad},
+        {"g\xFF\xFE\x81", "g" + bad + bad}, // 0xFE81: no character in GBK
+        {"\xAA\xA1x", bad + "x"},           // a user-defined code
+        {"\xD6\xD0\xFF\xD6\xD0", QStringLiteral("中") + bad + QStringLiteral("中")},
+    };
+    for (const auto& [bytes, text] : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(gbk.Decode(bytes), text);
+    }
+    // In UTF-8 a private-use character is a character like any other.
+    TCodePage utf8(QStringLiteral("UTF-8"));
+    EXPECT_EQ(utf8.Decode("\xEE\xA1\x85"), QString(QChar(0xE845)));
 }
 
 TEST(CodePageTest, UnknownNamesFallBackToGbk) {
