@@ -31,8 +31,7 @@ void TCentralServer::SetLimits(const TSessionLimits& limits) {
 }
 
 bool TCentralServer::OpenStore(const QString& fileName, QString* error) {
-    return FStore.Open(fileName, error) &&
-           FStore.Load(FDirectory, FFileShare.Files(), error);
+    return FStore.Open(fileName, error) && FStore.Load(FDirectory, FFileShare.Files(), error);
 }
 
 bool TCentralServer::Listen(const QHostAddress& address, quint16 port) {

@@ -10,8 +10,8 @@
 #include "RoomService.h"
 #include "Router.h"
 #include "ServerContext.h"
-#include "SessionLimits.h"
 #include "ServerStore.h"
+#include "SessionLimits.h"
 #include "SmsGateway.h"
 
 #include <JsonObject.h>

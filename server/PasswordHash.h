@@ -17,5 +17,7 @@ public:
     // Spends the time of one verification, for unknown user IDs, so the
     // answer's timing does not tell which IDs exist.
     static void Waste(const QString& password);
-    static bool IsHash(const QString& text) { return text.startsWith(QLatin1String("pbkdf2-sha256$")); }
+    static bool IsHash(const QString& text) {
+        return text.startsWith(QLatin1String("pbkdf2-sha256$"));
+    }
 };

@@ -7,7 +7,6 @@
 #include "ServerRoom.h"
 #include "UserAccount.h"
 
-#include <RoomItem.h>
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <RoomItem.h>
 
 namespace {
 
@@ -58,19 +58,20 @@ QString S(const QJsonObject& o, const char* key) {
 // Service settings kept as rows of srv_setting; the notices have a table
 // of their own.
 const QStringList SettingNames = {
-    QStringLiteral("Quotation"),       QStringLiteral("Research"),
-    QStringLiteral("Knowledge"),       QStringLiteral("Activities"),
-    QStringLiteral("ftphost"),         QStringLiteral("ftpport"),
-    QStringLiteral("ftpuser"),         QStringLiteral("ftppwd"),
-    QStringLiteral("ftprootdir"),      QStringLiteral("imagewebroot"),
-    QStringLiteral("filewebroot"),     QStringLiteral("friendlistwebroot"),
-    QStringLiteral("systemappkey"),    QStringLiteral("systemappsecret"),
+    QStringLiteral("Quotation"),         QStringLiteral("Research"),
+    QStringLiteral("Knowledge"),         QStringLiteral("Activities"),
+    QStringLiteral("ftphost"),           QStringLiteral("ftpport"),
+    QStringLiteral("ftpuser"),           QStringLiteral("ftppwd"),
+    QStringLiteral("ftprootdir"),        QStringLiteral("imagewebroot"),
+    QStringLiteral("filewebroot"),       QStringLiteral("friendlistwebroot"),
+    QStringLiteral("systemappkey"),      QStringLiteral("systemappsecret"),
     QStringLiteral("systemoauth_token"), QStringLiteral("systemoauth_token_secret")};
 
 } // namespace
 
 TServerStore::TServerStore()
-    : FConnection(QStringLiteral("lumora-server-store-%1").arg(LastConnection.fetchAndAddRelaxed(1))) {}
+    : FConnection(
+          QStringLiteral("lumora-server-store-%1").arg(LastConnection.fetchAndAddRelaxed(1))) {}
 
 TServerStore::~TServerStore() {
     Close();
@@ -94,21 +95,24 @@ void TServerStore::Close() {
 bool TServerStore::Open(const QString& fileName, QString* error) {
     Close();
     if (!QFileInfo::exists(fileName))
-        return Fail(error, QStringLiteral("no database %1 (make one with --init-demo)").arg(fileName));
+        return Fail(error,
+                    QStringLiteral("no database %1 (make one with --init-demo)").arg(fileName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
     db.setDatabaseName(fileName);
     if (!db.open())
-        return Fail(error, QStringLiteral("cannot open %1: %2").arg(fileName, db.lastError().text()));
+        return Fail(error,
+                    QStringLiteral("cannot open %1: %2").arg(fileName, db.lastError().text()));
     FOpen = true;
     // Each change is written at once; WAL keeps that cheap and safe.
     Exec(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
-    for (const char* table : {"t_operator", "t_dept", "t_userrel", "T_ChatRoom", "srv_room",
-                              "srv_notice", "srv_sharedfile", "srv_roomhistory", "srv_token",
-                              "srv_setting"}) {
+    for (const char* table :
+         {"t_operator", "t_dept", "t_userrel", "T_ChatRoom", "srv_room", "srv_notice",
+          "srv_sharedfile", "srv_roomhistory", "srv_token", "srv_setting"}) {
         if (!db.tables().contains(QLatin1String(table), Qt::CaseInsensitive)) {
             Close();
-            return Fail(error, QStringLiteral("%1 lacks the table %2").arg(fileName, QLatin1String(table)));
+            return Fail(
+                error, QStringLiteral("%1 lacks the table %2").arg(fileName, QLatin1String(table)));
         }
     }
     return true;
@@ -195,9 +199,9 @@ bool TServerStore::Import(const QByteArray& json, QString* error) {
         return false;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
 
-    for (const auto& [id, name] : {std::pair{1, "客户"}, std::pair{2, "专家"},
-                                   std::pair{3, "部门管理员"}, std::pair{4, "CTA-IB"},
-                                   std::pair{99, "超级管理员"}}) {
+    for (const auto& [id, name] :
+         {std::pair{1, "客户"}, std::pair{2, "专家"}, std::pair{3, "部门管理员"},
+          std::pair{4, "CTA-IB"}, std::pair{99, "超级管理员"}}) {
         if (!Exec(QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (?, ?)"),
                   {id, QString::fromUtf8(name)}, error))
             return false;
@@ -213,7 +217,8 @@ bool TServerStore::Import(const QByteArray& json, QString* error) {
         deptNames.insert(id.toLower(), id);
         if (!Exec(QStringLiteral("INSERT INTO t_dept (DeptID, DeptName, DeptEnumModule, SmsNum) "
                                  "VALUES (?, ?, ?, ?)"),
-                  {id, S(d, "deptname"), S(d, "enummodule"), d.value(QLatin1String("smsnum")).toInt()},
+                  {id, S(d, "deptname"), S(d, "enummodule"),
+                   d.value(QLatin1String("smsnum")).toInt()},
                   error))
             return false;
     }
@@ -225,16 +230,17 @@ bool TServerStore::Import(const QByteArray& json, QString* error) {
                       {user->Deptid, user->DeptName}, error))
                 return false;
         }
-        const QString hash = user->PasswordHash.isEmpty() ? TPasswordHash::Make(user->Password)
-                                                          : user->PasswordHash;
-        if (!Exec(QStringLiteral(
-                      "INSERT INTO t_operator (OperID, OperName, OperSex, Type, EnumModule, DeptID, "
-                      "Mobile1, UseFlag, IBTeach, SmsNum, RegDate, UpOperID, password) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {user->UserId, user->NickName, user->Sex, user->UserType, user->EnumModule,
-                   user->Deptid, user->PhoneNum, user->Disabled ? 0 : 1, user->IBTeach ? 1 : 0,
-                   user->PhoneMesCount, now, user->UpOperId, hash},
-                  error))
+        const QString hash =
+            user->PasswordHash.isEmpty() ? TPasswordHash::Make(user->Password) : user->PasswordHash;
+        if (!Exec(
+                QStringLiteral(
+                    "INSERT INTO t_operator (OperID, OperName, OperSex, Type, EnumModule, DeptID, "
+                    "Mobile1, UseFlag, IBTeach, SmsNum, RegDate, UpOperID, password) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {user->UserId, user->NickName, user->Sex, user->UserType, user->EnumModule,
+                 user->Deptid, user->PhoneNum, user->Disabled ? 0 : 1, user->IBTeach ? 1 : 0,
+                 user->PhoneMesCount, now, user->UpOperId, hash},
+                error))
             return false;
     }
 
@@ -252,8 +258,9 @@ bool TServerStore::Import(const QByteArray& json, QString* error) {
             relations[{check.FindUser(expertKey)->UserId, user->UserId}] = true;
     }
     for (auto it = relations.begin(); it != relations.end(); ++it) {
-        if (!Exec(QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES (?, ?, ?)"),
-                  {it.key().first, it.key().second, it.value() ? 1 : 0}, error))
+        if (!Exec(
+                QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES (?, ?, ?)"),
+                {it.key().first, it.key().second, it.value() ? 1 : 0}, error))
             return false;
     }
 
@@ -275,16 +282,18 @@ bool TServerStore::Import(const QByteArray& json, QString* error) {
     for (const QString& name : SettingNames) {
         const QJsonValue value = service.value(name);
         const QString text = value.isDouble() ? QString::number(value.toInt()) : value.toString();
-        if (!Exec(QStringLiteral("INSERT INTO srv_setting (Name, Value) VALUES (?, ?)"), {name, text},
-                  error))
+        if (!Exec(QStringLiteral("INSERT INTO srv_setting (Name, Value) VALUES (?, ?)"),
+                  {name, text}, error))
             return false;
     }
-    if (!Exec(QStringLiteral("INSERT INTO srv_notice (Scope, DeptID, Content) VALUES ('system', '', ?)"),
+    if (!Exec(QStringLiteral(
+                  "INSERT INTO srv_notice (Scope, DeptID, Content) VALUES ('system', '', ?)"),
               {S(service, "systemnotice")}, error))
         return false;
     const QJsonObject deptNotices = service.value(QLatin1String("deptnotices")).toObject();
     for (auto it = deptNotices.begin(); it != deptNotices.end(); ++it) {
-        if (!Exec(QStringLiteral("INSERT INTO srv_notice (Scope, DeptID, Content) VALUES ('dept', ?, ?)"),
+        if (!Exec(QStringLiteral(
+                      "INSERT INTO srv_notice (Scope, DeptID, Content) VALUES ('dept', ?, ?)"),
                   {it.key(), it.value().toString()}, error))
             return false;
     }
@@ -415,7 +424,8 @@ bool TServerStore::Load(TDirectory& directory, TFileShareList& files, QString* e
 
 bool TServerStore::LoadHistory(TDirectory& directory, QString* error) const {
     QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    if (!q.exec(QStringLiteral("SELECT RoomID, Protocol, Body FROM srv_roomhistory ORDER BY HistID")))
+    if (!q.exec(
+            QStringLiteral("SELECT RoomID, Protocol, Body FROM srv_roomhistory ORDER BY HistID")))
         return Fail(error, q.lastError().text());
     while (q.next()) {
         if (TServerRoom* room = directory.FindRoom(q.value(0).toInt()))
@@ -426,8 +436,9 @@ bool TServerStore::LoadHistory(TDirectory& directory, QString* error) const {
 
 bool TServerStore::LoadFiles(TFileShareList& files, QString* error) const {
     QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    if (!q.exec(QStringLiteral("SELECT FileID, OperID, FileName, FileSize, SaveName, FileDate, Pwd, "
-                               "Mark, IsOk FROM srv_sharedfile ORDER BY FileID")))
+    if (!q.exec(
+            QStringLiteral("SELECT FileID, OperID, FileName, FileSize, SaveName, FileDate, Pwd, "
+                           "Mark, IsOk FROM srv_sharedfile ORDER BY FileID")))
         return Fail(error, q.lastError().text());
     while (q.next()) {
         TSharedFile file;
@@ -477,8 +488,9 @@ void TServerStore::DeleteRoom(int roomId) {
 }
 
 void TServerStore::AddHistory(int roomId, int protocol, const QString& text) {
-    if (!Exec(QStringLiteral("INSERT INTO srv_roomhistory (RoomID, Protocol, Body) VALUES (?, ?, ?)"),
-              {roomId, protocol, text}))
+    if (!Exec(
+            QStringLiteral("INSERT INTO srv_roomhistory (RoomID, Protocol, Body) VALUES (?, ?, ?)"),
+            {roomId, protocol, text}))
         return;
     // Only the newest entries are replayed; the rest go.
     Exec(QStringLiteral("DELETE FROM srv_roomhistory WHERE RoomID = ? AND HistID NOT IN "

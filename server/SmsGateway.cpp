@@ -19,7 +19,8 @@ bool TSmsGateway::Send(const QString& senderId, const QStringList& numbers, cons
     if (!FLogFile.isEmpty()) {
         QFile log(FLogFile);
         if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            qCWarning(lcServer).noquote() << "SMS log" << FLogFile << "not writable:" << log.errorString();
+            qCWarning(lcServer).noquote()
+                << "SMS log" << FLogFile << "not writable:" << log.errorString();
             return false;
         }
         const QString line = Flat(when) + QLatin1Char('\t') + Flat(senderId) + QLatin1Char('\t') +

@@ -8,7 +8,7 @@
 // subscriptions, microblog token). With a database, the server writes the
 // changes back through TServerStore.
 struct TUserAccount {
-    QString UserId; // as written in the data file; compared case-insensitively
+    QString UserId;       // as written in the data file; compared case-insensitively
     QString Password;     // in the clear (a data file), or empty when hashed
     QString PasswordHash; // as the database keeps it (see TPasswordHash)
     QString NickName;

@@ -25,9 +25,12 @@ QMap<QString, QString> CommandLineSettings(const TServerOptions& options) {
     if (options.FtpPort > 0)
         settings.insert(QStringLiteral("ftpport"), QString::number(options.FtpPort));
     if (!options.WebRoot.isEmpty()) {
-        settings.insert(QStringLiteral("imagewebroot"), options.WebRoot + QStringLiteral("Images/"));
-        settings.insert(QStringLiteral("filewebroot"), options.WebRoot + QStringLiteral("ShareFiles/"));
-        settings.insert(QStringLiteral("friendlistwebroot"), options.WebRoot + QStringLiteral("Heads/"));
+        settings.insert(QStringLiteral("imagewebroot"),
+                        options.WebRoot + QStringLiteral("Images/"));
+        settings.insert(QStringLiteral("filewebroot"),
+                        options.WebRoot + QStringLiteral("ShareFiles/"));
+        settings.insert(QStringLiteral("friendlistwebroot"),
+                        options.WebRoot + QStringLiteral("Heads/"));
     }
     return settings;
 }
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
     if (!options.InitDemo.isEmpty()) {
         QFile data(usersFile);
         if (!data.open(QIODevice::ReadOnly)) {
-            qCCritical(lcServer).noquote() << "cannot read" << usersFile << ":" << data.errorString();
+            qCCritical(lcServer).noquote()
+                << "cannot read" << usersFile << ":" << data.errorString();
             return 1;
         }
         const QString sqlDir =
@@ -110,8 +114,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!address.isLoopback())
-        qCWarning(lcServer).noquote() << "listening beyond this machine: the accounts of"
-                                      << source << "are reachable from the network";
+        qCWarning(lcServer).noquote() << "listening beyond this machine: the accounts of" << source
+                                      << "are reachable from the network";
     qCInfo(lcServer).noquote()
         << QStringLiteral("listening on %1:%2 with %3 users and %4 rooms from %5, code page %6")
                .arg(server.Address().toString())
