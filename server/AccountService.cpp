@@ -14,15 +14,28 @@
 
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThread>
+#include <memory>
 
 namespace {
 constexpr int MaxReasonLength = 500;
 constexpr int MaxTokenLength = 500;
+constexpr qint64 FailureWindowMs = 60 * 1000;
+// Hashing threads: enough to keep logins flowing, never every core, so the
+// event loop's thread keeps one.
+int HashThreads() {
+    return qBound(1, QThread::idealThreadCount() - 1, 4);
+}
 } // namespace
 
 TAccountService::TAccountService(TServerContext& context, TRouter& router, TRoomService& rooms,
                                  const TSessionLimits& limits)
-    : FContext(context), FRooms(rooms), FLimits(limits) {
+    : FContext(context), FRooms(rooms), FLimits(limits),
+      FThrottle(limits.MaxFailedLoginsPerAddress, FailureWindowMs) {
+    FClock.start();
+    FHashPool.setMaxThreadCount(HashThreads());
     using A = TRouter::TAccess;
     auto bind = [this](void (TAccountService::*handler)(TServerSession&, const TJsonObject&)) {
         return [this, handler](TServerSession& s, const TJsonObject& m) { (this->*handler)(s, m); };
@@ -38,11 +51,54 @@ TAccountService::TAccountService(TServerContext& context, TRouter& router, TRoom
 
 // --- login and logout -------------------------------------------------------
 
+void TAccountService::SetLimits(const TSessionLimits& limits) {
+    FLimits = limits;
+    FThrottle.SetLimit(limits.MaxFailedLoginsPerAddress);
+}
+
 void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
     const QString userId = m.S("userid").trimmed();
+    const QString password = m.S("userpwd");
+    if (FThrottle.IsBlocked(session.PeerAddress(), FClock.elapsed())) {
+        TJsonWriter answer;
+        answer.AddInt("errorid", ServerError);
+        session.Send(PN_Login, answer);
+        qCInfo(lcServer).noquote() << session.Describe() << "login refused for" << LogText(userId)
+                                   << ": too many failed logins from" << session.PeerAddress();
+        if (++session.FailedLogins >= FLimits.MaxFailedLogins)
+            session.Close(QStringLiteral("too many failed logins"));
+        return;
+    }
+    // The check runs on the pool; the answer comes back to the event loop
+    // through a watcher the session owns, so a connection that is gone by
+    // then is simply not answered.
+    session.Suspend();
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(&session);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, &session,
+                     [this, &session, watcher, userId, password] {
+                         const bool matches = watcher->future().result();
+                         watcher->deleteLater();
+                         FinishLogin(session, userId, password, matches);
+                     });
+    watcher->setFuture(promise->future());
+    const TDirectory::TStoredSecret secret = FContext.Directory().SecretOf(userId);
+    FHashPool.start([promise, secret, password] {
+        promise->start();
+        promise->addResult(TDirectory::CheckSecret(secret, password));
+        promise->finish();
+    });
+}
+
+void TAccountService::FinishLogin(TServerSession& session, const QString& userId,
+                                  const QString& password, bool matches) {
+    session.Resume();
+    if (session.IsClosing())
+        return;
     TUserAccount* user = nullptr;
-    switch (FContext.Directory().Authenticate(userId, m.S("userpwd"), &user)) {
+    switch (FContext.Directory().Admit(userId, matches, &user)) {
     case TDirectory::TLoginCheck::WrongUserOrPassword:
+        FThrottle.Failed(session.PeerAddress(), FClock.elapsed());
         RefuseLogin(session, userId, WrongUserOrPassword);
         return;
     case TDirectory::TLoginCheck::Barred:
@@ -76,7 +132,7 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
     session.FailedLogins = 0;
     // A password the CRM wrote as plain text is hashed once it is known good.
     if (user->PasswordHash.isEmpty() && FContext.Store().IsOpen()) {
-        user->PasswordHash = TPasswordHash::Make(m.S("userpwd"));
+        user->PasswordHash = TPasswordHash::Make(password);
         user->Password.clear();
         FContext.Store().SavePasswordHash(*user);
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "LoginThrottle.h"
 #include "SessionLimits.h"
 
 #include <JsonObject.h>
+#include <QElapsedTimer>
 #include <QString>
+#include <QThreadPool>
 
 class TJsonWriter;
 class TRoomService;
@@ -20,14 +23,26 @@ struct TUserAccount;
 // older connection is told it was logged in elsewhere (10025) and closed.
 // A client that lost its link silently logs in again before the server has
 // noticed, so refusing with "already logged in" would lock its user out.
+//
+// Passwords are checked on a thread pool: a salted hash costs tens of
+// milliseconds, and a flood of wrong guesses on the event loop's thread would
+// stall every room. The connection waits, its later messages held, until the
+// answer is known; an address with too many recent failures is refused
+// without a check.
 class TAccountService {
 public:
-    enum TLoginError { LoginOk = 0, AlreadyLoggedIn = 1, WrongUserOrPassword = 5, Barred = 6 };
+    enum TLoginError {
+        LoginOk = 0,
+        AlreadyLoggedIn = 1,
+        ServerError = 2,
+        WrongUserOrPassword = 5,
+        Barred = 6
+    };
 
     TAccountService(TServerContext& context, TRouter& router, TRoomService& rooms,
                     const TSessionLimits& limits);
 
-    void SetLimits(const TSessionLimits& limits) { FLimits = limits; }
+    void SetLimits(const TSessionLimits& limits);
     // Refuse (errorid 1) instead of taking over an account that is online.
     void SetRefuseSecondLogin(bool refuse) { FRefuseSecondLogin = refuse; }
 
@@ -37,6 +52,9 @@ public:
 
 private:
     void Login(TServerSession& session, const TJsonObject& m);
+    // Back on the event loop with the password check's result.
+    void FinishLogin(TServerSession& session, const QString& userId, const QString& password,
+                     bool matches);
     void RefuseLogin(TServerSession& session, const QString& userId, TLoginError error);
     void SendLoginAnswer(TServerSession& session, const TUserAccount& user);
     void Heartbeat(TServerSession& session, const TJsonObject& m);
@@ -55,4 +73,7 @@ private:
     TRoomService& FRooms;
     TSessionLimits FLimits;
     bool FRefuseSecondLogin = false;
+    TLoginThrottle FThrottle;
+    QElapsedTimer FClock;
+    QThreadPool FHashPool;
 };

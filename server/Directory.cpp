@@ -5,11 +5,11 @@
 #include "Permissions.h"
 
 #include <QDateTime>
-#include <RoomItem.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <RoomItem.h>
 
 namespace {
 
@@ -219,17 +219,35 @@ TUserAccount* TDirectory::FindUser(const QString& userId) const {
 
 TDirectory::TLoginCheck TDirectory::Authenticate(const QString& userId, const QString& password,
                                                  TUserAccount** user) const {
+    return Admit(userId, CheckSecret(SecretOf(userId), password), user);
+}
+
+TDirectory::TStoredSecret TDirectory::SecretOf(const QString& userId) const {
+    TStoredSecret secret;
+    if (const TUserAccount* account = FindUser(userId)) {
+        secret.Exists = true;
+        secret.Hash = account->PasswordHash;
+        secret.Plain = account->Password;
+    }
+    return secret;
+}
+
+bool TDirectory::CheckSecret(const TStoredSecret& secret, const QString& password) {
+    if (!secret.Exists) {
+        TPasswordHash::Waste(password);
+        return false;
+    }
+    if (!secret.Hash.isEmpty())
+        return TPasswordHash::Verify(secret.Hash, password);
+    return TPermissions::SecretsEqual(secret.Plain, password);
+}
+
+TDirectory::TLoginCheck TDirectory::Admit(const QString& userId, bool matches,
+                                          TUserAccount** user) const {
     if (user)
         *user = nullptr;
     TUserAccount* account = FindUser(userId);
-    bool matches = false;
-    if (!account)
-        TPasswordHash::Waste(password);
-    else if (!account->PasswordHash.isEmpty())
-        matches = TPasswordHash::Verify(account->PasswordHash, password);
-    else
-        matches = TPermissions::SecretsEqual(account->Password, password);
-    if (!matches)
+    if (!matches || !account)
         return TLoginCheck::WrongUserOrPassword;
     // Only someone who knows the password learns that the account is barred.
     if (account->Disabled)

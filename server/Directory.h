@@ -33,6 +33,19 @@ public:
     TLoginCheck Authenticate(const QString& userId, const QString& password,
                              TUserAccount** user) const;
 
+    // What a password is checked against, copied so the slow check can run
+    // on another thread.
+    struct TStoredSecret {
+        bool Exists = false;
+        QString Hash;  // as TPasswordHash keeps it
+        QString Plain; // a password the CRM wrote in the clear
+    };
+    TStoredSecret SecretOf(const QString& userId) const;
+    // Thread-safe; an unknown account costs the same time as a wrong password.
+    static bool CheckSecret(const TStoredSecret& secret, const QString& password);
+    // After the check: Barred for a disabled account, else Ok.
+    TLoginCheck Admit(const QString& userId, bool matches, TUserAccount** user) const;
+
     TServerRoom* FindRoom(int roomId) const;
     // By room ID.
     std::vector<TServerRoom*> Rooms() const;

@@ -18,6 +18,27 @@
 
 namespace {
 constexpr int MaxPlayType = 3; // play, pause, resume, stop
+
+// The most a client's editors can produce: 500 typed characters (200 for an
+// instruction) become at most about twelve times as much HTML once escaped
+// and linked; a font descriptor is a short object; a picture list holds the
+// few pictures whose tags fit in the text.
+constexpr qsizetype MaxContentChars = 16 * 1024;
+constexpr qsizetype MaxFontChars = 1024;
+constexpr qsizetype MaxImgDataChars = 8 * 1024;
+constexpr qsizetype MaxHideChars = 4 * 1024;
+
+QString TooLong(const TJsonObject& m, bool withPictures, bool withHidden) {
+    if (m.S("content").size() > MaxContentChars)
+        return QStringLiteral("content");
+    if (m.S("font").size() > MaxFontChars)
+        return QStringLiteral("font");
+    if (withPictures && m.S("imgdata").size() > MaxImgDataChars)
+        return QStringLiteral("imgdata");
+    if (withHidden && m.S("hidestr").size() > MaxHideChars)
+        return QStringLiteral("hidestr");
+    return {};
+}
 } // namespace
 
 TRoomService::TRoomService(TServerContext& context, TRouter& router) : FContext(context) {
@@ -86,8 +107,8 @@ void TRoomService::EnterRoom(TServerSession& session, const TJsonObject& m) {
         .AddString("data", TWireLists::MemberListText(*room));
     session.Send(PN_RoomUsers, members);
 
-    for (const TServerRoom::THistoryEntry& entry : room->History())
-        session.SendData(entry.Protocol, TServerRoom::ReplayText(entry.Text));
+    for (const TServerRoom::THistoryEntry* entry : room->ReplayEntries())
+        session.SendData(entry->Protocol, TServerRoom::ReplayText(entry->Text));
     qCInfo(lcServer).noquote() << session.Describe() << "entered room" << room->RoomID;
 }
 
@@ -152,6 +173,10 @@ void TRoomService::RoomMessage(TServerSession& session, const TJsonObject& m) {
             QStringLiteral("room message refused: blocked in room %1").arg(room->RoomID));
         return;
     }
+    if (const QString field = TooLong(m, true, false); !field.isEmpty()) {
+        RefuseTooLong(session, *room, field);
+        return;
+    }
     const bool alone = m.B("isalone");
     const TUserAccount* target = FContext.Directory().FindUser(m.S("touser"));
     if (alone && (!target || !room->HasMember(target) || target == &user)) {
@@ -197,8 +222,11 @@ void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
     const TUserAccount& user = *session.User();
     if (!TPermissions::CanTeachInRoom(user, *room)) {
         session.LogProblem(
-            QStringLiteral("instruction refused: not the expert or an assistant of room %1")
-                .arg(room->RoomID));
+            QStringLiteral("instruction refused: not a teacher of room %1").arg(room->RoomID));
+        return;
+    }
+    if (const QString field = TooLong(m, false, true); !field.isEmpty()) {
+        RefuseTooLong(session, *room, field);
         return;
     }
     TJsonWriter order;
@@ -214,6 +242,21 @@ void TRoomService::Instruction(TServerSession& session, const TJsonObject& m) {
     FContext.SendToMembers(*room, PN_Instruction, order);
     FContext.Remember(*room, PN_Instruction, order);
     ChargeSubscribers(*room, m.S("content"));
+}
+
+void TRoomService::RefuseTooLong(TServerSession& session, const TServerRoom& room,
+                                 const QString& field) {
+    // The room message has no answer of its own: the sender is told by a
+    // system hint, and nobody else sees anything.
+    TJsonWriter hint;
+    hint.AddInt("noticetype", 99)
+        .AddInt("roomid", -1)
+        .AddString("content", QStringLiteral("您在互动区【%1】发送的内容太长，没有发出！")
+                                  .arg(room.RoomName.toHtmlEscaped()));
+    session.Send(PN_Notice, hint);
+    session.LogProblem(QStringLiteral("room %1: message refused, its \"%2\" is too long")
+                           .arg(room.RoomID)
+                           .arg(field));
 }
 
 void TRoomService::ChargeSubscribers(const TServerRoom& room, const QString& content) {

@@ -29,6 +29,7 @@ private:
     void ExitRoom(TServerSession& session, const TJsonObject& m);
     void RoomMessage(TServerSession& session, const TJsonObject& m);
     void Instruction(TServerSession& session, const TJsonObject& m);
+    void RefuseTooLong(TServerSession& session, const TServerRoom& room, const QString& field);
     void ChargeSubscribers(const TServerRoom& room, const QString& content);
     void ImageUploadEnd(TServerSession& session, const TJsonObject& m);
     void MusicPlay(TServerSession& session, const TJsonObject& m);

@@ -35,21 +35,29 @@ const QCommandLineOption
                          QStringLiteral("Connections served at once (default 1000)."),
                          QStringLiteral("count"));
 
-const QCommandLineOption DbOption(QStringLiteral("db"),
-                                  QStringLiteral("Run from this SQLite database (see --init-demo)."),
-                                  QStringLiteral("file"));
-const QCommandLineOption InitDemoOption(
-    QStringLiteral("init-demo"),
-    QStringLiteral("Make a new database from the data file (--users) and stop."),
-    QStringLiteral("file"));
+const QCommandLineOption MaxFailedPerAddressOption(
+    QStringLiteral("max-failed-logins-per-address"),
+    QStringLiteral("Failed logins from one address within a minute after which its logins are "
+                   "refused unchecked for the rest of that minute (default 20; 0: no limit)."),
+    QStringLiteral("count"));
+
+const QCommandLineOption
+    DbOption(QStringLiteral("db"),
+             QStringLiteral("Run from this SQLite database (see --init-demo)."),
+             QStringLiteral("file"));
+const QCommandLineOption
+    InitDemoOption(QStringLiteral("init-demo"),
+                   QStringLiteral("Make a new database from the data file (--users) and stop."),
+                   QStringLiteral("file"));
 const QCommandLineOption SqlDirOption(
     QStringLiteral("sql-dir"),
-    QStringLiteral("Folder of crm-schema.sql and server-schema.sql (default sql/ beside the program)."),
+    QStringLiteral(
+        "Folder of crm-schema.sql and server-schema.sql (default sql/ beside the program)."),
     QStringLiteral("folder"));
-const QCommandLineOption SmsLogOption(
-    QStringLiteral("sms-log"),
-    QStringLiteral("File where the simulated SMS gateway writes what it sends."),
-    QStringLiteral("file"));
+const QCommandLineOption
+    SmsLogOption(QStringLiteral("sms-log"),
+                 QStringLiteral("File where the simulated SMS gateway writes what it sends."),
+                 QStringLiteral("file"));
 const QCommandLineOption FtpHostOption(QStringLiteral("ftp-host"),
                                        QStringLiteral("FTP host told to clients for uploads."),
                                        QStringLiteral("address"));
@@ -72,8 +80,9 @@ void AddOptions(QCommandLineParser& parser) {
     parser.addHelpOption();
     for (const QCommandLineOption& option :
          {HostOption, PortOption, UsersOption, CodePageOption, MaxFrameOption, LoginTimeoutOption,
-          IdleTimeoutOption, MaxConnectionsOption, DbOption, InitDemoOption, SqlDirOption,
-          SmsLogOption, FtpHostOption, FtpPortOption, WebRootOption, RefuseSecondLoginOption})
+          IdleTimeoutOption, MaxConnectionsOption, MaxFailedPerAddressOption, DbOption,
+          InitDemoOption, SqlDirOption, SmsLogOption, FtpHostOption, FtpPortOption, WebRootOption,
+          RefuseSecondLoginOption})
         parser.addOption(option);
 }
 
@@ -146,6 +155,7 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     qint64 maxFrame = Limits.MaxFrameBytes;
     qint64 loginTimeout = Limits.LoginTimeoutMs / 1000;
     qint64 idleTimeout = Limits.IdleTimeoutMs / 1000;
+    qint64 failedPerAddress = Limits.MaxFailedLoginsPerAddress;
     qint64 maxConnections = MaxConnections;
     qint64 ftpPort = FtpPort;
     constexpr qint64 day = 24 * 3600;
@@ -154,12 +164,14 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
         !ReadNumber(parser, LoginTimeoutOption, 0, day, &loginTimeout, error) ||
         !ReadNumber(parser, IdleTimeoutOption, 0, day, &idleTimeout, error) ||
         !ReadNumber(parser, MaxConnectionsOption, 1, 100000, &maxConnections, error) ||
+        !ReadNumber(parser, MaxFailedPerAddressOption, 0, 100000, &failedPerAddress, error) ||
         !ReadNumber(parser, FtpPortOption, 1, 65535, &ftpPort, error))
         return false;
     Port = static_cast<quint16>(port);
     Limits.MaxFrameBytes = maxFrame;
     Limits.LoginTimeoutMs = static_cast<int>(loginTimeout * 1000);
     Limits.IdleTimeoutMs = static_cast<int>(idleTimeout * 1000);
+    Limits.MaxFailedLoginsPerAddress = static_cast<int>(failedPerAddress);
     MaxConnections = static_cast<int>(maxConnections);
     FtpPort = static_cast<int>(ftpPort);
     return true;

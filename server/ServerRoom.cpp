@@ -3,6 +3,8 @@
 #include "BarList.h"
 #include "UserAccount.h"
 
+#include <algorithm>
+
 bool TServerRoom::IsOwner(const TUserAccount& user) const {
     return CreateUser.compare(user.UserId, Qt::CaseInsensitive) == 0;
 }
@@ -30,6 +32,22 @@ void TServerRoom::Remember(int protocol, const QString& text) {
     FHistory.push_back(THistoryEntry{protocol, text});
     while (FHistory.size() > static_cast<size_t>(HistoryLength))
         FHistory.pop_front();
+}
+
+std::vector<const TServerRoom::THistoryEntry*> TServerRoom::ReplayEntries(qint64 budget) const {
+    std::vector<const THistoryEntry*> chosen;
+    qint64 used = 0;
+    for (auto it = FHistory.rbegin(); it != FHistory.rend(); ++it) {
+        const qint64 size = it->Text.size();
+        if (size > budget)
+            continue; // kept before the size cap existed; never replayed
+        if (used + size > budget)
+            break;
+        used += size;
+        chosen.push_back(&*it);
+    }
+    std::reverse(chosen.begin(), chosen.end());
+    return chosen;
 }
 
 QString TServerRoom::ReplayText(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <vector>
 
 struct TUserAccount;
 
@@ -13,6 +14,9 @@ struct TUserAccount;
 class TServerRoom {
 public:
     static constexpr int HistoryLength = 50;
+    // The replay to an entrant stays well inside what one connection may
+    // have waiting (8 MiB), whatever the history holds.
+    static constexpr qint64 ReplayBudgetChars = 256 * 1024;
 
     int RoomID = 0;
     QString RoomName;
@@ -51,6 +55,9 @@ public:
     // The object's text marked as a replay: "Ishistory" true.
     static QString ReplayText(const QString& text);
     const std::deque<THistoryEntry>& History() const { return FHistory; }
+    // The newest entries that fit in budget characters together, oldest
+    // first as they are sent; an entry too big on its own is left out.
+    std::vector<const THistoryEntry*> ReplayEntries(qint64 budget = ReplayBudgetChars) const;
 
 private:
     QList<TUserAccount*> FMembers;

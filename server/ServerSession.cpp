@@ -14,8 +14,8 @@ TServerSession::TServerSession(QTcpSocket* socket, quint64 id, const TSessionLim
     : QObject(parent), FSocket(socket), FId(id), FLimits(limits), FCodePage(codePage),
       FSplitter(limits.MaxFrameBytes) {
     socket->setParent(this);
-    FPeer =
-        socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+    FPeerAddress = socket->peerAddress().toString();
+    FPeer = FPeerAddress + QLatin1Char(':') + QString::number(socket->peerPort());
     // What is read is cut into frames at once; Qt's buffer never holds more
     // than one read's worth.
     socket->setReadBufferSize(256 * 1024);
@@ -142,9 +142,49 @@ void TServerSession::HandleFrame(QByteArrayView bytes) {
         return;
     }
     const TJsonObject root = envelope.Root();
-    const int protocol = root.I32(QLatin1String("protocol"));
-    const QString data = root.S(QLatin1String("data"));
-    OnMessage(*this, protocol, data);
+    HandOn(root.I32(QLatin1String("protocol")), root.S(QLatin1String("data")));
+}
+
+void TServerSession::HandOn(int protocol, const QString& data) {
+    if (!FSuspended && FHeld.empty()) {
+        OnMessage(*this, protocol, data);
+        return;
+    }
+    // A peer that keeps sending while its login is checked cannot make the
+    // server hold more than a backlog's worth for it.
+    FHeldChars += data.size();
+    if (FHeldChars * 2 > FLimits.MaxBacklogBytes) {
+        Abort(QStringLiteral("sent too much while its login was checked"));
+        return;
+    }
+    FHeld.push_back(THeldMessage{protocol, data});
+}
+
+void TServerSession::Resume() {
+    FSuspended = false;
+    if (FHeld.empty() || FDeliveryPosted)
+        return;
+    FDeliveryPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FDeliveryPosted = false;
+            DeliverHeld();
+        },
+        Qt::QueuedConnection);
+}
+
+void TServerSession::DeliverHeld() {
+    while (!FSuspended && !FClosing && !FHeld.empty()) {
+        THeldMessage message = std::move(FHeld.front());
+        FHeld.pop_front();
+        FHeldChars -= message.Data.size();
+        OnMessage(*this, message.Protocol, message.Data);
+    }
+    if (FClosing) {
+        FHeld.clear();
+        FHeldChars = 0;
+    }
 }
 
 void TServerSession::LogProblem(const QString& text) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <deque>
 
 class QTcpSocket;
 class TJsonWriter;
@@ -28,6 +29,8 @@ public:
 
     quint64 Id() const { return FId; }
     QString Peer() const { return FPeer; }
+    // The peer's address without its port.
+    QString PeerAddress() const { return FPeerAddress; }
     // "session 3 (127.0.0.1:50000, zhang)" for log lines.
     QString Describe() const;
 
@@ -46,6 +49,14 @@ public:
     // flood the log.
     void LogProblem(const QString& text);
 
+    // While suspended (a login being checked off the event loop), the
+    // messages that arrive wait, in order, so nothing overtakes the login.
+    void Suspend() { FSuspended = true; }
+    // Hands the waiting messages on, from the event loop, until the next
+    // suspension.
+    void Resume();
+    bool IsSuspended() const { return FSuspended; }
+
     // Sends what is queued, then closes. No message is handed on afterwards.
     void Close(const QString& why);
     bool IsClosing() const { return FClosing; }
@@ -62,10 +73,13 @@ private:
     void SocketError();
     void Gone();
     void Abort(const QString& why);
+    void HandOn(int protocol, const QString& data);
+    void DeliverHeld();
 
     QPointer<QTcpSocket> FSocket;
     quint64 FId;
     QString FPeer;
+    QString FPeerAddress;
     TSessionLimits FLimits;
     TCodePage FCodePage;
     TFrameSplitter FSplitter;
@@ -77,4 +91,12 @@ private:
     bool FGone = false;
     QString FCloseReason;
     int FProblems = 0;
+    bool FSuspended = false;
+    bool FDeliveryPosted = false;
+    struct THeldMessage {
+        int Protocol;
+        QString Data;
+    };
+    std::deque<THeldMessage> FHeld;
+    qint64 FHeldChars = 0;
 };

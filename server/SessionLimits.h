@@ -15,6 +15,10 @@ struct TSessionLimits {
     int IdleTimeoutMs = 120 * 1000;
     // Wrong passwords allowed on one connection before it is closed.
     int MaxFailedLogins = 5;
+    // Failed logins from one address within a minute after which that
+    // address's attempts are refused unchecked until the minute has passed;
+    // 0 means no limit.
+    int MaxFailedLoginsPerAddress = 20;
     // Malformed or refused messages logged per connection; the rest are
     // dropped quietly.
     int MaxLoggedProblems = 20;

@@ -5,7 +5,7 @@
 #include <ProtocolNumbers.h>
 #include <TestSupport.h>
 
-TRawPeer::TRawPeer(quint16 port) {
+TRawPeer::TRawPeer(quint16 port, const QHostAddress& from) {
     FSplitter.SetFrameHandler([this](QByteArrayView frame) {
         int protocol = 0;
         int version = 0;
@@ -20,6 +20,8 @@ TRawPeer::TRawPeer(quint16 port) {
         if (state == QAbstractSocket::UnconnectedState)
             FClosed = true;
     });
+    if (!from.isNull())
+        FSocket.bind(from);
     FSocket.connectToHost(QHostAddress::LocalHost, port);
 }
 

@@ -20,7 +20,9 @@ public:
         bool Taken = false;
     };
 
-    explicit TRawPeer(quint16 port);
+    // from: the local address to connect from (another 127.x.y.z address
+    // looks like another machine to the server); none: any.
+    explicit TRawPeer(quint16 port, const QHostAddress& from = QHostAddress());
 
     bool WaitConnected();
     bool IsClosed() const { return FClosed; }
