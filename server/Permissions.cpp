@@ -45,12 +45,33 @@ bool TPermissions::CanManageRoom(const TUserAccount& user, const TServerRoom& ro
     return room.IsOwner(user) || IsAdminOf(user, room.Deptid);
 }
 
+namespace {
+bool IsDepartmentExpert(const TUserAccount& user, const TServerRoom& room) {
+    return user.UserType == TPermissions::Expert && TPermissions::CanSeeRoom(user, room);
+}
+} // namespace
+
+bool TPermissions::IsRoomStaff(const TUserAccount& user, const TServerRoom& room) {
+    return CanManageRoom(user, room) || room.IsAssistant(user) || IsDepartmentExpert(user, room);
+}
+
 bool TPermissions::CanModerateRoom(const TUserAccount& user, const TServerRoom& room) {
-    return CanManageRoom(user, room) || room.IsAssistant(user);
+    return IsRoomStaff(user, room);
+}
+
+bool TPermissions::CanEditAssistants(const TUserAccount& user, const TServerRoom& room) {
+    return CanManageRoom(user, room) || IsDepartmentExpert(user, room);
 }
 
 bool TPermissions::CanTeachInRoom(const TUserAccount& user, const TServerRoom& room) {
-    return room.IsOwner(user) || room.IsAssistant(user);
+    return IsRoomStaff(user, room);
+}
+
+bool TPermissions::CanBePutOut(const TUserAccount& by, const TUserAccount& target,
+                               const TServerRoom& room) {
+    if (by.Key() == target.Key() || CanManageRoom(target, room))
+        return false;
+    return target.UserType == Customer || target.UserType == CtaIb;
 }
 
 bool TPermissions::NeedsRoomPassword(const TUserAccount& user, const TServerRoom& room) {
@@ -65,7 +86,9 @@ bool TPermissions::IsBlockedFrom(const TUserAccount& user, const TServerRoom& ro
 
 bool TPermissions::CanCreateRoom(const TUserAccount& operatorUser, const TUserAccount& owner,
                                  const QString& deptid) {
-    if (owner.UserType != Expert || deptid.isEmpty())
+    // A room belongs to its expert's department: its members are his.
+    if (owner.UserType != Expert || deptid.isEmpty() ||
+        owner.Deptid.compare(deptid, Qt::CaseInsensitive) != 0)
         return false;
     if (operatorUser.UserType == Expert)
         return operatorUser.Key() == owner.Key() &&

@@ -30,20 +30,33 @@ public:
     static bool MayTalk(const TUserAccount& a, const TUserAccount& b);
 
     static bool CanSeeRoom(const TUserAccount& user, const TServerRoom& room);
-    // Edit, delete, assistant list: the owner and the administrators.
+    // Edit, delete: the owner and the administrators.
     static bool CanManageRoom(const TUserAccount& user, const TServerRoom& room);
-    // Notice, black list, putting members out: managers and assistants.
+    // The room's staff as the room window shows them: the managers, the
+    // assistants and the department's experts (a visiting expert gets the
+    // same composers and member menu as the owner).
+    static bool IsRoomStaff(const TUserAccount& user, const TServerRoom& room);
+    // Notice, black list, putting members out, appointing assistants: the staff.
     static bool CanModerateRoom(const TUserAccount& user, const TServerRoom& room);
-    // Instructions and music: the owner and his assistants only.
+    // Replacing the assistant list: the managers and the department's experts
+    // (the window offers the list to experts and administrators, not to
+    // assistants).
+    static bool CanEditAssistants(const TUserAccount& user, const TServerRoom& room);
+    // Instructions and music: the staff.
     static bool CanTeachInRoom(const TUserAccount& user, const TServerRoom& room);
+    // Who can be put out of a room: customers and CTA-IB agents who do not
+    // manage it, never oneself.
+    static bool CanBePutOut(const TUserAccount& by, const TUserAccount& target,
+                            const TServerRoom& room);
     // Customers and CTA-IB agents type the password; the room's own staff,
     // experts and administrators enter without it.
     static bool NeedsRoomPassword(const TUserAccount& user, const TServerRoom& room);
     // A blocked manager would lock himself out; the black list binds the others.
     static bool IsBlockedFrom(const TUserAccount& user, const TServerRoom& room);
 
-    // Creating a room for owner in deptid: an expert for himself in his own
-    // department, an administrator for any expert of a department he runs.
+    // Creating a room for owner in deptid, which must be the owner's
+    // department: an expert for himself, an administrator for any expert of
+    // a department he runs.
     static bool CanCreateRoom(const TUserAccount& operatorUser, const TUserAccount& owner,
                               const QString& deptid);
     static bool CanForceOffline(const TUserAccount& admin, const TUserAccount& target);

@@ -88,6 +88,10 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
         RefuseCreate(session, QStringLiteral("该用户不是专家，不能拥有互动区！"));
         return;
     }
+    if (owner->Deptid.compare(deptid, Qt::CaseInsensitive) != 0) {
+        RefuseCreate(session, QStringLiteral("该专家不属于部门%1！").arg(deptid));
+        return;
+    }
     if (!TPermissions::CanCreateRoom(user, *owner, deptid)) {
         RefuseCreate(session, QStringLiteral("您没有在该部门创建互动区的权限！"));
         return;
@@ -107,21 +111,29 @@ void TRoomAdminService::CreateRoom(TServerSession& session, const TJsonObject& m
     TServerRoom& room = *FContext.Directory().AddRoom(std::move(created));
     FContext.Store().SaveRoom(room);
 
-    TJsonWriter answer;
-    answer.AddBool("ok", true)
-        .AddInt("roomid", room.RoomID)
-        .AddString("roomname", room.RoomName)
-        .AddString("createtime", room.CreateTime)
-        .AddString("userid", room.CreateUser)
-        .AddString("nickname", owner->NickName)
-        .AddBool("needpwd", room.NeedPwd())
-        .AddString("roommark", room.Mark)
-        .AddString("roomnotice", room.Notice)
-        .AddString("roomdeptid", room.Deptid)
-        .AddString("workuser", user.UserId);
     std::vector<TServerSession*> told = FContext.RoomAudience(room);
     AddSession(told, &session);
-    TServerContext::SendToSessions(told, PN_CreateRoom, answer);
+    for (TServerSession* s : told) {
+        // Those who may edit the room get its password: the edit dialog sends
+        // it back, and without it the first edit would clear it.
+        TJsonWriter answer;
+        answer.AddBool("ok", true)
+            .AddInt("roomid", room.RoomID)
+            .AddString("roomname", room.RoomName)
+            .AddString("createtime", room.CreateTime)
+            .AddString("userid", room.CreateUser)
+            .AddString("nickname", owner->NickName)
+            .AddBool("needpwd", room.NeedPwd())
+            .AddString("roompwd",
+                       TPermissions::CanManageRoom(*s->User(), room) ? room.RoomPwd : QString())
+            .AddString("roommark", room.Mark)
+            .AddString("roomnotice", room.Notice)
+            .AddString("roomdeptid", room.Deptid)
+            .AddString("workuser", user.UserId)
+            .AddInt("svbegintime", room.SVBeginTime)
+            .AddInt("svendtime", room.SVEndTime);
+        s->Send(PN_CreateRoom, answer);
+    }
     qCInfo(lcServer).noquote() << session.Describe() << "created room" << room.RoomID << "for"
                                << LogText(room.CreateUser);
 }
@@ -203,12 +215,13 @@ void TRoomAdminService::DeleteRoom(TServerSession& session, const TJsonObject& m
 // --- assistants, black list, putting out -------------------------------------
 
 TServerRoom* TRoomAdminService::ManagedRoom(TServerSession& session, const TJsonObject& m,
-                                            bool moderatorsToo, const char* what) {
+                                            TRight right, const char* what) {
     const int roomId = m.I32("roomid");
     TServerRoom* room = FContext.Directory().FindRoom(roomId);
     const TUserAccount& user = *session.User();
-    const bool allowed = room && (moderatorsToo ? TPermissions::CanModerateRoom(user, *room)
-                                                : TPermissions::CanManageRoom(user, *room));
+    const bool allowed =
+        room && (right == TRight::Moderate ? TPermissions::CanModerateRoom(user, *room)
+                                           : TPermissions::CanEditAssistants(user, *room));
     if (!allowed) {
         session.LogProblem(
             QStringLiteral("%1 in room %2 refused").arg(QLatin1String(what)).arg(roomId));
@@ -218,7 +231,7 @@ TServerRoom* TRoomAdminService::ManagedRoom(TServerSession& session, const TJson
 }
 
 void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = ManagedRoom(session, m, false, "appointing an assistant");
+    TServerRoom* room = ManagedRoom(session, m, TRight::Moderate, "appointing an assistant");
     if (!room)
         return;
     const QStringList ids = TBarList::Ids(m.S("userid"));
@@ -238,13 +251,13 @@ void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject&
 }
 
 void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = ManagedRoom(session, m, true, "putting a member out");
+    TServerRoom* room = ManagedRoom(session, m, TRight::Moderate, "putting a member out");
     if (!room)
         return;
     const QStringList ids = TBarList::Ids(m.S("userid"));
     TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
-    // The room's managers cannot be put out of it, nor can anyone put himself out.
-    if (!target || target == session.User() || TPermissions::CanManageRoom(*target, *room)) {
+    // The room's managers and staff cannot be put out of it, nor can anyone put himself out.
+    if (!target || !TPermissions::CanBePutOut(*session.User(), *target, *room)) {
         session.LogProblem(
             QStringLiteral("putting a member out of room %1 refused").arg(room->RoomID));
         return;
@@ -264,7 +277,7 @@ void TRoomAdminService::KickUser(TServerSession& session, const TJsonObject& m) 
 }
 
 void TRoomAdminService::ChangeBackList(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = ManagedRoom(session, m, true, "changing the black list");
+    TServerRoom* room = ManagedRoom(session, m, TRight::Moderate, "changing the black list");
     if (!room)
         return;
     room->BackList = TBarList::Normalize(m.S("backlist"));
@@ -277,7 +290,7 @@ void TRoomAdminService::ChangeBackList(TServerSession& session, const TJsonObjec
 }
 
 void TRoomAdminService::ChangeAssistants(TServerSession& session, const TJsonObject& m) {
-    TServerRoom* room = ManagedRoom(session, m, false, "changing the assistants");
+    TServerRoom* room = ManagedRoom(session, m, TRight::EditAssistants, "changing the assistants");
     if (!room)
         return;
     room->AssistantList = TBarList::Normalize(m.S("assistant"));

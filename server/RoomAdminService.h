@@ -37,7 +37,8 @@ private:
     void ChangeBackList(TServerSession& session, const TJsonObject& m);
     void ChangeAssistants(TServerSession& session, const TJsonObject& m);
     // The room a management command names, when the sender may run it.
-    TServerRoom* ManagedRoom(TServerSession& session, const TJsonObject& m, bool moderatorsToo,
+    enum class TRight { Moderate, EditAssistants };
+    TServerRoom* ManagedRoom(TServerSession& session, const TJsonObject& m, TRight right,
                              const char* what);
     // The room fields' limits; an empty text when they hold.
     static QString CheckRoomFields(const QString& name, const QString& password,

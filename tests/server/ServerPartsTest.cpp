@@ -99,11 +99,11 @@ TEST_F(PermissionsTest, RoomRightsByRole) {
     const Case cases[] = {
         {"wang", 1, true, true, true, true, false, false},     // the owner
         {"asst", 1, true, false, true, true, false, false},    // an assistant
-        {"boss", 1, true, true, true, false, false, false},    // the department's administrator
-        {"root", 3, true, true, true, false, false, false},    // the super administrator
+        {"boss", 1, true, true, true, true, false, false},     // the department's administrator
+        {"root", 3, true, true, true, true, false, false},     // the super administrator
         {"zhang", 1, true, false, false, false, false, false}, // a customer
         {"zhang", 2, true, false, false, false, true, false},  // ... in the room with a password
-        {"boss", 2, true, true, true, false, false, false},    // staff enter without it
+        {"boss", 2, true, true, true, true, false, false},     // staff enter without it
         {"blocked", 1, true, false, false, false, false, true},
         {"zhang", 3, false, false, false, false, false, false}, // another department's room
         {"chen", 1, false, false, false, false, false, false},
@@ -121,6 +121,36 @@ TEST_F(PermissionsTest, RoomRightsByRole) {
     }
 }
 
+TEST_F(PermissionsTest, AssistantListsAndPuttingOut) {
+    struct Edit {
+        const char* user;
+        bool ok;
+    };
+    // The room window offers the assistant list to experts and
+    // administrators, not to assistants or customers.
+    for (const Edit& e : {Edit{"wang", true}, Edit{"boss", true}, Edit{"root", true},
+                          Edit{"asst", false}, Edit{"zhang", false}, Edit{"chen", false}})
+        EXPECT_EQ(TPermissions::CanEditAssistants(U(e.user), R(1)), e.ok) << e.user;
+
+    struct Out {
+        const char* by;
+        const char* target;
+        bool ok;
+    };
+    const Out outs[] = {
+        {"asst", "zhang", true}, // a customer
+        {"wang", "asst", true},  // an assistant who is a customer
+        {"asst", "wang", false}, // the owner
+        {"asst", "boss", false}, // an administrator
+        {"boss", "root", false}, // the super administrator
+        {"wang", "wang", false}, // oneself
+        {"boss", "chen", false}, // an expert is never put out
+    };
+    for (const Out& o : outs)
+        EXPECT_EQ(TPermissions::CanBePutOut(U(o.by), U(o.target), R(1)), o.ok)
+            << o.by << " putting out " << o.target;
+}
+
 TEST_F(PermissionsTest, CreatingRoomsAndForcingUsersOff) {
     struct Create {
         const char* op;
@@ -136,7 +166,8 @@ TEST_F(PermissionsTest, CreatingRoomsAndForcingUsersOff) {
         {"boss", "chen", "D2", false},  // not in another
         {"root", "chen", "D2", true},   // a super administrator anywhere
         {"root", "zhang", "D1", false}, // the owner must be an expert
-        {"zhang", "wang", "D1", false}, {"root", "chen", "", false},
+        {"root", "chen", "D1", false},  // ... of the room's department
+        {"boss", "chen", "D1", false},  {"zhang", "wang", "D1", false}, {"root", "chen", "", false},
     };
     for (const Create& c : creates)
         EXPECT_EQ(TPermissions::CanCreateRoom(U(c.op), U(c.owner), QLatin1String(c.dept)), c.ok)

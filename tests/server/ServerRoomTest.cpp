@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 
 #include <JsonObject.h>
+#include <JsonWriter.h>
 #include <ProtocolNumbers.h>
 #include <QRegularExpression>
 #include <TestSupport.h>
@@ -109,7 +110,7 @@ TEST_F(ServerTest, OneToOneRoomMessagesReachOnlyTheTwoAndTheAdministrators) {
     EXPECT_TRUE(li.MessagesWith(QStringLiteral("悄悄话")).isEmpty());
 }
 
-TEST_F(ServerTest, OnlyTheExpertAndAssistantsSendInstructions) {
+TEST_F(ServerTest, OnlyTheRoomsStaffSendInstructions) {
     TProbeClient& wang = InRoom(QStringLiteral("wang"), QStringLiteral("w-pw"), 1);
     struct Case {
         const char* user;
@@ -118,7 +119,7 @@ TEST_F(ServerTest, OnlyTheExpertAndAssistantsSendInstructions) {
     };
     const Case cases[] = {
         {"zhang", "z-pw", false},
-        {"boss", "boss-pw", false}, // an administrator is no teacher
+        {"boss", "boss-pw", true}, // the room window gives administrators the composer
         {"asst", "a-pw", true},
         {"wang", "w-pw", true},
     };
@@ -241,10 +242,51 @@ TEST_F(ServerTest, LeavingAndDroppingOutAreAnnounced) {
 
 // --- managing rooms ------------------------------------------------------------
 
+TEST_F(ServerTest, CreateAnswerCarriesThePasswordToThoseWhoMayEditTheRoom) {
+    // Without it the client's edit dialog of a new room would send an empty
+    // password back and clear it.
+    struct Viewer {
+        const char* user;
+        const char* password;
+        const char* roompwd; // in the create answer it receives
+    };
+    const Viewer viewers[] = {
+        {"boss", "boss-pw", "pw9"}, // the operator, an administrator
+        {"wang", "w-pw", "pw9"},    // the owner
+        {"zhang", "z-pw", ""},      // a customer of the department
+        {"root", "r-pw", "pw9"},    // the super administrator
+    };
+    std::vector<TRawPeer*> peers;
+    for (const Viewer& v : viewers) {
+        TRawPeer& peer = PeerLoggedIn(QString::fromUtf8(v.user), QString::fromUtf8(v.password));
+        peer.Send(PN_Connect, TJsonWriter());
+        ASSERT_TRUE(peer.Take(PN_Connect)) << v.user;
+        peers.push_back(&peer);
+    }
+    TJsonWriter create;
+    create.AddString("roomname", QStringLiteral("新VIP区"))
+        .AddString("roompwd", QStringLiteral("pw9"))
+        .AddString("userid", QStringLiteral("wang"))
+        .AddString("deptid", QStringLiteral("D1"))
+        .AddString("roommark", QStringLiteral("说明"))
+        .AddString("roomnotice", QString())
+        .AddString("workuser", QStringLiteral("boss"));
+    peers[0]->Send(PN_CreateRoom, create);
+    for (size_t i = 0; i < std::size(viewers); ++i) {
+        const std::optional<QString> answer = peers[i]->Take(PN_CreateRoom);
+        ASSERT_TRUE(answer) << viewers[i].user;
+        EXPECT_TRUE(B(*answer, "ok")) << viewers[i].user;
+        EXPECT_TRUE(B(*answer, "needpwd")) << viewers[i].user;
+        EXPECT_EQ(S(*answer, "roompwd"), QString::fromUtf8(viewers[i].roompwd)) << viewers[i].user;
+        EXPECT_EQ(S(*answer, "workuser"), QStringLiteral("boss"));
+    }
+}
+
 TEST_F(ServerTest, CreatingRoomsIsBroadcastAndRefusalsExplained) {
     TProbeClient& wang = LoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw"));
     TProbeClient& zhang = LoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw"));
     TProbeClient& far = LoggedIn(QStringLiteral("far"), QStringLiteral("f-pw"));
+    TProbeClient& boss = LoggedIn(QStringLiteral("boss"), QStringLiteral("boss-pw"));
     for (TProbeClient* c : {&wang, &zhang, &far})
         ASSERT_TRUE(c->SignOn());
 
@@ -262,7 +304,8 @@ TEST_F(ServerTest, CreatingRoomsIsBroadcastAndRefusalsExplained) {
         {&wang, "一个非常非常非常非常非常非常非常非常非常非常非常长的互动区名称", "wang", "D1",
          "互动区名称不能超过30个字符！"},
         {&wang, "别人的", "nobody", "D1", "专家用户名不存在！"},
-        {&wang, "外部门", "wang", "D2", "您没有在该部门创建互动区的权限！"},
+        {&wang, "外部门", "wang", "D2", "该专家不属于部门D2！"},
+        {&boss, "外部门的专家", "chen", "D1", "该专家不属于部门D1！"},
     };
     for (const Refusal& r : refusals) {
         const qsizetype before = r.op->Creates.size();
