@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -40,18 +41,34 @@ TServerProcess::~TServerProcess() {
 bool TServerProcess::Start() {
     if (IsRunning())
         return true;
-    if (FPort == 0)
-        FPort = FreePort();
+    // The first start lets the server pick a free port and reads it from
+    // its log: a port probed here and bound later could be taken by a test
+    // running beside this one. A restart comes back on the same port.
     QStringList arguments{QStringLiteral("--host"),    QStringLiteral("127.0.0.1"),
                           QStringLiteral("--port"),    QString::number(FPort),
                           QStringLiteral("--db"),      FDatabase,
                           QStringLiteral("--sms-log"), SmsLog()};
     arguments += FExtra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.server.info=true"));
+    FProcess.setProcessEnvironment(env);
     FProcess.start(Program(), arguments);
     if (!FProcess.waitForStarted(10000))
         return false;
     QElapsedTimer clock;
     clock.start();
+    if (FPort == 0) {
+        static const QRegularExpression listening(
+            QStringLiteral(R"(listening on 127\.0\.0\.1:(\d+))"));
+        while (FPort == 0 && clock.elapsed() < 10000 && IsRunning()) {
+            FProcess.waitForReadyRead(200);
+            const QRegularExpressionMatch m = listening.match(Log());
+            if (m.hasMatch())
+                FPort = static_cast<quint16>(m.captured(1).toUInt());
+        }
+        if (FPort == 0)
+            return false;
+    }
     while (clock.elapsed() < 10000 && IsRunning()) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, FPort);
