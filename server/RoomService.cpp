@@ -330,9 +330,10 @@ void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) 
         return;
     const qint64 type = m.I("musicplaytype");
     const TUserAccount* target = FContext.Directory().FindUser(m.S("touser"));
-    // Every expert's client sends its player's state to a newcomer; only the
-    // room's own expert and assistants play the room's music.
-    if (!TPermissions::CanTeachInRoom(*session.User(), *room) || !target ||
+    // Every expert present sends his player's state to a newcomer; the state
+    // that counts is the room's own expert's, or a visiting expert's idle
+    // player would stop the music the newcomer just started.
+    if (!room->IsOwner(*session.User()) || !target ||
         !room->HasMember(target) || type < 0 || type > MaxPlayType)
         return;
     TJsonWriter music = MusicMessage(*session.User(), *room, m);

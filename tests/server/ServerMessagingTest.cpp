@@ -263,7 +263,15 @@ TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
     EXPECT_EQ(zhang.Count(PN_MusicPlay), 1);
     EXPECT_EQ(li.Count(PN_MusicPlay), 0);
 
-    // The state for a newcomer goes to him alone.
+    // The state for a newcomer goes to him alone, and only the room's own
+    // expert's counts: other staff present (every expert's client sends one)
+    // have no say in the room's music.
+    TRawPeer& boss = Entered(PeerLoggedIn(QStringLiteral("boss"), QStringLiteral("boss-pw")), 1);
+    TJsonWriter idle = music(3, QString());
+    idle.AddString("touser", QStringLiteral("zhang")).AddInt("postion", 0);
+    boss.Send(PN_MusicPosition, idle);
+    boss.Send(PN_Heartbeat, TJsonWriter());
+    ASSERT_TRUE(boss.Take(PN_Heartbeat)); // the position before it was handled
     TJsonWriter state = music(1, QStringLiteral("春江花月夜.mp3"));
     state.AddString("touser", QStringLiteral("zhang")).AddInt("postion", 123456);
     wang.Send(PN_MusicPosition, state);
@@ -271,6 +279,7 @@ TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
     ASSERT_TRUE(position);
     EXPECT_EQ(I(*position, "postion"), 123456);
     EXPECT_EQ(I(*position, "musicplaytype"), 1);
+    EXPECT_EQ(zhang.Count(PN_MusicPosition), 1);
     EXPECT_EQ(wang.Count(PN_MusicPosition), 0);
 }
 
