@@ -66,4 +66,8 @@ void TScreenshotTaker::MainWindowShown() {
         painter.end();
         shot.save(FFolder + QStringLiteral("/hint.png"));
     });
+    // An information page: its content, or the program's own error page
+    // when its web application does not answer.
+    QTimer::singleShot(5500, this, [this] { FMain.ShowEmbeddedPage(QStringLiteral("我的资讯")); });
+    QTimer::singleShot(9500, this, [this] { Save(&FMain, QStringLiteral("info.png")); });
 }

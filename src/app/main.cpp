@@ -14,9 +14,7 @@
 #include <LMOption.h>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QScreen>
 #include <QTimer>
-#include <SignInValues.h>
 #include <cstdio>
 #include <cstdlib>
 #include <frmLogin.h>
