@@ -5,6 +5,11 @@
 // database, all on loopback, and stops it at the end.
 //
 //   server_load [--clients N] [--rooms R] [--seconds S] [--interval-ms I]
+//               [--wrong-logins C]
+//
+// --wrong-logins C adds C connections that each try five wrong logins as
+// the measurement starts: the relay latency then shows whether password
+// checks hold up the rooms.
 //
 // The client's send pump lets at most one frame leave every 100 ms, so
 // --interval-ms 100 is the most one client can send; people typing send far
@@ -27,7 +32,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -146,6 +151,27 @@ private:
     bool FFailed = false;
 };
 
+// A guesser: five logins of an unknown account at once.
+class TWrongLoginClient : public QObject {
+public:
+    TWrongLoginClient(int index, quint16 port) {
+        connect(&FSocket, &QTcpSocket::connected, this, [this, index] {
+            TCodePage codePage(QStringLiteral("GBK"));
+            for (int g = 0; g < 5; ++g) {
+                TJsonWriter login;
+                login.AddString("userid", QStringLiteral("guess%1").arg(index))
+                    .AddString("userpwd", QStringLiteral("wrong%1").arg(g));
+                FSocket.write(codePage.Encode(MakeProtocolData(PN_Login, login.Text())) + QByteArray(1, '\0'));
+            }
+        });
+        connect(&FSocket, &QTcpSocket::readyRead, this, [this] { FSocket.readAll(); });
+        FSocket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+private:
+    QTcpSocket FSocket;
+};
+
 QByteArray LoadData(int clients, int rooms) {
     QJsonArray users;
     QJsonArray roomList;
@@ -159,12 +185,6 @@ QByteArray LoadData(int clients, int rooms) {
         users.append(QJsonObject{{"userid", QStringLiteral("c%1").arg(c)}, {"password", Password},
                                  {"usertype", 1}, {"deptid", "0001"}, {"deptname", "load"}});
     return QJsonDocument(QJsonObject{{"users", users}, {"rooms", roomList}}).toJson();
-}
-
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // "VmRSS:   12345 kB" of a process, in kB.
@@ -208,6 +228,7 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("rooms"), QStringLiteral("Rooms (default: one per 20 clients)."), QStringLiteral("n")});
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("Measured seconds (default 10, at most 600)."), QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Pause between one client's messages (default 1000, at least 100)."), QStringLiteral("ms"), QStringLiteral("1000")});
+    parser.addOption({QStringLiteral("wrong-logins"), QStringLiteral("Connections trying five wrong logins each as the measurement starts (default 0)."), QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("server"), QStringLiteral("lumora-server program (default beside this one)."), QStringLiteral("path")});
     parser.process(app);
     const int clients = std::clamp(parser.value(QStringLiteral("clients")).toInt(), 1, 1000);
@@ -216,6 +237,7 @@ int main(int argc, char** argv) {
                                  1, clients);
     const int seconds = std::clamp(parser.value(QStringLiteral("seconds")).toInt(), 1, 600);
     const int intervalMs = std::max(100, parser.value(QStringLiteral("interval-ms")).toInt());
+    const int wrongLogins = std::clamp(parser.value(QStringLiteral("wrong-logins")).toInt(), 0, 1000);
     QString server = parser.value(QStringLiteral("server"));
     if (server.isEmpty())
         server = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumora-server"));
@@ -232,29 +254,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "server_load: cannot make the database: %s\n", make.readAllStandardError().constData());
         return 1;
     }
-    const quint16 port = FreePort();
+    // The server picks a free port and names it in its log: a port probed
+    // here and bound later could be taken by a test running beside this run.
     QProcess process;
-    if (!qEnvironmentVariableIsSet("LOAD_DEBUG"))
-        process.setStandardErrorFile(QProcess::nullDevice());
-    else
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(server, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"), db,
-                           QStringLiteral("--max-connections"), QString::number(clients + 10)});
+    process.start(server, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
+                           QStringLiteral("--max-connections"), QString::number(clients + wrongLogins + 10)});
     if (!process.waitForStarted(10000))
         return 1;
     const qint64 pid = process.processId();
-    bool listening = false;
-    for (int i = 0; i < 200 && !listening; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        listening = probe.waitForConnected(100);
-        if (!listening)
-            QThread::msleep(50); // a refusal comes at once
+    quint16 port = 0;
+    QByteArray log;
+    QElapsedTimer waiting;
+    waiting.start();
+    const QRegularExpression listening(QStringLiteral(R"(listening on 127\.0\.0\.1:(\d+))"));
+    while (port == 0 && waiting.elapsed() < 20000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        log += process.readAllStandardError();
+        const QRegularExpressionMatch m = listening.match(QString::fromUtf8(log));
+        if (m.hasMatch())
+            port = static_cast<quint16>(m.captured(1).toUInt());
     }
-    if (!listening) {
-        std::fprintf(stderr, "server_load: the server does not listen\n");
+    if (port == 0) {
+        std::fprintf(stderr, "server_load: the server does not listen\n%s", log.constData());
         return 1;
     }
+    // The server's log keeps coming; read it so the pipe never fills.
+    const bool forwardLog = qEnvironmentVariableIsSet("LOAD_DEBUG");
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&process, forwardLog] {
+        const QByteArray text = process.readAllStandardError();
+        if (forwardLog)
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+    });
     const qint64 idleRssKb = StatusKb(pid, "VmRSS:");
 
     Clock.start();
@@ -308,6 +338,9 @@ int main(int argc, char** argv) {
     };
     runFor(1000); // warm-up
     stats.Measuring = true;
+    std::vector<std::unique_ptr<TWrongLoginClient>> guessers;
+    for (int g = 0; g < wrongLogins; ++g)
+        guessers.push_back(std::make_unique<TWrongLoginClient>(g, port));
     runFor(seconds * 1000);
     stats.Measuring = false;
     for (auto& t : timers)
@@ -324,6 +357,8 @@ int main(int argc, char** argv) {
 
     std::printf("clients %d, rooms %d, one message per %d ms per client, %d s measured (setup %.1f s)\n",
                 clients, rooms, intervalMs, seconds, setupSeconds);
+    if (wrongLogins > 0)
+        std::printf("%d connections tried five wrong logins each as the measurement began\n", wrongLogins);
     std::printf("messages sent %lld, deliveries %lld (about %lld expected), %.0f deliveries/s\n",
                 static_cast<long long>(stats.Sent), static_cast<long long>(deliveries),
                 static_cast<long long>(expected), deliveries / static_cast<double>(seconds));

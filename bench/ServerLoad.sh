@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the server load benchmark: relay latency and server memory for
 # 50, 100 and 200 clients, at one message a second and at the send pump's
-# limit (one every 100 ms).
+# limit (one every 100 ms); then 100 clients while 30 connections try five
+# wrong logins each.
 #   bench/ServerLoad.sh [build-dir] [seconds]
 set -euo pipefail
 build="${1:-build}"
@@ -12,3 +13,5 @@ for interval in 1000 100; do
     "$build/bin/server_load" --clients "$n" --seconds "$seconds" --interval-ms "$interval"
   done
 done
+echo "== 100 clients, every 1000 ms, 30 connections trying wrong logins"
+"$build/bin/server_load" --clients 100 --seconds "$seconds" --interval-ms 1000 --wrong-logins 30
