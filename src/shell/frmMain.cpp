@@ -100,17 +100,25 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FClient->SetUserNotice(this);
     FClockTimer.setInterval(1000);
     connect(&FClockTimer, &QTimer::timeout, this, &TfrmMain::RefreshClock);
-    FMaximizeCheck.setSingleShot(true);
-    FMaximizeCheck.setInterval(400);
+    FMaximizeCheck.setInterval(50);
     connect(&FMaximizeCheck, &QTimer::timeout, this, [this] {
+        // Maximised once the window is on the screen: a window manager
+        // (openbox) honours the request then, while a state set before the
+        // window is mapped was seen to be ignored.
+        const bool exposed = windowHandle() && windowHandle()->isExposed();
+        if (!exposed && ++FMaximizeTries < 40)
+            return;
+        FMaximizeCheck.stop();
+        if (!isVisible())
+            return;
         // An undecorated window has no window manager to maximise it (a bare
-        // X server): it fills the work area itself. Under a window manager
+        // X server): it takes the work area itself. Under a window manager
         // the frame is the manager's, and moving the window would push the
         // title bar off the screen.
         const QScreen* s = screen();
-        if (s && isVisible() && windowHandle() && windowHandle()->frameMargins().isNull() &&
-            geometry() != s->availableGeometry())
+        if (s && windowHandle()->frameMargins().isNull())
             setGeometry(s->availableGeometry());
+        showMaximized();
     });
     if (!deferWidgets)
         EnsureWidgets();
@@ -640,7 +648,8 @@ void TfrmMain::ShowMaximizedOnScreen() {
         setGeometry(
             QRect(QPoint(), normal).translated(work.center() - QRect(QPoint(), normal).center()));
     }
-    showMaximized();
+    show();
+    FMaximizeTries = 0;
     FMaximizeCheck.start();
 }
 

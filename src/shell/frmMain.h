@@ -83,10 +83,10 @@ public:
     // Closing without the confirmation (scripts' --quit-after).
     void CloseWithoutConfirm();
     // Shows the window maximised on its screen, the way a window manager
-    // expects it: a normal geometry inside the work area first (where the
-    // window returns when restored), then the maximised state. Without a
-    // window manager nobody maximises it, so it then takes the work area
-    // itself.
+    // expects it: shown with a normal geometry inside the work area (where
+    // the window returns when restored), then, once on the screen, asked to
+    // be maximised. Without a window manager nobody maximises it, so it then
+    // takes the work area itself.
     void ShowMaximizedOnScreen();
 
     // --- embedded pages -----------------------------------------------------
@@ -238,4 +238,5 @@ private:
     QLabel* FStatus[7] = {};
     QTimer FClockTimer;
     QTimer FMaximizeCheck;
+    int FMaximizeTries = 0;
 };

@@ -125,7 +125,7 @@ TEST_F(TMainWindowTest, ShownMaximisedWithItsFrameOnTheScreen) {
     LogIn();
     FMain->ShowMaximizedOnScreen();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-    EXPECT_TRUE(FMain->isMaximized());
+    ASSERT_TRUE(WaitUntil([&] { return FMain->isMaximized(); }));
     const QRect work = FMain->screen()->availableGeometry();
     // Restoring brings a window smaller than the work area and inside it.
     EXPECT_TRUE(work.contains(FMain->normalGeometry())) << FMain->normalGeometry().y();
