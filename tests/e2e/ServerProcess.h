@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // A real lumora-server process (the program built beside the tests) on a
-// free loopback port with a database of its own, for tests that need the
+// loopback port it picks itself, with a database of its own, for tests that need the
 // server to die and come back: KillHard() is SIGKILL, Restart() starts it
 // again on the same port and database.
 class TServerProcess {
@@ -15,7 +15,8 @@ public:
     // Makes a fresh database from the demo data (demo-users.json beside the
     // program); false when lumora-server fails.
     static bool MakeDemoDatabase(const QString& fileName, QString* error = nullptr);
-    // A loopback port nobody listens on right now.
+    // A loopback port nobody listens on right now (another process may take
+    // it before it is used: servers under test pick their own).
     static quint16 FreePort();
 
     TServerProcess(QString database, QStringList extraArguments = {});
