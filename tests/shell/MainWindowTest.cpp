@@ -267,6 +267,33 @@ TEST_F(TMainWindowTest, MissingProgramsAreNamedWithTheirSetting) {
     }
 }
 
+TEST_F(TMainWindowTest, ProgramsReallyStartAndAStartThatFailsIsNamed) {
+    WriteIni(QStringLiteral("[Client]\r\nMicroPhoneProgram=mic\r\nUpdaterProgram=broken\r\n"));
+    // "mic" leaves a mark when it runs; "broken" is no program at all.
+    const QString mark = PathInfo().BinPath() + QStringLiteral("ran");
+    {
+        QFile mic(PathInfo().BinPath() + QStringLiteral("mic"));
+        ASSERT_TRUE(mic.open(QIODevice::WriteOnly));
+        mic.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+        QFile broken(PathInfo().BinPath() + QStringLiteral("broken"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("\x7f"
+                                "ELF\x02\x01\x01",
+                                7) +
+                     QByteArray(64, '\0'));
+    }
+    LogIn(99);
+    TProgramLauncher::SetStarter({});
+    FMain->MenuAction(QStringLiteral("耳麦测试"))->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(mark); }));
+    EXPECT_TRUE(FBoxes.isEmpty());
+    FMain->MenuAction(QStringLiteral("在线升级"))->trigger();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0].Title, QStringLiteral("错误"));
+    EXPECT_TRUE(FBoxes[0].Text.contains(QStringLiteral("无法启动"))) << qPrintable(FBoxes[0].Text);
+    EXPECT_TRUE(FBoxes[0].Text.contains(QStringLiteral("UpdaterProgram")));
+}
+
 TEST_F(TMainWindowTest, ATooOldClientWithoutUpdaterGetsOneBoxNamingTheSetting) {
     WriteIni(
         QStringLiteral("[Client]\r\nHomePage=http://home.example\r\nUpdaterProgram=MyUpdate\r\n"));
