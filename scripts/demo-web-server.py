@@ -27,6 +27,7 @@ ROUTES = {
     "/research.aspx": "pages/research.htm",
     "/knowledge.aspx": "pages/knowledge.htm",
     "/activities.aspx": "pages/activities.htm",
+    "/demo.css": "pages/demo.css",
 }
 DEFAULT_BY_TYPE = {"1": "pages/quotation.htm", "2": "pages/research.htm"}
 
@@ -54,7 +55,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not name:
             body = "<!DOCTYPE html><meta charset=utf-8><title>404</title>没有这个页面。".encode()
         self.send_response(200 if name else 404)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
+        kind = "text/css" if name and name.endswith(".css") else "text/html"
+        self.send_header("Content-Type", kind + "; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()

@@ -38,6 +38,11 @@ for _ in $(seq 1 50); do
   (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.1/"$web_port") 2>/dev/null && break
   sleep 0.1
 done
+# Another program on one of the ports would be pictured instead.
+if ! kill -0 "$srv" 2>/dev/null || ! kill -0 "$web" 2>/dev/null; then
+  echo "screenshots: port $port or $web_port is taken (LUMORA_SCREENSHOT_PORT, LUMORA_SCREENSHOT_WEB_PORT)" >&2
+  exit 1
+fi
 
 export LUMORA_DATA_DIR="$work/data"
 export LUMORA_SCREENSHOT_DIR="$out"
