@@ -52,7 +52,13 @@ bool IsDepartmentExpert(const TUserAccount& user, const TServerRoom& room) {
 } // namespace
 
 bool TPermissions::IsRoomStaff(const TUserAccount& user, const TServerRoom& room) {
-    return CanManageRoom(user, room) || room.IsAssistant(user) || IsDepartmentExpert(user, room);
+    // A customer on the assistant list gets nothing from his room window.
+    return CanManageRoom(user, room) || (room.IsAssistant(user) && IsStaff(user)) ||
+           IsDepartmentExpert(user, room);
+}
+
+bool TPermissions::CanBeAssistant(const TUserAccount& user) {
+    return user.UserType == CtaIb;
 }
 
 bool TPermissions::CanModerateRoom(const TUserAccount& user, const TServerRoom& room) {

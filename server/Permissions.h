@@ -33,9 +33,12 @@ public:
     // Edit, delete: the owner and the administrators.
     static bool CanManageRoom(const TUserAccount& user, const TServerRoom& room);
     // The room's staff as the room window shows them: the managers, the
-    // assistants and the department's experts (a visiting expert gets the
-    // same composers and member menu as the owner).
+    // assistants who are not customers and the department's experts (a
+    // visiting expert gets the same composers and member menu as the owner).
     static bool IsRoomStaff(const TUserAccount& user, const TServerRoom& room);
+    // Who may be appointed an assistant: CTA-IB agents, the only users the
+    // room window offers it for.
+    static bool CanBeAssistant(const TUserAccount& user);
     // Notice, black list, putting members out, appointing assistants: the staff.
     static bool CanModerateRoom(const TUserAccount& user, const TServerRoom& room);
     // Replacing the assistant list: the managers and the department's experts

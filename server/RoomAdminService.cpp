@@ -236,7 +236,12 @@ void TRoomAdminService::SetAssistant(TServerSession& session, const TJsonObject&
         return;
     const QStringList ids = TBarList::Ids(m.S("userid"));
     TUserAccount* target = ids.isEmpty() ? nullptr : FContext.Directory().FindUser(ids.first());
-    if (!target || room->IsAssistant(*target))
+    if (!target || target == session.User() || !TPermissions::CanBeAssistant(*target)) {
+        session.LogProblem(
+            QStringLiteral("appointing an assistant in room %1 refused").arg(room->RoomID));
+        return;
+    }
+    if (room->IsAssistant(*target))
         return;
     room->AssistantList = TBarList::Add(room->AssistantList, target->UserId);
     FContext.Store().SaveRoom(*room);

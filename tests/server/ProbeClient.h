@@ -2,8 +2,8 @@
 
 #include <QList>
 #include <QPair>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <ZelAppClient.h>
 
 // A real client object whose events are recorded, so a test can wait for

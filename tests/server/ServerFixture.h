@@ -14,7 +14,7 @@
 
 // Accounts and rooms of the server tests:
 //   D1: wang (expert, owns rooms 1 and 2), zhang and li (customers),
-//       asst (customer, assistant of room 1), blocked (customer, on room 1's
+//       asst (CTA-IB agent, assistant of room 1), blocked (customer, on room 1's
 //       black list), boss (department administrator), barred (disabled)
 //   D2: chen (expert, owns room 3), far (customer)
 //   HQ: root (super administrator)
@@ -33,7 +33,7 @@ inline QByteArray ServerTestData() {
     {"userid": "zhang", "password": "z-pw", "nickname": "张三", "usertype": 1, "sex": 1, "deptid": "D1",
      "deptname": "一部", "phonenum": "13900000001", "enummodule": "8", "phonemescount": 20},
     {"userid": "li", "password": "l-pw", "nickname": "李四", "usertype": 1, "deptid": "D1", "phonemescount": 1},
-    {"userid": "asst", "password": "a-pw", "nickname": "小助理", "usertype": 1, "deptid": "D1"},
+    {"userid": "asst", "password": "a-pw", "nickname": "小助理", "usertype": 4, "deptid": "D1"},
     {"userid": "blocked", "password": "b-pw", "nickname": "捣乱者", "usertype": 1, "deptid": "D1"},
     {"userid": "boss", "password": "boss-pw", "nickname": "赵经理", "usertype": 3, "deptid": "D1"},
     {"userid": "barred", "password": "x-pw", "usertype": 1, "deptid": "D1", "disabled": true},

@@ -86,7 +86,8 @@ TEST_F(ServerTest, ContactListHoldsTheRightPeopleWithLiveOnlineFlags) {
     ASSERT_TRUE(WaitUntil([&] { return !zhang.FriendLists.isEmpty(); }));
     for (const QString& text : {zhang.Client.MeInfo.UserList, zhang.FriendLists.last()}) {
         const QMap<QString, TContact> contacts = Contacts(text);
-        EXPECT_EQ(contacts.keys(), (QStringList{QStringLiteral("boss"), QStringLiteral("wang")}));
+        EXPECT_EQ(contacts.keys(), (QStringList{QStringLiteral("asst"), QStringLiteral("boss"),
+                                                QStringLiteral("wang")}));
         EXPECT_TRUE(contacts[QStringLiteral("wang")].IsOnline);
         EXPECT_EQ(contacts[QStringLiteral("wang")].UserType, 2);
         EXPECT_EQ(contacts[QStringLiteral("wang")].NickName, QStringLiteral("王老师"));

@@ -139,7 +139,7 @@ TEST_F(PermissionsTest, AssistantListsAndPuttingOut) {
     };
     const Out outs[] = {
         {"asst", "zhang", true}, // a customer
-        {"wang", "asst", true},  // an assistant who is a customer
+        {"wang", "asst", true},  // an assistant, a CTA-IB agent who does not manage the room
         {"asst", "wang", false}, // the owner
         {"asst", "boss", false}, // an administrator
         {"boss", "root", false}, // the super administrator
@@ -149,6 +149,16 @@ TEST_F(PermissionsTest, AssistantListsAndPuttingOut) {
     for (const Out& o : outs)
         EXPECT_EQ(TPermissions::CanBePutOut(U(o.by), U(o.target), R(1)), o.ok)
             << o.by << " putting out " << o.target;
+
+    // Only CTA-IB agents are appointed; a customer who got onto the list
+    // anyway gains nothing by it.
+    for (const Edit& e :
+         {Edit{"asst", true}, Edit{"zhang", false}, Edit{"wang", false}, Edit{"boss", false}})
+        EXPECT_EQ(TPermissions::CanBeAssistant(U(e.user)), e.ok) << e.user;
+    FDirectory.FindRoom(1)->AssistantList = QStringLiteral("|asst|zhang|");
+    EXPECT_FALSE(TPermissions::CanModerateRoom(U("zhang"), R(1)));
+    EXPECT_FALSE(TPermissions::CanTeachInRoom(U("zhang"), R(1)));
+    EXPECT_TRUE(TPermissions::CanTeachInRoom(U("asst"), R(1)));
 }
 
 TEST_F(PermissionsTest, CreatingRoomsAndForcingUsersOff) {

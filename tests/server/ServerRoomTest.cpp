@@ -421,28 +421,37 @@ TEST_F(ServerTest, PuttingAMemberOutBlocksHimFromTheRoom) {
 }
 
 TEST_F(ServerTest, AppointedAssistantsMayTeach) {
-    TProbeClient& wang = InRoom(QStringLiteral("wang"), QStringLiteral("w-pw"), 1);
-    TProbeClient& li = InRoom(QStringLiteral("li"), QStringLiteral("l-pw"), 1);
-    li.Client.SetAssistant(1, QStringLiteral("li"), QStringLiteral("D1")); // not his to give
-    wang.Client.SetAssistant(1, QStringLiteral("li"), QStringLiteral("D1"));
-    ASSERT_TRUE(WaitUntil([&] { return !li.NewAssistants.isEmpty(); }));
-    EXPECT_EQ(li.NewAssistants.last().Value, QStringLiteral("li|"));
-    EXPECT_EQ(li.NewAssistants.size(), 1);
-    EXPECT_EQ(FServer.Directory().FindRoom(1)->AssistantList, QStringLiteral("|asst|li|"));
-    li.SendInstruction(1, QStringLiteral("助理的指令"));
+    // Room 2 has no assistant yet; asst is a CTA-IB agent, li a customer.
+    TProbeClient& wang = InRoom(QStringLiteral("wang"), QStringLiteral("w-pw"), 2);
+    TProbeClient& asst =
+        InRoom(QStringLiteral("asst"), QStringLiteral("a-pw"), 2, QStringLiteral("vip"));
+    TProbeClient& li =
+        InRoom(QStringLiteral("li"), QStringLiteral("l-pw"), 2, QStringLiteral("vip"));
+    li.Client.SetAssistant(2, QStringLiteral("asst"), QStringLiteral("D1")); // not his to give
+    wang.Client.SetAssistant(2, QStringLiteral("li"), QStringLiteral("D1")); // a customer
+    wang.Client.SetAssistant(2, QStringLiteral("asst"), QStringLiteral("D1"));
+    ASSERT_TRUE(WaitUntil([&] { return !asst.NewAssistants.isEmpty(); }));
+    EXPECT_EQ(asst.NewAssistants.last().Value, QStringLiteral("asst|"));
+    EXPECT_EQ(asst.NewAssistants.size(), 1);
+    EXPECT_TRUE(li.NewAssistants.size() == 1 &&
+                li.NewAssistants.last().Value == QStringLiteral("asst|"));
+    EXPECT_EQ(FServer.Directory().FindRoom(2)->AssistantList, QStringLiteral("|asst|"));
+    asst.SendInstruction(2, QStringLiteral("助理的指令"));
     ASSERT_TRUE(WaitUntil([&] { return !wang.Orders.isEmpty(); }));
-    EXPECT_EQ(wang.Orders.last().FromUser, QStringLiteral("li"));
+    EXPECT_EQ(wang.Orders.last().FromUser, QStringLiteral("asst"));
 
-    // The assistant list can be replaced whole by the owner only.
+    // The assistant list is replaced whole by those the room window offers
+    // it to (the owner, experts, administrators), not by an assistant.
     int changes = 0;
     li.Client.OnChageAssistant = [&](TZelAppClient*, int, const QString& list, const QString&) {
         ++changes;
-        EXPECT_EQ(list, QStringLiteral("|asst|"));
+        EXPECT_EQ(list, QString()); // "|" is the empty list
     };
-    li.Client.ChageAssistant(1, QStringLiteral("|li|"), QStringLiteral("D1"));
-    wang.Client.ChageAssistant(1, QStringLiteral("|asst|"), QStringLiteral("D1"));
+    asst.Client.ChageAssistant(2, QStringLiteral("|asst|li|"), QStringLiteral("D1"));
+    li.Client.ChageAssistant(2, QStringLiteral("|li|"), QStringLiteral("D1"));
+    wang.Client.ChageAssistant(2, QStringLiteral("|"), QStringLiteral("D1"));
     ASSERT_TRUE(WaitUntil([&] { return changes == 1; }));
-    EXPECT_EQ(FServer.Directory().FindRoom(1)->AssistantList, QStringLiteral("|asst|"));
+    EXPECT_EQ(FServer.Directory().FindRoom(2)->AssistantList, QString());
 }
 
 TEST_F(ServerTest, NoticesGoToTheirAudience) {

@@ -89,8 +89,8 @@ protected:
     QVariant Sql(const QString& statement) {
         QVariant result;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("outside"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
             db.setDatabaseName(FDb);
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
@@ -124,7 +124,8 @@ TEST(PasswordHashTest, VerifiesOnlyTheRightPasswordAndWellFormedHashes) {
         {hash, QString()},
         {QString(), QString()},
         {QStringLiteral("秘密 pw"), QStringLiteral("秘密 pw")}, // clear text is no hash
-        {QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]), QStringLiteral("秘密 pw")},
+        {QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
+         QStringLiteral("秘密 pw")},
         {QStringLiteral("pbkdf2-sha256$99999999999$%1$%2").arg(parts[2], parts[3]),
          QStringLiteral("秘密 pw")},
         {QStringLiteral("pbkdf2-sha256$1000$%1$AAAA").arg(parts[2]), QStringLiteral("秘密 pw")},
@@ -141,17 +142,18 @@ TEST_F(ServerStoreTest, KeepsOnlyHashedPasswordsAndChecksThem) {
                                  "'pbkdf2-sha256$%'"))
                   .toInt(),
               0);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM t_operator WHERE password LIKE '%w-pw%'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT COUNT(*) FROM t_operator WHERE password LIKE '%w-pw%'")).toInt(),
+        0);
     struct Case {
         const char* user;
         const char* password;
         int errorid;
     } const cases[] = {
-        {"wang", "w-pw", 0},  {"WANG", "w-pw", 0},     {"wang", "W-PW", 5},
-        {"wang", "", 5},      {"nobody", "w-pw", 5},   {"barred", "x-pw", 6},
-        {"barred", "bad", 5}, // a barred account is not revealed to a wrong password
+        {"wang", "w-pw", 0},   {"WANG", "w-pw", 0},   {"wang", "W-PW", 5},  {"wang", "", 5},
+        {"nobody", "w-pw", 5}, {"barred", "x-pw", 6}, {"barred", "bad", 5}, // a barred account is
+                                                                            // not revealed to a
+                                                                            // wrong password
     };
     for (const Case& c : cases) {
         TRawPeer peer(FServer->Port());
@@ -194,15 +196,18 @@ TEST_F(ServerStoreTest, WhatClientsWereToldSurvivesARestart) {
         boss.Client.SendNotice(-1, 3, QStringLiteral("新的部门公告"));
         wang.Client.KickUser(1, QStringLiteral("zhang"), QStringLiteral("D1"));
         ASSERT_TRUE(WaitUntil([&] { return !zhang.Kicks.isEmpty(); }));
-        ASSERT_TRUE(WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("留给后来者")).isEmpty(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return !wang.MessagesWith(QStringLiteral("留给后来者")).isEmpty(); }));
     }
     TRawPeer& li = Peer(QStringLiteral("li"), QStringLiteral("l-pw"));
     TJsonWriter sms;
-    sms.AddString("touserlist", QStringLiteral("13800000001")).AddString("content", QStringLiteral("短信"));
+    sms.AddString("touserlist", QStringLiteral("13800000001"))
+        .AddString("content", QStringLiteral("短信"));
     li.Send(PN_PhoneMessage, sms);
     ASSERT_TRUE(li.Take(PN_PhoneMessage));
     TJsonWriter token;
-    token.AddString("oauth_token", QStringLiteral("tok")).AddString("oauth_token_secret", QStringLiteral("sec"));
+    token.AddString("oauth_token", QStringLiteral("tok"))
+        .AddString("oauth_token_secret", QStringLiteral("sec"));
     li.Send(PN_UpdateOauthToken, token);
     TJsonWriter add;
     add.AddString("filename", QStringLiteral("报告.pdf"))
@@ -236,7 +241,8 @@ TEST_F(ServerStoreTest, WhatClientsWereToldSurvivesARestart) {
     ASSERT_TRUE(asst.SignOn());
     ASSERT_TRUE(asst.Enter(1));
     EXPECT_EQ(asst.LastOwnEnter(1).Notice, QStringLiteral("新的房间公告"));
-    ASSERT_TRUE(WaitUntil([&] { return !asst.MessagesWith(QStringLiteral("留给后来者")).isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !asst.MessagesWith(QStringLiteral("留给后来者")).isEmpty(); }));
     EXPECT_TRUE(asst.MessagesWith(QStringLiteral("留给后来者")).front().IsHistory);
 
     // The kicked user stays on the black list.
@@ -248,26 +254,31 @@ TEST_F(ServerStoreTest, WhatClientsWereToldSurvivesARestart) {
     QFile log(FDir.filePath(QStringLiteral("sms.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(logText.contains(QStringLiteral("\tli\t13800000001\t短信\n"))) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(QStringLiteral("\tli\t13800000001\t短信\n")))
+        << logText.toStdString();
 }
 
 TEST_F(ServerStoreTest, RelationsMakeContactsAcrossDepartments) {
-    EXPECT_FALSE(UserIdsOf(S(LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw")), "userlist"))
-                     .contains(QStringLiteral("chen")));
-    Sql(QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES ('chen', 'zhang', 1)"));
+    EXPECT_FALSE(
+        UserIdsOf(S(LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw")), "userlist"))
+            .contains(QStringLiteral("chen")));
+    Sql(QStringLiteral(
+        "INSERT INTO t_userrel (expertid, custid, GetSms) VALUES ('chen', 'zhang', 1)"));
     Start();
     const QString answer = LoginAnswer(QStringLiteral("zhang"), QStringLiteral("z-pw"));
     EXPECT_TRUE(UserIdsOf(S(answer, "userlist")).contains(QStringLiteral("chen")));
-    EXPECT_TRUE(UserIdsOf(S(LoginAnswer(QStringLiteral("chen"), QStringLiteral("c-pw")), "userlist"))
-                    .contains(QStringLiteral("zhang")));
+    EXPECT_TRUE(
+        UserIdsOf(S(LoginAnswer(QStringLiteral("chen"), QStringLiteral("c-pw")), "userlist"))
+            .contains(QStringLiteral("zhang")));
     EXPECT_TRUE(S(answer, "userlist").contains(QStringLiteral("\"userid\":\"chen\"")));
 }
 
 TEST_F(ServerStoreTest, RoomsScheduledInTheCourseTableAreServed) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 600);
     const QDateTime end = start.addSecs(3600);
-    Sql(QStringLiteral("INSERT INTO T_ChatRoom (RoomID, RoomName, UserID, CreateTime, SDate, EDate) "
-                       "VALUES (9, '陈老师的课程', 'chen', '2024-01-01 09:00:00', '%1', '%2')")
+    Sql(QStringLiteral(
+            "INSERT INTO T_ChatRoom (RoomID, RoomName, UserID, CreateTime, SDate, EDate) "
+            "VALUES (9, '陈老师的课程', 'chen', '2024-01-01 09:00:00', '%1', '%2')")
             .arg(start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                  end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
     Start();
@@ -308,9 +319,9 @@ TEST(ServerStoreMakeTest, RefusesWhatItCannotMakeWhole) {
          ServerTestData()},
         {"not JSON", dir.filePath(QStringLiteral("b.db")), SqlDir(), QByteArrayLiteral("{")},
         {"bad relation", dir.filePath(QStringLiteral("c.db")), SqlDir(),
-         QByteArray(ServerTestData()).replace("\"rooms\":",
-                                              "\"relations\":[{\"expertid\":\"wang\",\"custid\":"
-                                              "\"ghost\"}],\"rooms\":")},
+         QByteArray(ServerTestData())
+             .replace("\"rooms\":", "\"relations\":[{\"expertid\":\"wang\",\"custid\":"
+                                    "\"ghost\"}],\"rooms\":")},
     };
     for (const Case& c : cases) {
         TServerStore store;
