@@ -347,10 +347,9 @@ void TfrmChat::BuildUi() {
     connect(BtnSendMes, &QPushButton::clicked, this, &TfrmChat::SendMessage);
     connect(BtnSendCmd, &QPushButton::clicked, this, &TfrmChat::SendInstruction);
     connect(BtnSendNotice, &QPushButton::clicked, this, &TfrmChat::SendRoomNotice);
-    connect(BtnMesFont, &QToolButton::clicked, this, [this] { ChooseFont(MmoMesContent, true); });
-    connect(BtnZhiLinFont, &QPushButton::clicked, this, [this] { ChooseFont(MmoZhiLin, false); });
-    connect(BtnNoticeFont, &QPushButton::clicked, this,
-            [this] { ChooseFont(MmRoomNotice, false); });
+    connect(BtnMesFont, &QToolButton::clicked, this, [this] { ChooseFont(MmoMesContent); });
+    connect(BtnZhiLinFont, &QPushButton::clicked, this, [this] { ChooseFont(MmoZhiLin); });
+    connect(BtnNoticeFont, &QPushButton::clicked, this, [this] { ChooseFont(MmRoomNotice); });
     connect(rzbtbtnClear, &QPushButton::clicked, this, [this] {
         HeyueStr.clear();
         MmoZhiLin->clear();
@@ -1051,7 +1050,7 @@ void TfrmChat::SetMessageFont(const QFont& font, const QColor& color) {
     SetEditorFont(MmoMesContent, font, color);
 }
 
-void TfrmChat::ChooseFont(QTextEdit* editor, bool) {
+void TfrmChat::ChooseFont(QTextEdit* editor) {
     // Open, not exec: the window may be closed by a frame (kick, delete)
     // while the dialog is up; the dialog is a child and goes with it.
     auto* dlg = new QFontDialog(editor->font(), this);

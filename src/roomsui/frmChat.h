@@ -170,7 +170,9 @@ private:
     void OnRecipientChanged(int index);
     void OnUserListClicked();
     void ShowUserMenu(const QPoint& pos);
-    void ChooseFont(QTextEdit* editor, bool colorButton);
+    // A font, then a colour (the font dialog has none); the message font
+    // button shows the chosen colour.
+    void ChooseFont(QTextEdit* editor);
     void StartTeachPlugin();
     void ClearPane(TMessagePane* pane);
     void ApplyLayout();

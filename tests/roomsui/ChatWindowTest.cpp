@@ -14,8 +14,10 @@
 #include <ProtocolData.h>
 #include <ProtocolNumbers.h>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -667,6 +669,44 @@ TEST_F(ChatWindowFixture, ExpertPageFromThePictureHost) {
     hostile->EnableAllControl(true);
     ASSERT_TRUE(WaitUntil([&] { return web.Requests().size() == 3; }));
     EXPECT_EQ(web.Requests().last(), QByteArray("/expert/..%2F..%2Fadmin.html"));
+}
+
+} // namespace
+
+namespace {
+
+// The font and colour dialogs are opened, not run in a loop of their own:
+// a room closed meanwhile (kick, delete, drop) takes them along.
+TEST_F(ChatWindowFixture, FontDialogsSetTheEditorAndCloseWithTheRoom) {
+    auto w = MakeWindow(2);
+    Find<QToolButton>(*w, "BtnMesFont")->click();
+    auto* fonts = w->findChild<QFontDialog*>();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_TRUE(fonts->isVisible());
+    QFont chosen = w->MessageFont();
+    chosen.setPointSize(20);
+    fonts->setCurrentFont(chosen);
+    QSignalSpy selected(fonts, &QFontDialog::fontSelected);
+    fonts->accept();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(w->MessageFont(), selected[0][0].value<QFont>());
+    EXPECT_EQ(w->MessageFont().pointSize(), 20);
+    auto* colors = w->findChild<QColorDialog*>();
+    ASSERT_NE(colors, nullptr);
+    colors->setCurrentColor(QColor(0, 128, 0));
+    colors->accept();
+    EXPECT_EQ(w->MessageColor(), QColor(0, 128, 0));
+    EXPECT_EQ(Find<QToolButton>(*w, "BtnMesFont")->palette().color(QPalette::ButtonText),
+              QColor(0, 128, 0));
+
+    // A dialog still open when the room goes.
+    Find<QPushButton>(*w, "BtnNoticeFont")->click();
+    QPointer<QFontDialog> open = w->findChild<QFontDialog*>();
+    ASSERT_TRUE(open);
+    w->close();
+    EXPECT_FALSE(open && open->isVisible());
+    w.reset();
+    EXPECT_TRUE(open.isNull());
 }
 
 } // namespace
