@@ -52,9 +52,9 @@ QString RoomListFrame(int rooms) {
     return Frame(10009, QJsonObject{{"roomlist", list}});
 }
 
-QString MessageFrame(int i, bool history) {
+QString MessageFrame(int i, bool history, int roomId = 1) {
     QJsonObject d{
-        {"roomid", 1},
+        {"roomid", roomId},
         {"deptid", "0001"},
         {"fromuser", QStringLiteral("cust%1").arg(i % 50)},
         {"fromusertype", i % 7 == 0 ? 2 : 1},
@@ -179,6 +179,34 @@ void BM_LiveMessageToPaneAndHistory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveMessageToPaneAndHistory)->Unit(benchmark::kMicrosecond);
+
+// Ten open rooms taking turns: the GUI-thread time of one message, and what
+// ten rooms at ten messages a second each would take of one core (goal:
+// at most 25 %).
+void BM_TenRoomsMessageLoad(benchmark::State& state) {
+    TBenchPage bench;
+    bench.Client.MeInfo.UserType = 2; // enters every room without a prompt
+    bench.Receive(RoomListFrame(10));
+    for (int room = 1; room <= 10; ++room) {
+        bench.Page->SelectRoom(room);
+        bench.Page->EnterSelectedRoom();
+        bench.Receive(Frame(10005, QJsonObject{{"ok", true},
+                                               {"userid", "cust01"},
+                                               {"username", "我"},
+                                               {"usertype", 2},
+                                               {"roomid", room},
+                                               {"usercount", 2}}));
+    }
+    QStringList frames;
+    for (int i = 0; i < 1000; ++i)
+        frames << MessageFrame(i, false, i % 10 + 1);
+    int i = 0;
+    for (auto _ : state)
+        bench.Receive(frames[i++ % frames.size()]);
+    state.counters["core_percent_at_100_per_s"] = benchmark::Counter(
+        1e-4, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TenRoomsMessageLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

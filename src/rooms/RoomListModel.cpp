@@ -1,5 +1,7 @@
 #include "RoomListModel.h"
 
+#include "RoomTexts.h"
+
 #include <Utilities.h>
 
 namespace {
@@ -73,8 +75,9 @@ QVariant TRoomListModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return Text(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return PlainTextToolTip(Text(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(RoomListColumns()[index.column()].Alignment);
     case IconIndexRole:

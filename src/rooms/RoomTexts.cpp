@@ -40,3 +40,10 @@ QString RoomTabCaption(const QString& roomName) {
     caption.replace(u'&', QStringLiteral("&&"));
     return caption;
 }
+
+QString PlainTextToolTip(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}

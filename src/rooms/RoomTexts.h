@@ -32,3 +32,8 @@ QString DeleteRoomQuestion(const QString& roomName);
 // A tab caption shows a room name as it is: "&" would otherwise underline
 // the next letter and make it a shortcut.
 QString RoomTabCaption(const QString& roomName);
+
+// A tooltip that shows a peer's text as it is: Qt renders a tooltip that
+// looks like markup as rich text, so a room name could otherwise bring its
+// own formatting or pictures along. Empty stays empty (no tooltip).
+QString PlainTextToolTip(const QString& text);

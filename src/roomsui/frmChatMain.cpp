@@ -244,7 +244,7 @@ QWidget* TfrmChatMain::ShowNewChatRoom(const TRoomItem& room) {
     auto* tab = new QWidget;
     tab->setProperty(RoomIdProperty, room.RoomID);
     const int index = FPages->addTab(tab, RoomTabCaption(room.RoomName));
-    FPages->setTabToolTip(index, room.CreateUser);
+    FPages->setTabToolTip(index, PlainTextToolTip(room.CreateUser));
     FPages->setCurrentIndex(index);
 
     auto* chat = new TfrmChat(FClient, FHistory, tab);

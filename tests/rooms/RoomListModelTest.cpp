@@ -72,7 +72,7 @@ TEST(RoomListModel, ModelShowsRowsAndKeepsTheIconDecidedAtAdding) {
     TRoomItem course = Room(2);
     course.SVBeginTime = quint32(TRoomItem::WallClockSeconds(now) - 10);
     course.SVEndTime = course.SVBeginTime + 20;
-    model.AddRoom(Room(1), now);
+    model.AddRoom(Room(1, QStringLiteral("<b>粗</b>")), now);
     model.AddRoom(course, now);
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 8);
@@ -82,6 +82,7 @@ TEST(RoomListModel, ModelShowsRowsAndKeepsTheIconDecidedAtAdding) {
     EXPECT_EQ(model.data(model.index(0, 0), TRoomListModel::IconIndexRole).toInt(), 0);
     EXPECT_EQ(model.data(model.index(1, 0), TRoomListModel::IconIndexRole).toInt(), 1);
     EXPECT_EQ(model.data(model.index(1, 5), TRoomListModel::RoomIdRole).toInt(), 2);
+    EXPECT_FALSE(model.data(model.index(0, 2), Qt::ToolTipRole).toString().contains("<b>"));
     // not refreshed later: the course has ended, the row keeps its icon
     model.SetUserCount(2, 3);
     EXPECT_EQ(model.IconIndex(1), 1);

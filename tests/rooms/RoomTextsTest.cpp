@@ -35,6 +35,13 @@ TEST(RoomTexts, TabCaptionsShowAmpersandsLiterally) {
     EXPECT_EQ(RoomTabCaption("王老师"), "王老师");
 }
 
+TEST(RoomTexts, ToolTipsShowMarkupAsText) {
+    EXPECT_EQ(PlainTextToolTip(""), "");
+    const QString tip = PlainTextToolTip(QStringLiteral("<img src=/etc/x.png> & 王"));
+    EXPECT_FALSE(tip.contains("<img"));
+    EXPECT_TRUE(tip.contains("&lt;img src=/etc/x.png&gt; &amp; 王"));
+}
+
 TEST(RoomTexts, OwnBarredIdIgnoresCaseAndNeedsTheBar) {
     EXPECT_TRUE(IsOwnBarredId("Bob|", "bob"));
     EXPECT_FALSE(IsOwnBarredId("bob", "bob"));

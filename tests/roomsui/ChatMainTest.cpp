@@ -478,7 +478,7 @@ TEST_F(ChatMainTest, TabsCloseButtonSitsOnTheActiveRoomTabOnly) {
     QTabWidget* tabs = page.PageControlChat();
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(2), "VIP&&会员");
-    EXPECT_EQ(tabs->tabToolTip(2), "expert02");
+    EXPECT_EQ(tabs->tabToolTip(2), PlainTextToolTip("expert02"));
     EXPECT_EQ(tabs->tabBar()->tabButton(2, QTabBar::RightSide), page.TabCloseButton());
     EXPECT_EQ(tabs->tabBar()->tabButton(1, QTabBar::RightSide), nullptr);
     tabs->setCurrentIndex(0);
