@@ -97,7 +97,7 @@ public:
     void SaveRoomConfig();
     void LoadRoomConfig();
 
-    // The room name (the spec's RoomName); also the window title.
+    // The room name (RoomName); also the window title.
     QString Caption() const { return FRoomName; }
     void SetCaption(const QString& roomName);
     QString RoomName() const { return FRoomName; }
