@@ -6,7 +6,20 @@
 #include <QPushButton>
 #include <QTest>
 
-using TLoginTest = TShellFixture;
+class TLoginTest : public TShellFixture {
+protected:
+    // A new main window like the fixture's: ends recorded, plain panes for
+    // the web pages (the browser engine is not under test here).
+    void NewMainWindow() {
+        FMain = std::make_unique<TfrmMain>();
+        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+        FMain->SetPageFactory([](const QString& caption, QWidget* parent) {
+            auto* w = new QWidget(parent);
+            w->setObjectName(caption);
+            return w;
+        });
+    }
+};
 
 TEST_F(TLoginTest, BlankInputsAreRefusedWithoutSending) {
     FMain->BeginLogin();
@@ -122,8 +135,7 @@ TEST_F(TLoginTest, NoAnswerTimesOutWithoutCountingAnAttempt) {
 TEST_F(TLoginTest, ClosingOrCancellingWithoutLoginEndsTheProgram) {
     for (bool viaCancel : {true, false}) {
         FEnded.clear();
-        FMain = std::make_unique<TfrmMain>();
-        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+        NewMainWindow();
         FMain->BeginLogin();
         if (viaCancel)
             QTest::mouseClick(FMain->LoginDialog()->CancelButton(), Qt::LeftButton);
@@ -145,8 +157,7 @@ TEST_F(TLoginTest, RememberedAccountIsWrittenOnlyWhenChecked) {
     LogIn();
     EXPECT_EQ(TLMOption().User(), QStringLiteral("earlier"));
 
-    FMain = std::make_unique<TfrmMain>();
-    FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+    NewMainWindow();
     FMain->BeginLogin();
     PressLogin(QStringLiteral(" zhang "));
     AnswerLogin(0);
@@ -194,8 +205,7 @@ TEST_F(TLoginTest, FocusReturnsToThePasswordWithItsTextSelected) {
     } cases[] = {{"wrong password", 5}, {"no message", 7}, {"timeout", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FMain = std::make_unique<TfrmMain>();
-        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
+        NewMainWindow();
         FMain->BeginLogin();
         TfrmLogin* login = FMain->LoginDialog();
         login->activateWindow();

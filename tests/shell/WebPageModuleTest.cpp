@@ -14,7 +14,10 @@ TEST(WebPageModule, LoadsOnTheFirstPageAndMakesPagesByCaption) {
                            WebPageModule::BaseName() + QStringLiteral(".so");
     if (!QFileInfo::exists(module))
         GTEST_SKIP() << "the web page module is not part of this build";
-    EXPECT_FALSE(WebPageModule::Loaded());
+    // Run alone (as ctest runs it) nothing has loaded the module yet; in a
+    // run of the whole program an earlier test may have opened a page.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1)
+        EXPECT_FALSE(WebPageModule::Loaded());
     std::unique_ptr<QWidget> guide(WebPageModule::CreatePage(QStringLiteral("交易指南"), nullptr));
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(WebPageModule::Loaded());
