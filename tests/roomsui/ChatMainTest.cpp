@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <RoomListModel.h>
 #include <RoomTexts.h>
+#include <frmAdminCreateRoom.h>
+#include <frmCreateRoom.h>
 #include <frmInputPwd.h>
 
 namespace {
@@ -445,6 +447,48 @@ TEST_F(ChatMainTest, DeleteQuestionClosesWithTheRoomAndAsksForTheRoomItNamed) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(Sent(10003).size(), 1u);
+}
+
+struct TEditCase {
+    int UserType;
+    bool Opens;
+    bool Administrators;
+};
+
+TEST_F(ChatMainTest, EditOpensTheDialogOfTheUsersTypeAndItClosesWithTheRoom) {
+    const TEditCase cases[] = {
+        {1, false, false}, {4, false, false}, {2, true, false}, {3, true, true}, {99, true, true}};
+    for (const TEditCase& c : cases) {
+        SignIn(QStringLiteral("someone"), c.UserType);
+        TfrmChatMain& page = Page();
+        page.SelectRoom(1);
+        page.EditSelectedRoom();
+        QList<TfrmCreateRoom*> dialogs;
+        for (TfrmCreateRoom* d : page.findChildren<TfrmCreateRoom*>())
+            if (d->isVisible())
+                dialogs << d;
+        ASSERT_EQ(dialogs.size(), c.Opens ? 1 : 0) << c.UserType;
+        if (c.Opens) {
+            EXPECT_EQ(qobject_cast<TfrmAdminCreateRoom*>(dialogs[0]) != nullptr, c.Administrators)
+                << c.UserType;
+            QPointer<TfrmCreateRoom> dialog = dialogs[0];
+            // the room is deleted meanwhile: its edit dialog goes with it
+            Receive(10003, QJsonObject{{"ok", true}, {"roomid", 1}, {"userid", "other"}});
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << c.UserType;
+        }
+        FPage.reset();
+    }
+}
+
+TEST_F(ChatMainTest, DoubleClickOnARowEnters) {
+    TfrmChatMain& page = Page();
+    QTableView* list = page.ListViewChatList();
+    const QRect cell = list->visualRect(list->model()->index(0, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(Sent(10005).size(), 1u);
+    EXPECT_EQ(Sent(10005)[0].I("roomid"), 1);
 }
 
 TEST_F(ChatMainTest, EditAnswerRenamesRowAndTabAndKeepsTheExpertState) {
