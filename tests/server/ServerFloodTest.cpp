@@ -195,23 +195,18 @@ TEST_F(ServerTest, EntryReplayStaysWithinItsBudgetNewestFirst) {
     // newest one even bigger than the whole budget.
     TServerRoom* room = FServer.Directory().FindRoom(1);
     ASSERT_TRUE(room);
-    for (int i = 0; i < 20; ++i) {
+    auto remember = [room](const QString& head, qsizetype size, QChar fill) {
         TJsonWriter m;
         m.AddInt("roomid", 1)
             .AddString("fromuser", QStringLiteral("wang"))
-            .AddString("content", QStringLiteral("old%1:").arg(i) + QString(500'000, u'y'));
+            .AddString("content", head + QString(size, fill));
         room->Remember(PN_RoomMessage, m.Text());
-    }
-    for (int i = 0; i < 3; ++i) {
-        TJsonWriter m;
-        m.AddInt("roomid", 1)
-            .AddString("fromuser", QStringLiteral("wang"))
-            .AddString("content", QStringLiteral("new%1:").arg(i) + QString(100'000, u'z'));
-        room->Remember(PN_RoomMessage, m.Text());
-    }
-    TJsonWriter newest;
-    newest.AddInt("roomid", 1).AddString("content", QString(300'000, u'w'));
-    room->Remember(PN_RoomMessage, newest.Text());
+    };
+    for (int i = 0; i < 20; ++i)
+        remember(QStringLiteral("old%1:").arg(i), 500'000, u'y');
+    for (int i = 0; i < 3; ++i)
+        remember(QStringLiteral("new%1:").arg(i), 100'000, u'z');
+    remember(QStringLiteral("huge:"), 300'000, u'w');
 
     TProbeClient& zhang = InRoom(QStringLiteral("zhang"), QStringLiteral("z-pw"), 1);
     ASSERT_TRUE(WaitUntil([&] { return zhang.Messages.size() >= 2; }));
