@@ -4,6 +4,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace {
+// A fixed field looks fixed: the window's colour behind the text.
+void MakeFixed(QLineEdit* edit) {
+    edit->setReadOnly(true);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    edit->setPalette(pal);
+}
+} // namespace
+
 TfrmAdminCreateRoom::TfrmAdminCreateRoom(TZelAppClient& client, QWidget* parent)
     : TfrmCreateRoom(client, parent) {
     setWindowTitle(QStringLiteral("创建互动区"));
@@ -25,7 +35,7 @@ void TfrmAdminCreateRoom::PrepareAdminCreate(const QString& nickName, int userTy
     PrepareCreate(nickName);
     if (userType == 3) {
         EdtDeptId->setText(ownDeptId);
-        EdtDeptId->setReadOnly(true);
+        MakeFixed(EdtDeptId);
     }
 }
 
@@ -34,9 +44,9 @@ void TfrmAdminCreateRoom::PrepareAdminEdit(const QString& roomName, const QStrin
                                            const QString& deptId, const QString& createUser) {
     PrepareEdit(createUser, roomName, roomPwd, needPwd, roomId, mark);
     EdtCreateUserName->setText(createUser);
-    EdtCreateUserName->setReadOnly(true);
+    MakeFixed(EdtCreateUserName);
     EdtDeptId->setText(deptId);
-    EdtDeptId->setReadOnly(true);
+    MakeFixed(EdtDeptId);
 }
 
 TRoomInput TfrmAdminCreateRoom::Input() const {

@@ -30,7 +30,7 @@ TfrmCreateRoom::TfrmCreateRoom(TZelAppClient& client, QWidget* parent)
     pal.setColor(QPalette::Text, QColor(Qt::red));
     MmoMark->setPalette(pal);
     MmoMark->setTabChangesFocus(true);
-    MmoMark->setMinimumHeight(90);
+    MmoMark->setFixedHeight(110);
     LimitLength(MmoMark, TRoomFieldLimits::Mark);
     FForm->addRow(QStringLiteral("互动区名称："), EdtName);
     FForm->addRow(QStringLiteral("互动区密码："), EdtPwd);

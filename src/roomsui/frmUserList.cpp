@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int ItemHeight = 17;
-constexpr int ColumnWidth = 150;
+constexpr int ColumnWidth = 140;
 } // namespace
 
 TfrmUserList::TfrmUserList(TZelAppClient& client, TListKind kind, QWidget* parent)
@@ -21,9 +21,9 @@ TfrmUserList::TfrmUserList(TZelAppClient& client, TListKind kind, QWidget* paren
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    // Two columns of tick boxes, filled top to bottom.
+    // Two columns of tick boxes, filled row by row.
     CheckList = new QListWidget(this);
-    CheckList->setFlow(QListView::TopToBottom);
+    CheckList->setFlow(QListView::LeftToRight);
     CheckList->setWrapping(true);
     CheckList->setResizeMode(QListView::Adjust);
     CheckList->setUniformItemSizes(true);
@@ -32,7 +32,7 @@ TfrmUserList::TfrmUserList(TZelAppClient& client, TListKind kind, QWidget* paren
     layout->addWidget(CheckList, 1);
 
     layout->addLayout(OkCancelRow(this, BtnOk, BtnCancle));
-    resize(2 * ColumnWidth + 30, 260);
+    resize(2 * ColumnWidth + 60, 260);
 
     connect(BtnOk, &QPushButton::clicked, this, &TfrmUserList::DoOk);
     connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
