@@ -7,13 +7,16 @@
 
 #include <FileItem.h>
 #include <JsonObject.h>
+#include <ListMembership.h>
 #include <PathInfo.h>
 #include <PhoneMesItem.h>
 #include <ProtocolNumbers.h>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTest>
 #include <TestSupport.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -30,9 +33,11 @@ protected:
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
+        ASSERT_TRUE(
+            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
             << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")), Extra());
+        FServer =
+            std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")), Extra());
         ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
         ASSERT_TRUE(FServer->WriteClientOptions());
     }
@@ -85,11 +90,11 @@ TEST_F(EndToEndTest, LoginOutcomes) {
         const char* password;
         int errorid;
     } const cases[] = {
-        {"admin", "demo123", 0},      {"expert01", "demo123", 0}, {"manager01", "demo123", 0},
-        {"ib01", "demo123", 0},       {"customer01", "demo123", 0},
-        {"Customer03", "demo123", 0}, // IDs ignore letter case
-        {"expert01", "demo124", 5},   {"expert01", "", 5},        {"nobody", "demo123", 5},
-        {"customer05", "demo123", 6}, // barred
+        {"admin", "demo123", 0},      {"expert01", "demo123", 0},
+        {"manager01", "demo123", 0},  {"ib01", "demo123", 0},
+        {"customer01", "demo123", 0}, {"Customer03", "demo123", 0}, // IDs ignore letter case
+        {"expert01", "demo124", 5},   {"expert01", "", 5},
+        {"nobody", "demo123", 5},     {"customer05", "demo123", 6}, // barred
     };
     for (const Case& c : cases) {
         TProbeClient& client = Client(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
@@ -119,6 +124,67 @@ TEST_F(RefusingEndToEndTest, ASecondLoginOfAnOnlineAccountIsRefused) {
     ASSERT_TRUE(WaitUntil([&] { return Client(QStringLiteral("expert02")).Login() == 0; }, 5000));
 }
 
+// What the demo shows depends on its data: a room whose course runs now, a
+// password room, an assistant, a teaching CTA-IB agent who is nobody's
+// assistant, and the modules that make SMS, trading and microblog controls
+// appear for the staff and one customer.
+TEST_F(EndToEndTest, DemoDataShowsEveryRoomCase) {
+    TProbeClient& customer = LoggedIn(QStringLiteral("customer01"));
+    ASSERT_TRUE(customer.SignOn());
+    ASSERT_TRUE(WaitUntil([&] { return customer.Rooms.size() >= 2; }));
+    QTest::qWait(200);
+    const auto room = [&](int id) -> const TRoomItem* {
+        for (const TRoomItem& r : customer.Rooms) {
+            if (r.RoomID == id)
+                return &r;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(room(1) && room(2));
+    EXPECT_EQ(customer.Rooms.size(), 2) << "the rooms of customer01's department";
+    EXPECT_TRUE(room(1)->IsHaveCourse());
+    EXPECT_FALSE(room(2)->IsHaveCourse());
+    EXPECT_TRUE(room(2)->NeedPwd);
+    EXPECT_TRUE(room(2)->RoomPwd.isEmpty()) << "a customer is not told the password";
+    EXPECT_TRUE(IsInBarList(room(1)->AssistantList, QStringLiteral("ib01")));
+    EXPECT_FALSE(IsInBarList(room(1)->AssistantList, QStringLiteral("ib02")));
+
+    struct Account {
+        const char* user;
+        int type;
+        bool ibTeach;
+        bool smsTradeBlog; // modules 80, 81 (or not for ib02), 88 and 90
+    };
+    const Account accounts[] = {
+        {"customer01", 1, false, true}, {"customer02", 1, false, false},
+        {"expert01", 2, false, true},   {"manager01", 3, false, true},
+        {"ib01", 4, true, true},        {"ib02", 4, true, true},
+        {"admin", 99, false, true},
+    };
+    for (const Account& a : accounts) {
+        TProbeClient& c = QLatin1String(a.user) == QLatin1String("customer01")
+                              ? customer
+                              : LoggedIn(QString::fromUtf8(a.user));
+        const TMeInfo& me = c.Client.MeInfo;
+        EXPECT_EQ(me.UserType, a.type) << a.user;
+        EXPECT_EQ(me.IBTeach, a.ibTeach) << a.user;
+        for (const char* code : {"80", "88", "90"})
+            EXPECT_EQ(HasModule(QLatin1String(code), me.EnumModule), a.smsTradeBlog)
+                << a.user << " module " << code;
+    }
+    // The room's managers get the password for the edit dialog.
+    TProbeClient& manager = *FClients.back(); // admin
+    ASSERT_TRUE(manager.SignOn());
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::any_of(manager.Rooms.begin(), manager.Rooms.end(),
+                           [](const TRoomItem& r) { return r.RoomID == 2; });
+    }));
+    for (const TRoomItem& r : manager.Rooms) {
+        if (r.RoomID == 2)
+            EXPECT_EQ(r.RoomPwd, QStringLiteral("vip888"));
+    }
+}
+
 TEST_F(EndToEndTest, ContactListsFollowRelationsAndPresenceReachesContacts) {
     TProbeClient& customer = LoggedIn(QStringLiteral("customer01"));
     ASSERT_TRUE(WaitUntil([&] { return !customer.FriendLists.isEmpty(); }));
@@ -129,7 +195,8 @@ TEST_F(EndToEndTest, ContactListsFollowRelationsAndPresenceReachesContacts) {
     EXPECT_FALSE(contacts.contains(QStringLiteral("expert03")));   // another department
 
     TProbeClient& expert = LoggedIn(QStringLiteral("expert01"));
-    ASSERT_TRUE(WaitUntil([&] { return !customer.StatesOf(QStringLiteral("expert01")).isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !customer.StatesOf(QStringLiteral("expert01")).isEmpty(); }));
     EXPECT_TRUE(customer.StatesOf(QStringLiteral("expert01")).last().second);
     ASSERT_TRUE(WaitUntil([&] { return !expert.FriendLists.isEmpty(); }));
     EXPECT_TRUE(UserIdsOf(expert.FriendLists.last()).contains(QStringLiteral("customer01")));
@@ -152,8 +219,9 @@ TEST_F(EndToEndTest, ARoomCreatedEnteredTalkedInAndLeftIsSeenByEveryMember) {
     expert.Client.CreateRoom(QStringLiteral("新开的互动区"), QString(), QStringLiteral("说明"),
                              QStringLiteral("公告"), QStringLiteral("expert01"),
                              QStringLiteral("0001"));
-    ASSERT_TRUE(WaitUntil([&] { return !c1.Creates.isEmpty() && !c2.Creates.isEmpty() &&
-                                       !expert.Creates.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !c1.Creates.isEmpty() && !c2.Creates.isEmpty() && !expert.Creates.isEmpty();
+    }));
     ASSERT_TRUE(expert.Creates.last().Ok) << expert.Creates.last().Error.toStdString();
     const int roomId = expert.Creates.last().Room.RoomID;
     EXPECT_EQ(c1.Creates.last().Room.RoomName, QStringLiteral("新开的互动区"));
@@ -204,8 +272,12 @@ TEST_F(EndToEndTest, OneToOneMessagesReachTheAddresseeAndEchoToTheSender) {
     TProbeClient& customer = LoggedIn(QStringLiteral("customer01"));
     TProbeClient& expert = LoggedIn(QStringLiteral("expert01"));
     QList<TMessageItem> toExpert, echoes;
-    expert.Client.OnRecImSendMes = [&](TZelAppClient*, const TMessageItem& m) { toExpert.append(m); };
-    customer.Client.OnRecImSendMes = [&](TZelAppClient*, const TMessageItem& m) { echoes.append(m); };
+    expert.Client.OnRecImSendMes = [&](TZelAppClient*, const TMessageItem& m) {
+        toExpert.append(m);
+    };
+    customer.Client.OnRecImSendMes = [&](TZelAppClient*, const TMessageItem& m) {
+        echoes.append(m);
+    };
     TMessageItem m;
     m.ToUser = QStringLiteral("expert01");
     m.Content = QStringLiteral("老师，螺纹钢怎么看？");
@@ -223,7 +295,9 @@ TEST_F(EndToEndTest, SmsIsChargedAgainstTheBalanceAndWrittenToTheGateway) {
     TProbeClient& customer = LoggedIn(QStringLiteral("customer02")); // balance 5
     EXPECT_EQ(customer.Client.MeInfo.PhoneMesCount, 5);
     QList<TPhoneMesItem> answers;
-    customer.Client.OnRecPhoneMes = [&](TZelAppClient*, const TPhoneMesItem& p) { answers.append(p); };
+    customer.Client.OnRecPhoneMes = [&](TZelAppClient*, const TPhoneMesItem& p) {
+        answers.append(p);
+    };
     struct Case {
         const char* to;
         bool ok;
@@ -247,7 +321,8 @@ TEST_F(EndToEndTest, SmsIsChargedAgainstTheBalanceAndWrittenToTheGateway) {
     }
     QFile log(FServer->SmsLog());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     // The client signs the text with the sender's name.
     EXPECT_TRUE(lines[0].contains(QStringLiteral("\tcustomer02\t13800000001,13800000002\t")))
@@ -267,9 +342,15 @@ TEST_F(EndToEndTest, SharedFilesAreRegisteredListedToContactsAndDeleted) {
     QStringList expertLists, customerLists;
     expert.Client.OnAddFileShare = [&](TZelAppClient*, bool ok, int id) { added.append({ok, id}); };
     expert.Client.OnFileUpEnd = [&](TZelAppClient*, int id) { ended.append(id); };
-    expert.Client.OnDelFileShare = [&](TZelAppClient*, bool ok, int id) { deleted.append({ok, id}); };
-    expert.Client.OnGetFileList = [&](TZelAppClient*, bool, const QString& l) { expertLists.append(l); };
-    customer.Client.OnGetFileList = [&](TZelAppClient*, bool, const QString& l) { customerLists.append(l); };
+    expert.Client.OnDelFileShare = [&](TZelAppClient*, bool ok, int id) {
+        deleted.append({ok, id});
+    };
+    expert.Client.OnGetFileList = [&](TZelAppClient*, bool, const QString& l) {
+        expertLists.append(l);
+    };
+    customer.Client.OnGetFileList = [&](TZelAppClient*, bool, const QString& l) {
+        customerLists.append(l);
+    };
 
     TFileItem file;
     file.FileName = QStringLiteral("/home/wang/研报/周报.pdf");
@@ -306,15 +387,18 @@ TEST_F(EndToEndTest, AServerKilledHardComesBackWithItsRoomsAndClientsLogInAgain)
     TProbeClient& expert = InRoom(QStringLiteral("expert01"), 1);
     TProbeClient& customer = InRoom(QStringLiteral("customer01"), 1);
     expert.SendRoomMessage(1, QStringLiteral("宕机前的消息"));
-    ASSERT_TRUE(WaitUntil([&] { return !customer.MessagesWith(QStringLiteral("宕机前的消息")).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !customer.MessagesWith(QStringLiteral("宕机前的消息")).isEmpty(); }));
 
     FServer->KillHard();
-    ASSERT_TRUE(WaitUntil([&] { return expert.Disconnects > 0 && customer.Disconnects > 0; }, 10000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return expert.Disconnects > 0 && customer.Disconnects > 0; }, 10000));
 
     ASSERT_TRUE(FServer->Restart()) << FServer->Log().toStdString();
     // The clients log in again as the reconnection does: the login frame anew.
     for (TProbeClient* c : {&expert, &customer}) {
-        ASSERT_TRUE(WaitUntil([&] { return c->Login() == 0; }, 10000)) << c->Client.MeInfo.UserId.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return c->Login() == 0; }, 10000))
+            << c->Client.MeInfo.UserId.toStdString();
         ASSERT_TRUE(c->SignOn());
     }
     const qsizetype before = customer.Messages.size();
@@ -327,5 +411,6 @@ TEST_F(EndToEndTest, AServerKilledHardComesBackWithItsRoomsAndClientsLogInAgain)
     }));
     ASSERT_TRUE(expert.Enter(1));
     expert.SendRoomMessage(1, QStringLiteral("恢复后的消息"));
-    ASSERT_TRUE(WaitUntil([&] { return !customer.MessagesWith(QStringLiteral("恢复后的消息")).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !customer.MessagesWith(QStringLiteral("恢复后的消息")).isEmpty(); }));
 }
