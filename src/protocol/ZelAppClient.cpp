@@ -779,6 +779,9 @@ void TZelAppClient::ReceiveCreateRoom(const TJsonObject& d) {
     room->CreateUser = d.S("userid");
     room->NickName = d.S("nickname");
     room->NeedPwd = d.B("needpwd");
+    // Sent to those who may edit the room: without it, their first edit
+    // of a new room would wipe its password.
+    room->RoomPwd = d.S("roompwd");
     room->Mark = d.S("roommark");
     room->Notice = d.S("roomnotice");
     room->Deptid = d.S("roomdeptid");

@@ -187,7 +187,7 @@ TEST(ReceiveCases, EveryNumberRaisesItsEventWithItsArguments) {
         {"create ok",
          10002,
          R"({"ok":true,"roomid":5,"roomname":"金","createtime":"t","userid":"e1","nickname":"王","needpwd":true,"roommark":"m","roomnotice":"n","roomdeptid":"0002","workuser":"op","usercount":9,"roompwd":"secret"})",
-         {"OnCreateRoom room(5,金,0,t,e1,王,true,,m,0002,,,n,op,false,0,0) "}},
+         {"OnCreateRoom room(5,金,0,t,e1,王,true,secret,m,0002,,,n,op,false,0,0) "}},
         {"create failed",
          10002,
          R"({"ok":false,"errorinfo":"名称重复","roomid":5})",

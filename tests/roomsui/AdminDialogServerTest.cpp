@@ -146,6 +146,10 @@ TEST_F(AdminDialogServerTest, TwoAdministratorsCreateAtOnceEachToldOfHisOwn) {
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->NeedPwd);
     EXPECT_EQ(room->RoomPwd, QStringLiteral("mpw1"));
+    // Another administrator of the room is given it by the server.
+    const TRoomItem* seen = admin.Room(QStringLiteral("经理的房间"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->RoomPwd, QStringLiteral("mpw1"));
 
     // Editing the new room at once, name only: the password survives.
     QPointer<TfrmCreateRoom> edit = EditRoom(&manager.Window, &manager.Client, 3, *room);
