@@ -14,6 +14,8 @@
 #include <DataManage.h>
 #include <EmptyFolder.h>
 #include <ExternalPrograms.h>
+#include <HintInfoItem.h>
+#include <InfoType.h>
 #include <Log.h>
 #include <LoginRules.h>
 #include <MessageHtml.h>
@@ -41,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <RoomDialogs.h>
 #include <SignInValues.h>
 #include <StatusTexts.h>
 #include <UserData.h>
@@ -48,20 +51,22 @@
 #include <Utilities.h>
 #include <ViewHistory.h>
 #include <ZelAppClient.h>
+#include <frmChatMain.h>
 #include <utility>
 
 namespace {
 const QString kGuideCaption = QStringLiteral("交易指南");
+const QString kRoomListCaption = QStringLiteral("交易互动");
 
 // Captions of commands whose windows come with later parts of the client.
 bool ComesLater(const QString& caption) {
     static const QStringList later = {
-        QStringLiteral("修改密码"),         QStringLiteral("发送微博"), QStringLiteral("授权微博"),
-        QStringLiteral("用户管理"),         QStringLiteral("部门管理"), QStringLiteral("排课管理"),
-        QStringLiteral("计算工具"),         QStringLiteral("实盘交易"), QStringLiteral("交易互动"),
-        QStringLiteral("交易快讯"),         QStringLiteral("客户管理"), QStringLiteral("专家管理"),
-        QStringLiteral("服务管理"),         QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
-        QStringLiteral("管理我的共享文件"), QStringLiteral("IB管理"),
+        QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
+        QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
+        QStringLiteral("计算工具"), QStringLiteral("实盘交易"), QStringLiteral("交易快讯"),
+        QStringLiteral("客户管理"), QStringLiteral("专家管理"), QStringLiteral("服务管理"),
+        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("管理我的共享文件"),
+        QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -148,6 +153,8 @@ TfrmMain::~TfrmMain() {
     FClockTimer.stop();
     if (FLogin)
         delete FLogin.data();
+    // The room windows save their settings through the client as they go.
+    delete FChatMain.data();
     FClient->SetUserNotice(nullptr);
     FClient->OnLogin = nullptr;
     FClient->OnDisConnect = nullptr;
@@ -210,6 +217,7 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
              FClient->Login();
          }},
         {QStringLiteral("退出系统"), [this] { close(); }},
+        {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
         {QStringLiteral("我的专家"), [this] { OpenServicePage(QStringLiteral("我的专家")); }},
         {QStringLiteral("我的资讯"), [this] { OpenServicePage(QStringLiteral("我的资讯")); }},
         {QStringLiteral("我的研究"), [this] { OpenServicePage(QStringLiteral("我的研究")); }},
@@ -339,6 +347,11 @@ void TfrmMain::BuildCentre() {
     FContacts->SetCommandReady(QStringLiteral("查看共享文件"), bool(FFileShareFactory));
     connect(FContacts, &TContactDirectory::ForceOfflineRequested, this,
             &TfrmMain::ForceOfflineRequested);
+    FContacts->SetCommandReady(QStringLiteral("强制对方下线"), true);
+    connect(this, &TfrmMain::ForceOfflineRequested, this,
+            [this](const QString& userId, const QString& nodeText) {
+                ForceUserOffline(this, FClient.get(), userId, nodeText);
+            });
 
     FPages = new QTabWidget(splitter);
     FPages->setTabPosition(QTabWidget::South);
@@ -421,10 +434,7 @@ void TfrmMain::WireClient() {
         DoRecNotice(roomId, type, content);
     };
     c.OnCreateRoom = [this](TZelAppClient*, std::unique_ptr<TRoomItem> room, const QString& error) {
-        if (room)
-            DoCreateRoom(room->WorkUser, room->RoomName, true, error);
-        else
-            DoCreateRoom(QString(), QString(), false, error);
+        DoCreateRoom(room.get(), error);
     };
     c.OnDisConnect = [this](TZelAppClient*) { LinkLost(); };
     c.OnHeartbeat = [this](TZelAppClient*, bool isConnect) {
@@ -509,6 +519,9 @@ void TfrmMain::DoLogin(int errorId) {
         ShowDeptNotice(FClient->deptnotice());
         if (!FLoggedInOnce)
             FinishFirstLogin();
+        // After a reconnection the open room list signs on again.
+        else if (FChatMain)
+            FClient->Connect();
         return;
     }
     if (!FLogin)
@@ -638,6 +651,9 @@ void TfrmMain::LinkLost() {
     // Presence is unknown until the list that follows the next login.
     if (FContacts && FLoggedInOnce)
         FContacts->MarkAllOffline();
+    // The rooms are gone with the link; the next sign-on lists them anew.
+    if (FChatMain)
+        FChatMain->DoEventOnDisConnect();
 }
 
 void TfrmMain::ShowMaximizedOnScreen() {
@@ -657,8 +673,14 @@ void TfrmMain::ShowMaximizedOnScreen() {
 
 void TfrmMain::DoRecNotice(int roomId, int noticeType, const QString& content) {
     EnsureWidgets();
-    Q_UNUSED(roomId);
-    const TNoticeRoute route = RouteNotice(noticeType, RoomListOpen(), QString());
+    const TNoticeRoute route = RouteNotice(
+        noticeType, RoomListOpen(), FChatMain ? FChatMain->RoomIDToRoomName(roomId) : QString());
+    if (route.ToRoomList && FChatMain) {
+        THintInfoItem item;
+        item.RoomID = roomId;
+        item.Content = content;
+        FChatMain->ChatRoomAddInfo(IT_Notice, item);
+    }
     if (route.ToDeptPane)
         ShowDeptNotice(content);
     if (route.Popup)
@@ -675,16 +697,40 @@ void TfrmMain::DoDisConnectUser(const QString& reason) {
     connect(popup, &TfrmHintNotice::Closed, this, [this] { EndProgram(0); });
 }
 
-void TfrmMain::DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
-                            const QString& errorInfo) {
-    // Raised while the answer frame is handled: boxes that do not wait.
-    if (hasRoom) {
-        if (workUser.compare(FClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            TMessageBoxService::OpenInfo(this, QStringLiteral("创建互动区[") + roomName +
-                                                   QStringLiteral("]成功！"));
-    } else {
-        TMessageBoxService::OpenError(this, errorInfo, QStringLiteral("错误"));
+void TfrmMain::DoCreateRoom(TRoomItem* room, const QString& errorInfo) {
+    // Raised while the answer frame is handled: nothing here waits. The
+    // answer settles the user's own pending create dialog and says so; the
+    // new room joins the list of an open room list page.
+    DoCreateRoomAnswer(FClient.get(), room, errorInfo, this);
+    if (room && FChatMain)
+        FChatMain->DoAddRoomItem(*room);
+}
+
+TfrmChatMain* TfrmMain::RoomListPage() const {
+    return FChatMain.data();
+}
+
+TfrmChatMain* TfrmMain::ShowRoomListPage() {
+    EnsureWidgets();
+    if (FChatMain) {
+        FPages->setCurrentWidget(FChatMain);
+        return FChatMain;
     }
+    auto* page = new TfrmChatMain(FClient.get(), FDataManage.get());
+    page->SetRoomSoundEnabled([this] { return IsOpenRoomSound(); });
+    connect(page, &TfrmChatMain::ShowCmdStrRequested, this,
+            [](const QString&, const QString& roomName) {
+                // The real-trade assistant is a later window.
+                WriteLog(
+                    QStringLiteral("rooms"),
+                    QStringLiteral("instruction from room ") + roomName +
+                        QStringLiteral(" not opened: the real-trade assistant is a later window"));
+            });
+    FChatMain = page;
+    const int index = FPages->addTab(page, kRoomListCaption);
+    FPages->setCurrentIndex(index);
+    page->show();
+    return page;
 }
 
 void TfrmMain::ShowMessageBox(const QString& caption, const QString& text, TIcon icon) {
@@ -761,6 +807,12 @@ void TfrmMain::ClosePageTab(int index) {
     if (index <= 0 || index >= FPages->count())
         return;
     QWidget* page = FPages->widget(index);
+    if (page == FChatMain) {
+        // Leaving the page leaves its rooms; the room windows end their
+        // teaching plug-ins as they go.
+        FChatMain->DoEventOnFree();
+        FChatMain = nullptr;
+    }
     FPages->removeTab(index);
     page->deleteLater();
     FPages->setCurrentIndex(0);
@@ -950,8 +1002,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     hide();
-    // The teaching plug-in started by the rooms goes with the program.
-    KillProcessByName(TAppSettings().TeachPluginProgram());
+    // The rooms are left (their settings saved); each room window ends its
+    // own teaching plug-in when it goes.
+    if (FChatMain) {
+        FChatMain->DoEventOnFree();
+        delete FChatMain.data();
+    }
     SaveUserOptions();
     EmptyFolder(PathInfo().CutScreenPath());
     for (QWidget* w : FTalkFormList.Items())

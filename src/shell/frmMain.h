@@ -24,6 +24,8 @@ class QToolBar;
 class QToolButton;
 class TContactDirectory;
 class TDataManage;
+class TfrmChatMain;
+struct TRoomItem;
 struct TExternalProgram;
 
 class TZelAppClient;
@@ -139,7 +141,11 @@ public:
     // The history viewer opened last from the contact menu (nothing once
     // it is closed).
     QWidget* HistoryViewer() const { return FHistoryViewer.data(); }
-    bool RoomListOpen() const { return false; } // the room list page comes later
+    bool RoomListOpen() const { return !FChatMain.isNull(); }
+    // The page "交易互动" with the room list, opened (or activated) as the
+    // menu item and the toolbar button do.
+    TfrmChatMain* ShowRoomListPage();
+    TfrmChatMain* RoomListPage() const;
 
     void ApplyPermissionFilter();
     void ApplyLoginInfo();
@@ -189,8 +195,7 @@ private:
     void ShowDeptNotice(const QString& html);
     void DoRecNotice(int roomId, int noticeType, const QString& content);
     void DoDisConnectUser(const QString& reason);
-    void DoCreateRoom(const QString& workUser, const QString& roomName, bool hasRoom,
-                      const QString& errorInfo);
+    void DoCreateRoom(TRoomItem* room, const QString& errorInfo);
     void LoadUserOptions();
     void SaveUserOptions();
     void SetUserTypeItems();
@@ -209,6 +214,7 @@ private:
     TPageFactory FPageFactory;
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;
+    QPointer<TfrmChatMain> FChatMain;
     QPointer<QWidget> FHistoryViewer;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;

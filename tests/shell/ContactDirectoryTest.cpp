@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <SignInValues.h>
 #include <ViewHistory.h>
+#include <frmDisConnectUser.h>
 
 namespace {
 // Group captions and their children, top to bottom, as one text per line.
@@ -270,7 +271,7 @@ TEST_F(TContactDirectoryTest, CommandsOfLaterWindowsAreDisabledAndSayWhy) {
     ASSERT_NE(wang, nullptr);
     Tree()->setCurrentItem(wang);
     dir->PrepareContextMenu();
-    for (const char* caption : {"发送即时消息", "发送手机短信", "查看共享文件", "强制对方下线"}) {
+    for (const char* caption : {"发送即时消息", "发送手机短信", "查看共享文件"}) {
         QAction* a = dir->MenuAction(QString::fromUtf8(caption));
         EXPECT_TRUE(a->isVisible()) << caption;
         EXPECT_FALSE(a->isEnabled()) << caption;
@@ -279,6 +280,17 @@ TEST_F(TContactDirectoryTest, CommandsOfLaterWindowsAreDisabledAndSayWhy) {
     }
     EXPECT_TRUE(forced.isEmpty());
     EXPECT_TRUE(FBoxes.isEmpty());
+    // Forcing a user off has its dialog: it opens on the chosen contact.
+    QAction* force = dir->MenuAction(QStringLiteral("强制对方下线"));
+    EXPECT_TRUE(force->isEnabled());
+    force->trigger();
+    EXPECT_EQ(forced, QStringList{QStringLiteral("wang")});
+    auto* dialog = FMain->findChild<TfrmDisConnectUser*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->UserID(), QStringLiteral("wang"));
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+    forced.clear();
     EXPECT_TRUE(dir->MenuAction(QStringLiteral("查看聊天记录"))->isEnabled());
     // A double-click opens no box either.
     emit Tree()->itemDoubleClicked(wang, 0);
