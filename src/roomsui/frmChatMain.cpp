@@ -248,6 +248,7 @@ QWidget* TfrmChatMain::ShowNewChatRoom(const TRoomItem& room) {
     FPages->setCurrentIndex(index);
 
     auto* chat = new TfrmChat(FClient, FHistory, tab);
+    chat->SetFeatures(FFeatures);
     chat->SetCaption(room.RoomName);
     chat->SetRoomID(room.RoomID);
     chat->SetRoomdeptid(room.Deptid);
@@ -515,6 +516,13 @@ void TfrmChatMain::DeleteSelectedRoom() {
         if (const std::optional<TRoomItem> now = FModel->FindRoom(roomId))
             FClient->DeleteRoom(roomId, now->CreateUser);
     });
+}
+
+void TfrmChatMain::SetChatFeatures(const TRoomChatFeatures& features) {
+    FFeatures = features;
+    for (const QPointer<TfrmChat>& chat : FChatRoomList)
+        if (chat)
+            chat->SetFeatures(FFeatures);
 }
 
 // --- boxes and dialogs ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ChatFeatures.h>
 #include <InfoType.h>
 #include <MeInfo.h>
 #include <MessageItem.h>
@@ -53,6 +54,9 @@ public:
     void SetRoomSoundEnabled(std::function<bool()> enabled) { FRoomSound = std::move(enabled); }
     // Where music commands go; not owned. Without one they are logged.
     void SetMusicSink(TRoomMusicSink* sink) { FMusic = sink; }
+    // The later features (pictures, emoticons, capture, composer, music,
+    // microblog) every room window gets, open ones included; not owned.
+    void SetChatFeatures(const TRoomChatFeatures& features);
 
     // --- operations the main window and the room windows use ----------------
     // Opens the room's tab and window in its waiting state, or activates the
@@ -153,6 +157,7 @@ private:
     TDataManage* FHistory;
     std::function<bool()> FRoomSound;
     TRoomMusicSink* FMusic = nullptr;
+    TRoomChatFeatures FFeatures;
     TSoundPlayer FSounds;
     bool FFreed = false;
 
