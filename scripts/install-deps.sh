@@ -13,6 +13,8 @@ PACKAGES=(
   qt6-translations-l10n
   # real web pages (guide, information pages) in the main window
   qt6-webengine-dev qt6-webengine-dev-tools
+  # FTP uploads (libcurl); the curl command line the transfer benchmark compares with
+  libcurl4-openssl-dev curl
   # FTP and HTTP servers for the demo and the transfer tests
   python3-pyftpdlib
   # JSON reader of the wire format

@@ -1,0 +1,65 @@
+#pragma once
+
+// Downloads files over HTTP for one window, first in first out, one at a
+// time, on a thread of its own.
+//
+//   FDown = new TDownFileThread(this);   // starts at once; lives with the window
+//   connect(FDown, &TDownFileThread::DownProgres, this, &Window::ShowPercent);
+//   FDown->AddTask({url, localPath});   // any thread; returns at once
+//   FDown->Cancel();                    // drops queued tasks, stops the running one
+//   // destroying it (with the window) cancels too and never blocks on the network
+//
+// Reports (queued to receivers on the GUI thread):
+//   DownProgres(percent)   WM_DownProgres, 2025: only when the server
+//                          announced the length; equal values not repeated
+//   TaskDone(url, saved)   the end of a task, for diagnostics and tests; the
+//                          file-share window shows nothing for it
+// The file is written through QSaveFile and committed only for a complete
+// 200 answer: an error page, a redirect (never followed), a cut body, a
+// body over MaxBytes or a cancelled download leave no file behind and an
+// older file of that name untouched.
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+#include <deque>
+
+struct TDownTaskItem {
+    QString URL;
+    QString SaveName; // full local path to write
+};
+
+class TDownWorker;
+
+class TDownFileThread : public QThread {
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultMaxBytes = qint64(4) << 30; // 4 GiB
+
+    explicit TDownFileThread(QObject* parent = nullptr);
+    ~TDownFileThread() override;
+
+    void AddTask(const TDownTaskItem& task);
+    void Cancel();
+
+    // Larger bodies are refused; set before adding tasks.
+    void SetMaxBytes(qint64 bytes);
+    // A download that receives nothing for this long ends as failed.
+    void SetStallTimeoutMs(int ms);
+
+signals:
+    void DownProgres(int percent);
+    void TaskDone(const QString& url, bool saved);
+
+protected:
+    void run() override;
+
+private:
+    friend class TDownWorker;
+    bool TakeTask(TDownTaskItem* task);
+
+    QMutex FLock;
+    std::deque<TDownTaskItem> FTaskList;
+    TDownWorker* FWorker = nullptr;
+};
