@@ -44,6 +44,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <RoomDialogs.h>
+#include <SoundPlayer.h>
+#include <TalkReceive.h>
 #include <SignInValues.h>
 #include <StatusTexts.h>
 #include <UserData.h>
@@ -52,6 +54,7 @@
 #include <ViewHistory.h>
 #include <ZelAppClient.h>
 #include <frmChatMain.h>
+#include <frmTalk.h>
 #include <utility>
 
 namespace {
@@ -95,6 +98,11 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     SignIn().AppVersion = QString::fromUtf8(kAppVersionText);
     setWindowTitle(QString::fromUtf8(kAppTitle));
     FEndProgram = [](int code) { QCoreApplication::exit(code); };
+    FPlayImSound = [this](const QString& file) {
+        if (!FSounds)
+            FSounds = std::make_unique<TSoundPlayer>();
+        FSounds->Play(file);
+    };
     FPageFactory = &WebPageModule::CreatePage;
 
     FClient = std::make_unique<TZelAppClient>();
@@ -429,6 +437,8 @@ void TfrmMain::WireClient() {
     c.OnUserState = [this](TZelAppClient*, const QString& id, bool online) {
         EnsureWidgets();
         FContacts->UserStateChanged(id, online);
+        if (TfrmTalk* talk = FindTalkWindow(id))
+            talk->UpdateUserHead();
     };
     c.OnRecNotice = [this](TZelAppClient*, int roomId, int type, const QString& content) {
         DoRecNotice(roomId, type, content);
@@ -443,12 +453,18 @@ void TfrmMain::WireClient() {
         else
             LinkLost();
     };
-    c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) { emit ImMessageReceived(m); };
+    c.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) {
+        DoRecImSendMes(m);
+        emit ImMessageReceived(m);
+    };
     c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
         emit PhoneResultReceived(m);
     };
     c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to,
-                                  const QString& md5) { emit ImImageUploaded(from, to, md5); };
+                                  const QString& md5) {
+        DoIMImageUploadEnd(from, to, md5);
+        emit ImImageUploaded(from, to, md5);
+    };
     c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
         emit PhoneReplyReceived(m);
     };
@@ -462,10 +478,12 @@ void TfrmMain::WireClient() {
     c.OnImFriendList = [this](TZelAppClient*, const QString&) {
         EnsureWidgets();
         FContacts->Rebuild();
+        RefreshTalkContacts();
     };
     c.OnAddUserToImUserList = [this](TZelAppClient*, TMeInfo* info) {
         EnsureWidgets();
         FContacts->AddContact(info);
+        RefreshTalkContacts();
     };
 }
 
@@ -876,6 +894,62 @@ QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {
     form->raise();
     form->activateWindow();
     return form;
+}
+
+// --- one-to-one talk --------------------------------------------------------
+
+void TfrmMain::UseTalkWindows(const TTalkFeatures& features) {
+    SetTalkFormFactory([this, features](const QString& userId) -> QWidget* {
+        auto* talk = new TfrmTalk(*FClient, userId, features);
+        talk->SetImFont(IMMessageFont, IMMessageColor);
+        // A font chosen in one window is the font of every window opened
+        // later, and is saved with the user's options.
+        connect(talk, &TfrmTalk::ImFontChosen, this, [this](const QFont& f, const QColor& c) {
+            IMMessageFont = f;
+            IMMessageColor = c;
+        });
+        return talk;
+    });
+}
+
+TfrmTalk* TfrmMain::FindTalkWindow(const QString& userId) const {
+    return qobject_cast<TfrmTalk*>(FTalkFormList.Find(userId));
+}
+
+void TfrmMain::RefreshTalkContacts() {
+    // The windows keep contact IDs, not records: a new list only changes
+    // what they show.
+    for (QWidget* w : FTalkFormList.Items())
+        if (auto* talk = qobject_cast<TfrmTalk*>(w))
+            talk->RefreshContact();
+}
+
+void TfrmMain::DoRecImSendMes(const TMessageItem& item) {
+    EnsureWidgets();
+    const QString me = FClient->MeInfo.UserId;
+    const TTalkReceived received = PrepareTalkMessage(
+        item, PathInfo().WaitImgFile(), FClient->ImageWebRoot(), PathInfo().FacePath());
+    if (PlaysTalkSound(item, me, IsOpenImSound()) && FPlayImSound)
+        FPlayImSound(PathInfo().IMMessageSoundFile());
+    TMessageItem shown = item;
+    shown.FontString = received.FontString;
+    shown.Content = received.Content.Display;
+    const QString party = TalkPartyOf(item, me);
+    if (!party.isEmpty()) {
+        if (auto* talk = qobject_cast<TfrmTalk*>(ShowTalkForm(party)))
+            talk->AddMessage(shown);
+    }
+    shown.Content = received.Content.History;
+    FDataManage->SaveIMMessage(shown);
+}
+
+void TfrmMain::DoIMImageUploadEnd(const QString& fromUserId, const QString& toUserId,
+                                  const QString& md5FileName) {
+    if (TfrmTalk* talk = FindTalkWindow(toUserId))
+        talk->LoadCustomImage(md5FileName);
+    if (fromUserId.compare(toUserId, Qt::CaseInsensitive) != 0)
+        if (TfrmTalk* talk = FindTalkWindow(fromUserId))
+            talk->LoadCustomImage(md5FileName);
 }
 
 // --- options, menus ---------------------------------------------------------

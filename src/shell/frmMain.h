@@ -25,6 +25,9 @@ class QToolButton;
 class TContactDirectory;
 class TDataManage;
 class TfrmChatMain;
+class TfrmTalk;
+class TSoundPlayer;
+struct TTalkFeatures;
 struct TRoomItem;
 struct TExternalProgram;
 
@@ -117,6 +120,17 @@ public:
     // A window's contact: its "ToUserID" property.
     static QString ToUserIDOf(const QWidget* form);
 
+    // --- one-to-one talk ----------------------------------------------------
+    // Talk windows for the contact menu and for received messages; the
+    // features are the pieces other subsystems lend the window (uploads,
+    // emoticons, screen capture).
+    void UseTalkWindows(const TTalkFeatures& features);
+    TfrmTalk* FindTalkWindow(const QString& userId) const;
+    // How the one-to-one sound is played (a sound player by default).
+    void SetImSoundPlayer(std::function<void(const QString& file)> play) {
+        FPlayImSound = std::move(play);
+    }
+
     // --- per-user options ---------------------------------------------------
     QFont IMMessageFont;
     QColor IMMessageColor;
@@ -203,6 +217,12 @@ private:
     void StartProgram(const TExternalProgram& program);
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
+    // A one-to-one message: shown in the window of the other party, sounded
+    // when someone else wrote it, stored in the history.
+    void DoRecImSendMes(const TMessageItem& item);
+    void DoIMImageUploadEnd(const QString& fromUserId, const QString& toUserId,
+                            const QString& md5FileName);
+    void RefreshTalkContacts();
 
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TZelAppClient> FClient;
@@ -211,6 +231,8 @@ private:
     TFormRegistry<QWidget> FFileShareFormList;
     TFormFactory FTalkFactory;
     TFormFactory FFileShareFactory;
+    std::unique_ptr<TSoundPlayer> FSounds;
+    std::function<void(const QString&)> FPlayImSound;
     TPageFactory FPageFactory;
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;

@@ -1,0 +1,95 @@
+#include "TalkSend.h"
+
+#include <MessageHtml.h>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+TTalkRefusal CheckTalkSend(const QString& text, const TMeInfo* contact, int ownUserType) {
+    if (text.trimmed().isEmpty())
+        return TTalkRefusal::Empty;
+    if (!contact)
+        return TTalkRefusal::NoContact;
+    if (!contact->IsOnline)
+        return TTalkRefusal::Offline;
+    if (ownUserType == 1 && contact->NoDisturb)
+        return TTalkRefusal::NoDisturb;
+    return TTalkRefusal::None;
+}
+
+QString TalkRefusalText(TTalkRefusal refusal) {
+    switch (refusal) {
+    case TTalkRefusal::NoContact:
+    case TTalkRefusal::Offline:
+        return QStringLiteral("该用户不在线不能对其发送即时消息，请选择发送短信功能！");
+    case TTalkRefusal::NoDisturb:
+        return QStringLiteral("该用户设置了免打扰功能,暂时无法对其发送消息！");
+    case TTalkRefusal::None:
+    case TTalkRefusal::Empty:
+        break;
+    }
+    return QString();
+}
+
+void TTalkPictureList::Add(const TImageItem& item) {
+    for (const TImageItem& have : FItems)
+        if (have.Md5.compare(item.Md5, Qt::CaseInsensitive) == 0)
+            return;
+    FItems.push_back(item);
+}
+
+std::vector<TTalkUpload> TTalkPictureList::UploadsFor(const QString& text) const {
+    std::vector<TTalkUpload> out;
+    for (const TImageItem& p : FItems) {
+        const QFileInfo file(p.ImgFile);
+        if (!file.isFile() || !text.contains(ImgTag(p.Md5), Qt::CaseInsensitive))
+            continue;
+        const QString ext = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+        out.push_back({p.ImgFile, p.Md5.toLower() + ext});
+    }
+    return out;
+}
+
+QString TalkPictureListText(const std::vector<TTalkUpload>& uploads) {
+    QString json = QStringLiteral("{\"imagelist\":[");
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        if (i)
+            json += QLatin1Char(',');
+        // A digest and an extension; the extension comes from a local file
+        // name and may hold anything.
+        QString name = uploads[i].SaveName;
+        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        json += QStringLiteral("{\"filename\":\"") + name + QStringLiteral("\"}");
+    }
+    return json + QStringLiteral("]}");
+}
+
+TTalkOutcome BuildTalkMessage(const TTalkDraft& draft, const TTalkPictureList& pictures) {
+    TTalkOutcome out;
+    const QString text = draft.Text.trimmed();
+    TMessageItem& m = out.Item;
+    m.Deptid = draft.ToDeptid;
+    m.FromUser = draft.From.UserId;
+    m.FromUserType = draft.From.UserType;
+    m.FromNickName = draft.From.NickName;
+    m.ToUser = draft.ToUserID;
+    m.Content = TextToHtml(text, true);
+    m.FontString = FontToJson(draft.Font);
+    // The tags are looked for in the text as typed: TextToHtml leaves them
+    // alone, but the check must not depend on that.
+    out.Uploads = pictures.UploadsFor(draft.Text);
+    m.ImgData = TalkPictureListText(out.Uploads);
+    return out;
+}
+
+std::optional<TImageItem> MakeImageItem(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return TImageItem{QString::fromLatin1(hash.result().toHex()),
+                      QFileInfo(fileName).absoluteFilePath()};
+}
