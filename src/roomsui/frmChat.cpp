@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CodePage.h"
 #include "DataManage.h"
+#include "ExternalPrograms.h"
 #include "HistoryType.h"
 #include "LaterFeature.h"
 #include "ListMembership.h"
@@ -633,26 +634,34 @@ void TfrmChat::SetRoomItem(const TRoomItem& item) {
 void TfrmChat::StartTeachPlugin() {
     if (FTeachPlugin || !FClient)
         return;
-    QString program = TAppSettings().TeachPluginProgram();
-    if (QFileInfo(program).isRelative()) {
-        const QFileInfo local(PathInfo().BinPath() + program);
-        if (local.isFile())
-            program = local.absoluteFilePath();
-    }
+    const QString configured = TAppSettings().TeachPluginProgram();
+    const QString resolved = ResolveProgram(configured);
+    const QString program = resolved.isEmpty() ? configured : resolved;
     const TMeInfo& me = FClient->MeInfo;
-    const QStringList args = TeachPluginArguments(
-        FClient->Host(), me.UserId, me.NickName, me.UserType,
-        static_cast<quint64>(PanelSV->winId()), static_cast<quint64>(window()->winId()));
+    // The plug-in places itself by the room's top-level window. Asking the
+    // strip for a handle of its own would turn it and every ancestor into a
+    // native child window, and a window that also holds the web pages (drawn
+    // through OpenGL) then stops repainting.
+    const auto windowHandle = static_cast<quint64>(window()->winId());
+    const QStringList args = TeachPluginArguments(FClient->Host(), me.UserId, me.NickName,
+                                                  me.UserType, windowHandle, windowHandle);
     auto* process = new QProcess(this);
     FTeachPlugin = process;
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart)
-            return;
-        PanelSV->setVisible(false);
-        process->deleteLater();
-        TMessageBoxService::OpenError(this, QStringLiteral("调用语音屏幕教学插件失败！"));
-        emit TeachPluginFailed();
-    });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process, configured, resolved](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return;
+                PanelSV->setVisible(false);
+                process->deleteLater();
+                // Where the plug-in is to be configured, in the same box.
+                const TExternalProgram plugin{QStringLiteral("语音屏幕教学插件"),
+                                              QStringLiteral("TeachPluginProgram"), configured};
+                TMessageBoxService::OpenError(
+                    this, QStringLiteral("调用语音屏幕教学插件失败！\n\n") +
+                              (!resolved.isEmpty() ? ProgramFailedText(plugin)
+                                                   : ProgramNotFoundText(plugin)));
+                emit TeachPluginFailed();
+            });
     process->start(program, args);
 }
 

@@ -1,5 +1,9 @@
 #include "ExternalPrograms.h"
 
+#include <PathInfo.h>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace {
 QString WhereToSet(const QString& key) {
     return QStringLiteral("LMOption.ini 的 [Client] 节中的 ") + key;
@@ -54,4 +58,16 @@ QString ProgramNotFoundText(const TExternalProgram& p) {
 QString ProgramFailedText(const TExternalProgram& p) {
     return p.Purpose + QStringLiteral("“") + p.Program + QStringLiteral("”无法启动。请检查 ") +
            WhereToSet(p.SettingKey) + QStringLiteral(" 的设置。");
+}
+
+QString ResolveProgram(const QString& program) {
+    if (program.isEmpty())
+        return {};
+    const QFileInfo direct(program);
+    if (direct.isAbsolute())
+        return direct.isFile() && direct.isExecutable() ? program : QString();
+    const QFileInfo local(PathInfo().BinPath() + program);
+    if (local.isFile() && local.isExecutable())
+        return local.absoluteFilePath();
+    return QStandardPaths::findExecutable(program);
 }

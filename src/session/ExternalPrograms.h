@@ -27,3 +27,8 @@ TExternalProgram Updater(const QString& configured);
 // "错误", error icon: a missing setting).
 QString ProgramNotFoundText(const TExternalProgram& program);
 QString ProgramFailedText(const TExternalProgram& program);
+
+// The path a program setting names: the program folder's file when it
+// exists, else the name as the system's search path finds it; empty when
+// there is none.
+QString ResolveProgram(const QString& program);

@@ -1,5 +1,6 @@
 #include "ProgramLauncher.h"
 
+#include <ExternalPrograms.h>
 #include <Log.h>
 #include <PathInfo.h>
 #include <QFileInfo>
@@ -14,15 +15,7 @@ TProgramLauncher::TStarter& Starter() {
 } // namespace
 
 QString TProgramLauncher::Resolve(const QString& program) {
-    if (program.isEmpty())
-        return {};
-    const QFileInfo direct(program);
-    if (direct.isAbsolute())
-        return direct.isFile() && direct.isExecutable() ? program : QString();
-    const QFileInfo local(PathInfo().BinPath() + program);
-    if (local.isFile() && local.isExecutable())
-        return local.absoluteFilePath();
-    return QStandardPaths::findExecutable(program);
+    return ResolveProgram(program);
 }
 
 TProgramLauncher::TResult TProgramLauncher::Start(const QString& program, const QStringList& args) {

@@ -439,6 +439,9 @@ TEST_F(TeachPluginFixture, StartsWithSeparateArgumentsAndEndsOnClose) {
                                            QStringLiteral("-1")}));
     EXPECT_GT(args[5].toULongLong(), 0u);
     EXPECT_GT(args[6].toULongLong(), 0u);
+    // No native child window for the strip: beside the web pages' OpenGL
+    // drawing it would stop the main window from repainting.
+    EXPECT_FALSE(Find<QWidget>(*w, "PanelSV")->testAttribute(Qt::WA_NativeWindow));
     const qint64 pid = ReadLines(script + QStringLiteral(".pid")).value(0).toLongLong();
     ASSERT_TRUE(Alive(pid));
 
@@ -475,7 +478,9 @@ TEST_F(TeachPluginFixture, NoCourseNoPluginAndAFailedStartIsReported) {
     ASSERT_TRUE(WaitUntil([&] { return failed.count() == 1; }));
     EXPECT_FALSE(Find<QWidget>(*broken, "PanelSV")->isVisible());
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.back().Text, QStringLiteral("调用语音屏幕教学插件失败！"));
+    // The fixed text, then where the plug-in is configured.
+    EXPECT_TRUE(boxes.back().Text.startsWith(QStringLiteral("调用语音屏幕教学插件失败！")));
+    EXPECT_TRUE(boxes.back().Text.contains(QStringLiteral("TeachPluginProgram")));
     EXPECT_EQ(boxes.back().Icon, QMessageBox::Critical);
 }
 
