@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <frmLogin.h>
 #include <frmMain.h>
+#include <frmTalk.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The web pages (a module loaded later) run Chromium, which frees some
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     TCodePage::SetSystemName(TLMOption().CodePageName());
 
     TfrmMain main(nullptr, /*deferWidgets=*/true);
+    main.UseTalkWindows(TTalkFeatures{});
     TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
     QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
         main.ShowMaximizedOnScreen();

@@ -1,0 +1,324 @@
+// One-to-one talk through the real main window, offscreen, against a real
+// lumora-server process and a second real client: what the other party
+// writes opens the right window with emoticons and waiting pictures, the
+// history keeps the web addresses, the own message shows only as the echo
+// and without a sound, and the send checks stop what must not leave.
+
+#include "ProbeClient.h"
+#include "ServerProcess.h"
+
+#include <DataManage.h>
+#include <MessageBoxService.h>
+#include <MessageHtml.h>
+#include <MessagePane.h>
+#include <PathInfo.h>
+#include <ProgramLauncher.h>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <TestSupport.h>
+#include <ZelAppClient.h>
+#include <frmHintNotice.h>
+#include <frmLogin.h>
+#include <frmMain.h>
+#include <frmTalk.h>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+const QString DemoPassword = QStringLiteral("demo123");
+constexpr int LongWait = 30000;
+
+class TalkEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.info=false"));
+        ASSERT_TRUE(FDir.isValid());
+        PathInfo().SetDataDir(FDir.path());
+        PathInfo().SetProgramDir(FDir.path());
+        QString error;
+        ASSERT_TRUE(
+            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
+            << error.toStdString();
+        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")));
+        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        ASSERT_TRUE(FServer->WriteClientOptions());
+
+        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
+            FBoxes.append(r);
+            return QMessageBox::Ok;
+        });
+        TProgramLauncher::SetStarter([](const QString&, const QStringList&) { return true; });
+        TfrmHintNotice::SetIntervals(1, 60000);
+        FMain = std::make_unique<TfrmMain>();
+        FMain->SetEndProgram([](int) {});
+        FMain->SetPageFactory([](const QString& caption, QWidget* parent) {
+            auto* w = new QWidget(parent);
+            w->setObjectName(caption);
+            return w;
+        });
+        FMain->SetImSoundPlayer([this](const QString& file) { FSounds << file; });
+        TTalkFeatures features;
+        features.Upload = [this](const QString& to, const TTalkUpload& u) {
+            FUploads << to + QLatin1Char(':') + u.SaveName;
+        };
+        FMain->UseTalkWindows(features);
+    }
+
+    void TearDown() override {
+        FPeer.reset();
+        FMain.reset();
+        while (TfrmHintNotice* p = TfrmHintNotice::Current())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (HasFailure() && FServer)
+            std::cerr << "server log:\n" << FServer->Log().toStdString();
+        FServer.reset();
+        TMessageBoxService::SetPresenter({});
+        TProgramLauncher::SetStarter({});
+        TfrmHintNotice::SetIntervals(0, 0);
+        PathInfo().SetDataDir(QString());
+        PathInfo().SetProgramDir(QString());
+    }
+
+    void LogInWindow(const QString& account) {
+        FMain->BeginLogin();
+        TfrmLogin* login = FMain->LoginDialog();
+        ASSERT_NE(login, nullptr);
+        login->AccountEdit()->setText(account);
+        login->PasswordEdit()->setText(DemoPassword);
+        login->DoLogin();
+        ASSERT_TRUE(WaitUntil([&] { return FMain->IsLoggedIn(); }, LongWait));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return FMain->Client().FindFriendInfoByID(QStringLiteral("expert01")) != nullptr;
+            },
+            LongWait));
+    }
+
+    // A second user on his own client; his one-to-one messages are kept.
+    void StartPeer(const QString& account) {
+        FPeer = std::make_unique<TProbeClient>(account, DemoPassword);
+        FPeer->Client.OnRecImSendMes = [this](TZelAppClient*, const TMessageItem& m) {
+            FPeerMessages << m;
+        };
+        ASSERT_EQ(FPeer->Login(), 0);
+        // The window's user sees the peer online before writing to him.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const TMeInfo* c = FMain->Client().FindFriendInfoByID(account);
+                return !c || c->IsOnline;
+            },
+            LongWait));
+    }
+
+    void PeerSays(const QString& to, const QString& content, const QString& font,
+                  const QString& imgData = QStringLiteral("{\"imagelist\":[]}")) {
+        TMessageItem m;
+        m.FromUser = FPeer->Client.MeInfo.UserId;
+        m.FromUserType = FPeer->Client.MeInfo.UserType;
+        m.ToUser = to;
+        m.Content = content;
+        m.FontString = font;
+        m.ImgData = imgData;
+        FPeer->Client.SendIMMessage(m);
+    }
+
+    // The one-to-one rows of the window's history store.
+    QList<QStringList> HistoryRows() {
+        QList<QStringList> rows;
+        QSqlQuery q(FMain->DataManage().GetAdoCon());
+        q.exec(
+            QStringLiteral("SELECT FromUser, ToUser, Content, font FROM T_ImMessages ORDER BY ID"));
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString()};
+        return rows;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TServerProcess> FServer;
+    std::unique_ptr<TfrmMain> FMain;
+    std::unique_ptr<TProbeClient> FPeer;
+    QList<TMessageBoxRequest> FBoxes;
+    QStringList FSounds;
+    QStringList FUploads;
+    QList<TMessageItem> FPeerMessages;
+};
+
+} // namespace
+
+TEST_F(TalkEndToEndTest, AReceivedMessageOpensItsWindowSoundsAndIsStoredWithTheWebAddress) {
+    LogInWindow(QStringLiteral("customer01"));
+    StartPeer(QStringLiteral("expert01"));
+    const QString digest = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString font = QStringLiteral(
+        "{\"name\":\"宋体\",\"size\":12,\"color\":255,\"bold\":false,\"italic\":false,"
+        "\"underline\":false}");
+    PeerSays(QStringLiteral("customer01"),
+             QStringLiteral("看盘[face:07.gif]图[img:") + digest + QStringLiteral("]"), font,
+             QStringLiteral("{\"imagelist\":[{\"filename\":\"") + digest +
+                 QStringLiteral(".jpg\"}]}"));
+    ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 1; }, LongWait));
+
+    TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("expert01"));
+    ASSERT_NE(talk, nullptr);
+    EXPECT_TRUE(talk->isVisible());
+    EXPECT_EQ(talk->windowTitle(), QStringLiteral("与 王老师 交谈中"));
+    EXPECT_EQ(talk->NameLabel()->text(), QStringLiteral("王老师[expert01]"));
+    EXPECT_TRUE(talk->Pane()->toPlainText().contains(QStringLiteral("看盘")));
+    // The picture waits in the window and is stored at its address.
+    EXPECT_EQ(talk->Pane()->ImageCountWithId(digest), 1);
+    EXPECT_TRUE(talk->Pane()->ImageSourceOf(digest).endsWith(QStringLiteral("WaitImg.gif")));
+    const QStringList row = HistoryRows().value(0);
+    EXPECT_EQ(row.value(0), QStringLiteral("expert01"));
+    EXPECT_TRUE(
+        row.value(2).contains(FMain->Client().ImageWebRoot() + digest + QStringLiteral(".jpg")))
+        << row.value(2).toStdString();
+    EXPECT_TRUE(row.value(2).contains(QStringLiteral("07.Gif"), Qt::CaseInsensitive));
+    EXPECT_FALSE(row.value(2).contains(QStringLiteral("[img:"), Qt::CaseInsensitive));
+    EXPECT_EQ(FSounds, QStringList{PathInfo().IMMessageSoundFile()});
+
+    // The picture reaches the server: the waiting picture makes way.
+    FPeer->Client.SendIMImageUploadEnd(QStringLiteral("customer01"),
+                                       digest + QStringLiteral(".jpg"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !talk->Pane()->ImageSourceOf(digest).endsWith(QStringLiteral("WaitImg.gif"));
+        },
+        LongWait));
+    EXPECT_EQ(talk->Pane()->ImageSourceOf(digest),
+              FMain->Client().ImageWebRoot() + digest + QStringLiteral(".jpg"));
+
+    // A second message reuses the window; switched off, no sound.
+    FMain->MenuAction(QStringLiteral("开启一对一交流声音提示"))->setChecked(false);
+    PeerSays(QStringLiteral("customer01"), QStringLiteral("第二条"), font);
+    ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 2; }, LongWait));
+    EXPECT_EQ(FMain->FindTalkWindow(QStringLiteral("expert01")), talk);
+    EXPECT_EQ(FSounds.size(), 1);
+}
+
+TEST_F(TalkEndToEndTest, AMalformedFontStillShowsAndStoresTheMessage) {
+    LogInWindow(QStringLiteral("customer01"));
+    StartPeer(QStringLiteral("expert01"));
+    const struct {
+        const char* Font;
+        const char* Text;
+    } cases[] = {{"", "空字体"}, {"{broken", "坏字体"}, {"[1,2]", "数组字体"}};
+    int stored = 0;
+    for (const auto& c : cases) {
+        PeerSays(QStringLiteral("customer01"), QString::fromUtf8(c.Text),
+                 QString::fromUtf8(c.Font));
+        ++stored;
+        ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == stored; }, LongWait)) << c.Font;
+        TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("expert01"));
+        ASSERT_NE(talk, nullptr);
+        EXPECT_TRUE(talk->Pane()->toPlainText().contains(QString::fromUtf8(c.Text))) << c.Font;
+        EXPECT_EQ(HistoryRows().last().value(3), FontToJson(TFontDescriptor{})) << c.Font;
+    }
+}
+
+TEST_F(TalkEndToEndTest, TheOwnMessageShowsAsTheEchoWithoutSoundAndReachesThePeer) {
+    LogInWindow(QStringLiteral("customer01"));
+    StartPeer(QStringLiteral("expert01"));
+    auto* talk = qobject_cast<TfrmTalk*>(FMain->ShowTalkForm(QStringLiteral("expert01")));
+    ASSERT_NE(talk, nullptr);
+
+    // Two pictures, one tag deleted, the kept one inserted twice: one entry
+    // and one upload.
+    QTemporaryDir pics;
+    const auto makePicture = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(pics.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        return *MakeImageItem(f.fileName());
+    };
+    const TImageItem kept = makePicture(QStringLiteral("a.png"), "first picture");
+    const TImageItem dropped = makePicture(QStringLiteral("b.gif"), "second picture");
+    talk->Input()->setPlainText(QStringLiteral("请看"));
+    talk->Input()->moveCursor(QTextCursor::End);
+    talk->InsertPicture(kept);
+    talk->InsertPicture(dropped);
+    talk->InsertPicture(kept);
+    QString text = talk->Input()->toPlainText();
+    text.remove(ImgTag(dropped.Md5));
+    talk->Input()->setPlainText(text);
+    talk->Send();
+    EXPECT_TRUE(FBoxes.isEmpty());
+    EXPECT_TRUE(talk->Input()->toPlainText().isEmpty());
+    EXPECT_EQ(FUploads,
+              QStringList{QStringLiteral("expert01:") + kept.Md5 + QStringLiteral(".png")});
+
+    ASSERT_TRUE(
+        WaitUntil([&] { return !FPeerMessages.isEmpty() && HistoryRows().size() == 1; }, LongWait));
+    EXPECT_EQ(FPeerMessages.first().ImgData, QStringLiteral("{\"imagelist\":[{\"filename\":\"") +
+                                                 kept.Md5 + QStringLiteral(".png\"}]}"));
+    EXPECT_TRUE(talk->Pane()->toPlainText().contains(QStringLiteral("请看")));
+    EXPECT_EQ(talk->Pane()->ImageCountWithId(kept.Md5), 2);
+    EXPECT_TRUE(FSounds.isEmpty());
+    EXPECT_EQ(HistoryRows().first().value(0), QStringLiteral("customer01"));
+    EXPECT_EQ(HistoryRows().first().value(1), QStringLiteral("expert01"));
+    // The echo went to the addressee's window, not to one of our own.
+    EXPECT_EQ(FMain->FindTalkWindow(QStringLiteral("customer01")), nullptr);
+
+    // The sender's own upload notice swaps the picture in his window too.
+    FMain->Client().SendIMImageUploadEnd(QStringLiteral("expert01"),
+                                         kept.Md5 + QStringLiteral(".png"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return talk->Pane()->ImageSourceOf(kept.Md5).endsWith(QStringLiteral(".png")); },
+        LongWait));
+}
+
+TEST_F(TalkEndToEndTest, ASenderOutsideTheContactListGetsAWindowThatCannotSend) {
+    LogInWindow(QStringLiteral("customer01"));
+    StartPeer(QStringLiteral("admin"));
+    ASSERT_EQ(FMain->Client().FindFriendInfoByID(QStringLiteral("admin")), nullptr);
+    PeerSays(QStringLiteral("customer01"), QStringLiteral("系统维护通知"), QString());
+    ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 1; }, LongWait));
+    TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("admin"));
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->NameLabel()->text(), QStringLiteral("[admin]"));
+    EXPECT_TRUE(talk->Pane()->toPlainText().contains(QStringLiteral("系统维护通知")));
+    talk->Input()->setPlainText(QStringLiteral("收到"));
+    talk->Send();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes.first().Text,
+              QStringLiteral("该用户不在线不能对其发送即时消息，请选择发送短信功能！"));
+    EXPECT_EQ(talk->Input()->toPlainText(), QStringLiteral("收到"));
+}
+
+TEST_F(TalkEndToEndTest, AWindowOpenWhileTheContactListIsRebuiltStillSends) {
+    LogInWindow(QStringLiteral("customer01"));
+    StartPeer(QStringLiteral("expert01"));
+    auto* talk = qobject_cast<TfrmTalk*>(FMain->ShowTalkForm(QStringLiteral("expert01")));
+    ASSERT_NE(talk, nullptr);
+    // Marks the record the window saw; the list of the next login answer
+    // replaces every record, and the window must read the new one.
+    FMain->Client().FindFriendInfoByID(QStringLiteral("expert01"))->NickName =
+        QStringLiteral("旧名");
+    talk->RefreshContact();
+    ASSERT_EQ(talk->NameLabel()->text(), QStringLiteral("旧名[expert01]"));
+    FMain->Client().Login();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const TMeInfo* c = FMain->Client().FindFriendInfoByID(QStringLiteral("expert01"));
+            return c && c->NickName == QStringLiteral("王老师") && c->IsOnline;
+        },
+        LongWait));
+    EXPECT_EQ(talk->NameLabel()->text(), QStringLiteral("王老师[expert01]"));
+    talk->Input()->setPlainText(QStringLiteral("换了名单还能发"));
+    talk->Send();
+    EXPECT_TRUE(FBoxes.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !FPeerMessages.isEmpty(); }, LongWait));
+    EXPECT_EQ(FPeerMessages.first().ToUser, QStringLiteral("expert01"));
+    EXPECT_EQ(FPeerMessages.first().Content, QStringLiteral("换了名单还能发"));
+}
