@@ -184,7 +184,9 @@ void TfrmChat::BuildUi() {
     CbMesWeibo->setVisible(false);
     BtnClearScreen = MakeToolButton(this, QStringLiteral("记录"), QString());
     CbbUserList = new QComboBox(this);
-    CbbUserList->setMinimumWidth(140);
+    CbbUserList->setMinimumWidth(100);
+    CbbUserList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CbbUserList->setMinimumContentsLength(8);
     CbbUserList->addItem(QStringLiteral("所有用户"));
     BtnSendMes = new QPushButton(QStringLiteral("发送"), this);
     BtnSendkeyPopup = MakeToolButton(this, QStringLiteral("↓"), QString());
@@ -197,14 +199,20 @@ void TfrmChat::BuildUi() {
         toolRow->addWidget(w);
     toolRow->addStretch();
     toolRow->addWidget(BtnClearScreen);
-    toolRow->addWidget(CbbUserList);
-    toolRow->addWidget(BtnSendMes);
-    toolRow->addWidget(BtnSendkeyPopup);
+    // The recipient and the send buttons on a row of their own, so the room
+    // fits a 1024-pixel screen beside the contacts.
+    auto* sendRow = new QHBoxLayout;
+    sendRow->setContentsMargins(0, 0, 0, 0);
+    sendRow->addStretch();
+    sendRow->addWidget(CbbUserList);
+    sendRow->addWidget(BtnSendMes);
+    sendRow->addWidget(BtnSendkeyPopup);
     gbInputMes = new QGroupBox(this);
     auto* inputLayout = new QVBoxLayout(gbInputMes);
     inputLayout->setContentsMargins(2, 2, 2, 2);
     inputLayout->addWidget(MmoMesContent);
     inputLayout->addLayout(toolRow);
+    inputLayout->addLayout(sendRow);
 
     auto* leftSplit = new QSplitter(Qt::Vertical, this);
     leftSplit->addWidget(paneSplit);
@@ -244,12 +252,14 @@ void TfrmChat::BuildUi() {
     auto* cmdTop = new QHBoxLayout;
     cmdTop->addWidget(new QLabel(QStringLiteral("交易指令："), PlZhiLin));
     cmdTop->addWidget(MmoZhiLin, 1);
+    // The send button beside the editor keeps the button row short enough
+    // for the room to fit a 1024-pixel screen beside the contacts.
+    cmdTop->addWidget(BtnSendCmd, 0, Qt::AlignBottom);
     auto* cmdButtons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(BtnZhiLinFont), static_cast<QWidget*>(BtnCreateZhiLin),
                        static_cast<QWidget*>(rzbtbtnClear), static_cast<QWidget*>(CbCmdWeibo)})
         cmdButtons->addWidget(w);
     cmdButtons->addStretch();
-    cmdButtons->addWidget(BtnSendCmd);
     cmdLayout->addLayout(cmdTop);
     cmdLayout->addLayout(cmdButtons);
     GbZhilin = new QGroupBox(this);
