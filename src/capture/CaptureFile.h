@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ImageItem.h>
+#include <QFuture>
+#include <QImage>
+#include <QString>
+
+// A finished capture file, or why there is none.
+struct TCaptureFile {
+    TImageItem Item; // empty ImgFile when the capture failed
+    QString Error;
+    bool Ok() const { return !Item.ImgFile.isEmpty(); }
+};
+
+// Encodes the picture as JPEG (the encoder's default quality) and writes it
+// into `folder` as a new GUID text with ".jpg"; the item's Md5 is the digest
+// of the JPEG file's bytes, not of the name.
+TCaptureFile SaveCapture(const QImage& picture, const QString& folder);
+
+// The same off the GUI thread; attach the continuation with a context
+// object (QFuture::then(context, ...)) so it runs on that object's thread.
+QFuture<TCaptureFile> SaveCaptureInBackground(const QImage& picture, const QString& folder);
+
+// Lower-case hexadecimal MD5 of a file's content; empty when unreadable.
+QString FileMd5(const QString& fileName);
+// A chosen picture file as an item; empty when the file cannot be read.
+TImageItem PictureFileItem(const QString& fileName);
+QFuture<TImageItem> PictureFileItemInBackground(const QString& fileName);
