@@ -118,6 +118,12 @@ void TfrmChatMain::BuildUi() {
     const auto& columns = RoomListColumns();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i)
         FList->setColumnWidth(i, columns[i].Width);
+    // The creation time is shown whole: the width is the listed one or what
+    // a full date and time takes in this font, whichever is larger.
+    const int timeColumn = 6; // "创建时间"
+    const int timeWidth =
+        FList->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    FList->setColumnWidth(timeColumn, qMax(columns[timeColumn].Width, timeWidth));
     // The selection stays visible while the list has no focus.
     QPalette palette = FList->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
