@@ -35,8 +35,13 @@ TEST_F(ChatMainTest, SignsOnAndListsTheAnnouncedRooms) {
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(),
                   RoomListColumns()[c].Caption);
-        EXPECT_EQ(list->columnWidth(c), RoomListColumns()[c].Width);
+        if (c == 6) // the creation time: at least its width, and the whole text
+            EXPECT_GE(list->columnWidth(c), RoomListColumns()[c].Width);
+        else
+            EXPECT_EQ(list->columnWidth(c), RoomListColumns()[c].Width);
     }
+    EXPECT_GE(list->columnWidth(6),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-01 09:00:00")));
     EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
     EXPECT_EQ(list->model()->index(1, 2).data().toString(), "VIP&会员");
     EXPECT_EQ(list->model()->index(1, 1).data().toString(), "是");
