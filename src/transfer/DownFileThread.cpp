@@ -63,8 +63,6 @@ private:
         FReply = FNam->get(request);
         QObject::connect(FReply, &QNetworkReply::metaDataChanged, this, [this] { OnHeaders(); });
         QObject::connect(FReply, &QNetworkReply::readyRead, this, [this] { OnData(); });
-        QObject::connect(FReply, &QNetworkReply::downloadProgress, this,
-                         [this](qint64 received, qint64) { OnProgress(received); });
         QObject::connect(FReply, &QNetworkReply::finished, this, [this] { OnFinished(); });
     }
 
@@ -92,12 +90,18 @@ private:
             Finish(false, QStringLiteral("body over the size limit"));
             return;
         }
-        if (FFile->write(chunk) != chunk.size())
+        if (FFile->write(chunk) != chunk.size()) {
             Finish(false, QStringLiteral("cannot write the local file"));
+            return;
+        }
+        // Counted here rather than from downloadProgress, which Qt thins out
+        // in time and could leave a slow start unreported.
+        if (!chunk.isEmpty())
+            OnProgress(FReceived);
     }
 
     void OnProgress(qint64 received) {
-        if (!FReply || FMaxProgres <= 0 || received <= 0)
+        if (FMaxProgres <= 0 || received <= 0)
             return;
         const int percent = static_cast<int>(
             std::min<qint64>(100, (received * 100 + FMaxProgres - 1) / FMaxProgres));
