@@ -1,7 +1,7 @@
 // Speed and memory of the message pane. Goals: 1,000 fragments appended in
 // one burst and laid out within 150 ms; one live append to a pane holding
 // 1,000 messages within 2 ms; 15 panes of 1,000 messages within 150 MB RSS
-// for the whole process (reported as the counter RSS_MB).
+// and 30 within 200 MB for the whole process (reported as RSS_MB).
 #include "MessageHtml.h"
 #include "MessagePane.h"
 
@@ -148,11 +148,13 @@ void BM_PaneLiveAppendAt1000(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneLiveAppendAt1000)->Unit(benchmark::kMicrosecond);
 
-void BM_FifteenPanesMemory(benchmark::State& state) {
+// Panes of 1,000 messages each: 15 (three rooms' worth) and 30 (six rooms).
+void BM_PanesMemory(benchmark::State& state) {
     const QStringList messages = Messages(1000);
+    const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::vector<std::unique_ptr<TMessagePane>> panes;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < count; ++i) {
             panes.push_back(std::make_unique<TMessagePane>());
             panes.back()->resize(600, 400);
             panes.back()->show();
@@ -164,7 +166,7 @@ void BM_FifteenPanesMemory(benchmark::State& state) {
         state.counters["RSS_MB"] = RssMb();
     }
 }
-BENCHMARK(BM_FifteenPanesMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanesMemory)->Arg(15)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One message made of a single very long word (pasted or hostile text).
 void BM_PaneLongWord(benchmark::State& state) {
