@@ -18,10 +18,12 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <TalkReceive.h>
 #include <ZelAppClient.h>
+#include <utility>
 
 namespace {
 
@@ -205,10 +207,24 @@ void TfrmTalk::AddMessage(const TMessageItem& item) {
     // A malformed font from a peer must not cost the message.
     const QString html = MakeMessageHtml(0, false, item.FromNickName, item.CreateDate, item.Content,
                                          UsableFontText(item.FontString));
-    WriteHtmlToBrowser(FPane, html, true, true);
+    // A burst of messages (a backlog after a reconnect, a chatty peer) goes
+    // into the pane as one edit at the end of this event-loop turn: one
+    // insert and layout per message would cost most of the time.
+    FPending << html;
+    if (FPending.size() == 1)
+        QTimer::singleShot(0, this, &TfrmTalk::FlushMessages);
+}
+
+void TfrmTalk::FlushMessages() {
+    if (FPending.isEmpty())
+        return;
+    const QStringList fragments = std::exchange(FPending, {});
+    FPane->AppendHtmlBurst(fragments);
+    FPane->ScrollToEnd();
 }
 
 void TfrmTalk::LoadCustomImage(const QString& md5FileName) {
+    FlushMessages();
     if (FPane->LoadCustomImage(PictureId(md5FileName), FClient.ImageWebRoot() + md5FileName))
         FPane->ScrollToEnd();
 }
@@ -299,6 +315,7 @@ void TfrmTalk::StartCapture() {
 
 void TfrmTalk::Clear() {
     // The local history keeps everything; only the pane empties.
+    FPending.clear();
     FPane->ClearPane();
 }
 

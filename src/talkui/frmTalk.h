@@ -3,6 +3,7 @@
 #include <MessageItem.h>
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 #include <TalkSend.h>
 #include <functional>
@@ -56,6 +57,9 @@ public:
     void AddMessage(const TMessageItem& item);
     // Swaps the waiting picture of a saved name for the real one.
     void LoadCustomImage(const QString& md5FileName);
+    // Writes the messages added in this event-loop turn into the pane (done
+    // by itself right after the turn).
+    void FlushMessages();
 
     // The input box's font and colour (the one-to-one font).
     void SetImFont(const QFont& font, const QColor& color);
@@ -99,6 +103,7 @@ private:
     TTalkPictureList FPictures;
     Qt::WindowStates FNowWindowState;
     QString FHeadFile;
+    QStringList FPending; // fragments not yet in the pane
 
     QLabel* FHead = nullptr;
     QLabel* FNameLabel = nullptr;

@@ -168,6 +168,7 @@ TEST_F(TalkEndToEndTest, AReceivedMessageOpensItsWindowSoundsAndIsStoredWithTheW
              QStringLiteral("{\"imagelist\":[{\"filename\":\"") + digest +
                  QStringLiteral(".jpg\"}]}"));
     ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 1; }, LongWait));
+    QCoreApplication::processEvents();
 
     TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("expert01"));
     ASSERT_NE(talk, nullptr);
@@ -202,6 +203,7 @@ TEST_F(TalkEndToEndTest, AReceivedMessageOpensItsWindowSoundsAndIsStoredWithTheW
     FMain->MenuAction(QStringLiteral("开启一对一交流声音提示"))->setChecked(false);
     PeerSays(QStringLiteral("customer01"), QStringLiteral("第二条"), font);
     ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 2; }, LongWait));
+    QCoreApplication::processEvents();
     EXPECT_EQ(FMain->FindTalkWindow(QStringLiteral("expert01")), talk);
     EXPECT_EQ(FSounds.size(), 1);
 }
@@ -219,6 +221,7 @@ TEST_F(TalkEndToEndTest, AMalformedFontStillShowsAndStoresTheMessage) {
                  QString::fromUtf8(c.Font));
         ++stored;
         ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == stored; }, LongWait)) << c.Font;
+        QCoreApplication::processEvents();
         TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("expert01"));
         ASSERT_NE(talk, nullptr);
         EXPECT_TRUE(talk->Pane()->toPlainText().contains(QString::fromUtf8(c.Text))) << c.Font;
@@ -260,6 +263,7 @@ TEST_F(TalkEndToEndTest, TheOwnMessageShowsAsTheEchoWithoutSoundAndReachesThePee
 
     ASSERT_TRUE(
         WaitUntil([&] { return !FPeerMessages.isEmpty() && HistoryRows().size() == 1; }, LongWait));
+    QCoreApplication::processEvents();
     EXPECT_EQ(FPeerMessages.first().ImgData, QStringLiteral("{\"imagelist\":[{\"filename\":\"") +
                                                  kept.Md5 + QStringLiteral(".png\"}]}"));
     EXPECT_TRUE(talk->Pane()->toPlainText().contains(QStringLiteral("请看")));
@@ -284,6 +288,7 @@ TEST_F(TalkEndToEndTest, ASenderOutsideTheContactListGetsAWindowThatCannotSend) 
     ASSERT_EQ(FMain->Client().FindFriendInfoByID(QStringLiteral("admin")), nullptr);
     PeerSays(QStringLiteral("customer01"), QStringLiteral("系统维护通知"), QString());
     ASSERT_TRUE(WaitUntil([&] { return HistoryRows().size() == 1; }, LongWait));
+    QCoreApplication::processEvents();
     TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("admin"));
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->NameLabel()->text(), QStringLiteral("[admin]"));
