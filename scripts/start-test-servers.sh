@@ -19,7 +19,8 @@ ftp_port="${2:-2121}"
 http_port="${3:-8000}"
 py=/usr/bin/python3
 
-mkdir -p "$root/Images" "$root/ShareFiles" "$root/Heads"
+# Pictures go into lower-case images/, which uploads never create.
+mkdir -p "$root/images" "$root/ShareFiles" "$root/Heads"
 root="$(cd "$root" && pwd)"
 
 LUMORA_FTP_USER="${LUMORA_FTP_USER:-lumora}" \
@@ -31,8 +32,9 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 root, port = sys.argv[1], int(sys.argv[2])
 auth = DummyAuthorizer()
-# Read, list, change folder, store, append, delete, rename, make folders.
-auth.add_user(os.environ["LUMORA_FTP_USER"], os.environ["LUMORA_FTP_PASSWORD"], root, perm="elradfmw")
+# Only what uploads need: change folder, list, store, make folders. Reading
+# goes through the HTTP server; nobody deletes or renames by FTP.
+auth.add_user(os.environ["LUMORA_FTP_USER"], os.environ["LUMORA_FTP_PASSWORD"], root, perm="elwm")
 handler = FTPHandler
 handler.authorizer = auth
 handler.passive_ports = range(60000, 60200)

@@ -66,7 +66,7 @@ const QCommandLineOption FtpPortOption(QStringLiteral("ftp-port"),
                                        QStringLiteral("port"));
 const QCommandLineOption WebRootOption(
     QStringLiteral("web-root"),
-    QStringLiteral("HTTP address of the FTP root; clients fetch Images/, ShareFiles/ and Heads/ "
+    QStringLiteral("HTTP address of the FTP root; clients fetch images/, ShareFiles/ and Heads/ "
                    "under it."),
     QStringLiteral("url"));
 const QCommandLineOption RefuseSecondLoginOption(

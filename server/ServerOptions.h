@@ -19,7 +19,7 @@ public:
     QString SmsLog;             // the simulated SMS gateway's log
     QString FtpHost;            // these four replace the stored login-answer settings
     int FtpPort = 0;
-    QString WebRoot; // the HTTP root of the uploads: Images/, ShareFiles/, Heads/
+    QString WebRoot; // the HTTP root of the uploads: images/, ShareFiles/, Heads/
     bool RefuseSecondLogin = false;
     QString CodePage = QStringLiteral("GBK");
     int MaxConnections = 1000;

@@ -26,7 +26,7 @@ QMap<QString, QString> CommandLineSettings(const TServerOptions& options) {
         settings.insert(QStringLiteral("ftpport"), QString::number(options.FtpPort));
     if (!options.WebRoot.isEmpty()) {
         settings.insert(QStringLiteral("imagewebroot"),
-                        options.WebRoot + QStringLiteral("Images/"));
+                        options.WebRoot + QStringLiteral("images/"));
         settings.insert(QStringLiteral("filewebroot"),
                         options.WebRoot + QStringLiteral("ShareFiles/"));
         settings.insert(QStringLiteral("friendlistwebroot"),
