@@ -366,7 +366,7 @@ def face_page():
         cells.append("<tr>" + "".join(line) + "</tr>")
     return ("<html>\n<head><meta charset=\"utf-8\"><title>Face</title></head>\n"
             "<body style=\"margin:0px;border:none;background:#ffffff\">\n"
-            "<table cellspacing=\"1\" cellpadding=\"3\" border=\"0\" bgcolor=\"#e4e8f0\">\n"
+            "<table align=\"center\" cellspacing=\"1\" cellpadding=\"2\" border=\"0\" bgcolor=\"#e4e8f0\">\n"
             + "\n".join(cells) + "\n</table>\n</body>\n</html>\n")
 
 

@@ -79,6 +79,8 @@ void TfrmFace::LoadPage() {
             cursor.setCharFormat(image);
         }
     }
+    FPane->verticalScrollBar()->setValue(0);
+    FPane->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmFace::ShowFor(QWidget* button) {
