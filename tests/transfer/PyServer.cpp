@@ -7,10 +7,11 @@ QString TransferScriptsDir() {
     return QStringLiteral(LUMORA_TRANSFER_SCRIPTS);
 }
 
-bool TPyServer::Start(const QString& script, const QStringList& args) {
+bool TPyServer::Start(const QString& script, const QStringList& args, const QString& ftpUser,
+                      const QString& ftpPassword) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QString::fromLatin1(FtpUser));
-    env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QString::fromLatin1(FtpPassword));
+    env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), ftpUser);
+    env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), ftpPassword);
     FProcess.setProcessEnvironment(env);
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
     FProcess.setStandardErrorFile(QProcess::nullDevice());

@@ -13,7 +13,9 @@ public:
     static constexpr const char* FtpPassword = "t3st-pw";
 
     // Starts the script and waits for its "PORT <n>" line; false on failure.
-    bool Start(const QString& script, const QStringList& args);
+    bool Start(const QString& script, const QStringList& args,
+               const QString& ftpUser = QString::fromLatin1(FtpUser),
+               const QString& ftpPassword = QString::fromLatin1(FtpPassword));
     int Port() const { return FPort; }
     ~TPyServer();
 

@@ -2,8 +2,8 @@
 gives: a body with its length, a chunked body without one, 404, 500, a
 redirect, a body cut short, an empty body.
 
-    /usr/bin/python3 http_server.py
-Prints "PORT <n>" once it listens. Paths:
+    /usr/bin/python3 http_server.py [folder]
+With a folder it serves that folder's files and nothing else. Prints "PORT <n>" once it listens. Paths:
     /len/<n>       n bytes (byte i = i % 251) with Content-Length
     /chunked/<n>   the same bytes chunked, no length
     /status/<code> an error page with that status
@@ -11,6 +11,7 @@ Prints "PORT <n>" once it listens. Paths:
     /cut/<n>       announces n bytes, sends n/2, closes
     /slow/<n>      announces n bytes, sends 1 KiB, then waits 30 s
 """
+import functools
 import http.server
 import socketserver
 import sys
@@ -83,6 +84,12 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-server = Server(("127.0.0.1", 0), Handler)
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+handler = functools.partial(QuietFiles, directory=sys.argv[1]) if len(sys.argv) > 1 else Handler
+server = Server(("127.0.0.1", 0), handler)
 print("PORT", server.server_address[1], flush=True)
 server.serve_forever()
