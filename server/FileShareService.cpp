@@ -29,9 +29,16 @@ TFileShareService::TFileShareService(TServerContext& context, TRouter& router) :
     router.Add(PN_ShareFileList, A::LoggedIn, bind(&TFileShareService::ListFiles));
 }
 
-TSharedFile* TFileShareService::OwnFile(TServerSession& session, const TJsonObject& m) {
+TSharedFile* TFileShareService::FileOf(TServerSession& session, const TJsonObject& m,
+                                       bool adminsToo) {
     TSharedFile* file = FFiles.Find(m.I32("fileid"));
-    if (!file || file->OwnerKey != session.User()->Key()) {
+    const TUserAccount& sender = *session.User();
+    bool allowed = file && file->OwnerKey == sender.Key();
+    if (file && !allowed && adminsToo) {
+        const TUserAccount* owner = FContext.Directory().FindUser(file->UserId);
+        allowed = owner && TPermissions::IsAdminOf(sender, owner->Deptid);
+    }
+    if (!allowed) {
         session.LogProblem(QStringLiteral("shared file %1 is not the sender's").arg(m.I("fileid")));
         return nullptr;
     }
@@ -66,7 +73,7 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
 }
 
 void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m) {
-    TSharedFile* file = OwnFile(session, m);
+    TSharedFile* file = FileOf(session, m, false);
     if (!file)
         return;
     file->IsOk = true;
@@ -86,7 +93,7 @@ TJsonWriter TFileShareService::FileInfo(int id, const TSharedFile* file) {
 }
 
 void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) {
-    TSharedFile* file = OwnFile(session, m);
+    TSharedFile* file = FileOf(session, m, true);
     const QString name = TFileNames::BareName(m.S("filename"));
     const QString pwd = m.S("pwd");
     const QString mark = m.S("mark");
@@ -105,7 +112,7 @@ void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) 
 }
 
 void TFileShareService::DeleteFile(TServerSession& session, const TJsonObject& m) {
-    const TSharedFile* file = OwnFile(session, m);
+    const TSharedFile* file = FileOf(session, m, true);
     const int id = m.I32("fileid");
     const bool ok = file && FFiles.Remove(id);
     if (ok)

@@ -11,8 +11,10 @@ class TServerSession;
 struct TUserAccount;
 
 // Shared files: registering before the FTP upload, marking it finished,
-// editing, deleting and listing. Only the owner changes his files; his
-// contacts see the files whose upload finished.
+// editing, deleting and listing. The owner changes his files, and so do the
+// administrators over him (his department's, or a super administrator), as
+// the file-share window offers them; his contacts see the files whose upload
+// finished.
 class TFileShareService {
 public:
     static constexpr int MaxNameLength = 255;
@@ -30,8 +32,9 @@ private:
     void EditFile(TServerSession& session, const TJsonObject& m);
     void DeleteFile(TServerSession& session, const TJsonObject& m);
     void ListFiles(TServerSession& session, const TJsonObject& m);
-    // The file the message names when the sender owns it.
-    TSharedFile* OwnFile(TServerSession& session, const TJsonObject& m);
+    // The file the message names when the sender owns it, or, with
+    // adminsToo, administers its owner.
+    TSharedFile* FileOf(TServerSession& session, const TJsonObject& m, bool adminsToo);
     static TJsonWriter FileInfo(int id, const TSharedFile* file);
 
     TServerContext& FContext;
