@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QImageWriter>
 #include <QPromise>
 #include <QSaveFile>
@@ -58,28 +57,4 @@ TCaptureFile SaveCapture(const QImage& picture, const QString& folder) {
 
 QFuture<TCaptureFile> SaveCaptureInBackground(const QImage& picture, const QString& folder) {
     return RunInPool<TCaptureFile>([picture, folder] { return SaveCapture(picture, folder); });
-}
-
-QString FileMd5(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-TImageItem PictureFileItem(const QString& fileName) {
-    TImageItem item;
-    const QString md5 = FileMd5(fileName);
-    if (md5.isEmpty())
-        return item;
-    item.ImgFile = fileName;
-    item.Md5 = md5;
-    return item;
-}
-
-QFuture<TImageItem> PictureFileItemInBackground(const QString& fileName) {
-    return RunInPool<TImageItem>([fileName] { return PictureFileItem(fileName); });
 }

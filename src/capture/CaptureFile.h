@@ -20,9 +20,3 @@ TCaptureFile SaveCapture(const QImage& picture, const QString& folder);
 // The same off the GUI thread; attach the continuation with a context
 // object (QFuture::then(context, ...)) so it runs on that object's thread.
 QFuture<TCaptureFile> SaveCaptureInBackground(const QImage& picture, const QString& folder);
-
-// Lower-case hexadecimal MD5 of a file's content; empty when unreadable.
-QString FileMd5(const QString& fileName);
-// A chosen picture file as an item; empty when the file cannot be read.
-TImageItem PictureFileItem(const QString& fileName);
-QFuture<TImageItem> PictureFileItemInBackground(const QString& fileName);

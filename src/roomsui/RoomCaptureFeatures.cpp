@@ -1,7 +1,6 @@
 #include "RoomCaptureFeatures.h"
 
 #include <MessageBoxService.h>
-#include <PictureChooser.h>
 #include <QApplication>
 #include <frmCutScreen.h>
 #include <frmFace.h>
@@ -11,23 +10,15 @@ TRoomCaptureFeatures::TRoomCaptureFeatures(QWidget* mainWindow,
     : FMainWindow(mainWindow), FGrabber(std::move(grabber)) {}
 
 void TRoomCaptureFeatures::Install(TRoomChatFeatures& features) {
-    features.PictureSource = this;
     features.EmoticonPicker = this;
     features.ScreenCapture = this;
-}
-
-void TRoomCaptureFeatures::PickPicture(QWidget* anchor, TPicked picked) {
-    ChoosePictureFile(anchor ? anchor->window() : FMainWindow.data(),
-                      [picked = std::move(picked)](const TImageItem& item) {
-                          picked(TPendingPicture{item.ImgFile, item.Md5});
-                      });
 }
 
 void TRoomCaptureFeatures::PickEmoticon(QWidget* anchor, QTextEdit* editor) {
     TfrmFace::Open(anchor, editor);
 }
 
-void TRoomCaptureFeatures::Capture(bool hideMainWindow, TPicked picked) {
+void TRoomCaptureFeatures::Capture(bool hideMainWindow, IRoomPictureSource::TPicked picked) {
     if (FRunning)
         return; // one overlay at a time
     QWidget* parent = FMainWindow ? FMainWindow.data() : QApplication::activeWindow();

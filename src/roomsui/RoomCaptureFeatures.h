@@ -9,21 +9,18 @@
 
 class TfrmCutScreen;
 
-// The room window's picture file, emoticon and screen-capture controls.
-// A capture hides and restores the main window, the window that holds the
-// rooms; a desktop that gives no screen picture is explained in a box.
-class TRoomCaptureFeatures : public IRoomPictureSource,
-                             public IRoomEmoticonPicker,
-                             public IRoomScreenCapture {
+// The room window's emoticon and screen-capture controls. A capture hides
+// and restores the main window, the window that holds the rooms; a desktop
+// that gives no screen picture is explained in a box.
+class TRoomCaptureFeatures : public IRoomEmoticonPicker, public IRoomScreenCapture {
 public:
     explicit TRoomCaptureFeatures(QWidget* mainWindow,
                                   std::shared_ptr<IScreenGrabber> grabber = MakeScreenGrabber());
 
-    void PickPicture(QWidget* anchor, TPicked picked) override;
     void PickEmoticon(QWidget* anchor, QTextEdit* editor) override;
-    void Capture(bool hideMainWindow, TPicked picked) override;
+    void Capture(bool hideMainWindow, IRoomPictureSource::TPicked picked) override;
 
-    // Fills the three slots of the room window's features.
+    // Fills the emoticon and capture slots of the room window's features.
     void Install(TRoomChatFeatures& features);
 
     // The overlay of the capture that runs, if any.

@@ -84,7 +84,7 @@ TEST_F(CutScreenFixture, CapturesTheDraggedAreaInAnyDirectionAtAnyScale) {
         EXPECT_TRUE(handled[0].Hide);
         EXPECT_FALSE(ParentMinimised());
         const TImageItem item = *handled[0].Item;
-        EXPECT_EQ(FileMd5(item.ImgFile), item.Md5);
+        EXPECT_EQ(Md5OfSavedFile(item.ImgFile), item.Md5);
         const QImage saved(item.ImgFile);
         ASSERT_EQ(saved.size(), QSize(150, 125) * c.Ratio);
         // The corners come from the grid cells at the area's corners.

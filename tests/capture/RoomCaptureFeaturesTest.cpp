@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <RoomCaptureFeatures.h>
+#include <RoomPictures.h>
 #include <TestSupport.h>
 #include <ZelAppClient.h>
 #include <frmChat.h>
@@ -73,10 +74,10 @@ struct RoomCaptureFixture : ::testing::Test {
     }
 };
 
-// Without the features the three controls say they come later; with them
-// they work: an emoticon goes into the message editor, a screen capture
-// becomes a picture tag of the captured file, with the main window hidden
-// during the capture when the menu asks for it.
+// Without the features the emoticon and capture controls say they come
+// later; with them (and the picture dialog beside them) all three work: an emoticon goes into the
+// message editor, a screen capture becomes a picture tag of the captured file, with the main window
+// hidden during the capture when the menu asks for it.
 TEST_F(RoomCaptureFixture, PictureEmoticonAndCaptureControlsComeAlive) {
     auto room = MakeRoom();
     QToolButton* face = Find<QToolButton>(*room, "BtnMesFace");
@@ -90,8 +91,10 @@ TEST_F(RoomCaptureFixture, PictureEmoticonAndCaptureControlsComeAlive) {
                                   std::make_shared<TPictureGrabber>(GridScreen(screenSize, 1)));
     features.SetHandOverDelay(0);
     TUploadRecorder uploader;
+    TRoomPictureSource pictures;
     TRoomChatFeatures installed;
     installed.PictureUploader = &uploader;
+    installed.PictureSource = &pictures;
     features.Install(installed);
     room->SetFeatures(installed);
     EXPECT_TRUE(face->isEnabled());
@@ -130,7 +133,7 @@ TEST_F(RoomCaptureFixture, PictureEmoticonAndCaptureControlsComeAlive) {
     EXPECT_FALSE(mainWindow.windowState() & Qt::WindowMinimized);
     const QStringList files = QDir(PathInfo().CutScreenPath()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    const QString md5 = FileMd5(PathInfo().CutScreenPath() + files[0]);
+    const QString md5 = Md5OfSavedFile(PathInfo().CutScreenPath() + files[0]);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("看[face:12.gif]") + ImgTag(md5));
     EXPECT_EQ(QImage(PathInfo().CutScreenPath() + files[0]).size(), QSize(100, 60));
 }
