@@ -13,6 +13,8 @@
 // Lives on the download thread and does the network work there.
 class TDownWorker : public QObject {
 public:
+    static constexpr qint64 ReadBufferBytes = 2 << 20;
+
     explicit TDownWorker(TDownFileThread* owner) : FOwner(owner) {}
 
     std::atomic<qint64> MaxBytes{TDownFileThread::DefaultMaxBytes};
@@ -61,6 +63,9 @@ private:
                              QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(StallTimeoutMs.load());
         FReply = FNam->get(request);
+        // Without a bound the network thread buffers the whole body when
+        // the disk is slower than loopback; with one it waits for us.
+        FReply->setReadBufferSize(ReadBufferBytes);
         QObject::connect(FReply, &QNetworkReply::metaDataChanged, this, [this] { OnHeaders(); });
         QObject::connect(FReply, &QNetworkReply::readyRead, this, [this] { OnData(); });
         QObject::connect(FReply, &QNetworkReply::finished, this, [this] { OnFinished(); });
@@ -82,22 +87,28 @@ private:
     void OnData() {
         if (!FReply)
             return;
-        const QByteArray chunk = FReply->readAll();
-        if (Status() != 200)
-            return; // an error page or redirect body never reaches the file
-        FReceived += chunk.size();
-        if (FReceived > MaxBytes.load()) {
-            Finish(false, QStringLiteral("body over the size limit"));
+        if (Status() != 200) {
+            FReply->readAll(); // an error page or redirect body never reaches the file
             return;
         }
-        if (FFile->write(chunk) != chunk.size()) {
-            Finish(false, QStringLiteral("cannot write the local file"));
-            return;
+        // One buffer for the whole download: no allocation per chunk.
+        if (FBuffer.isEmpty())
+            FBuffer.resize(256 * 1024);
+        qint64 got = 0;
+        while ((got = FReply->read(FBuffer.data(), FBuffer.size())) > 0) {
+            FReceived += got;
+            if (FReceived > MaxBytes.load()) {
+                Finish(false, QStringLiteral("body over the size limit"));
+                return;
+            }
+            if (FFile->write(FBuffer.constData(), got) != got) {
+                Finish(false, QStringLiteral("cannot write the local file"));
+                return;
+            }
         }
         // Counted here rather than from downloadProgress, which Qt thins out
         // in time and could leave a slow start unreported.
-        if (!chunk.isEmpty())
-            OnProgress(FReceived);
+        OnProgress(FReceived);
     }
 
     void OnProgress(qint64 received) {
@@ -156,6 +167,7 @@ private:
     qint64 FMaxProgres = 0;
     qint64 FReceived = 0;
     int FLastPercent = -1;
+    QByteArray FBuffer;
 };
 
 TDownFileThread::TDownFileThread(QObject* parent)
