@@ -108,14 +108,21 @@ void TQtScreenGrabber::Grab(QScreen* screen, TDone done) {
     done(p);
 }
 
-bool TPortalScreenGrabber::Available() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+TPortalScreenGrabber::TPortalScreenGrabber() : FBusName(QDBusConnection::sessionBus().name()) {}
+
+TPortalScreenGrabber::TPortalScreenGrabber(const QDBusConnection& bus) : FBusName(bus.name()) {}
+
+bool TPortalScreenGrabber::Available(const QDBusConnection& bus) {
     return bus.isConnected() && bus.interface() &&
            bus.interface()->isServiceRegistered(PortalService).value();
 }
 
+bool TPortalScreenGrabber::Available() {
+    return Available(QDBusConnection::sessionBus());
+}
+
 void TPortalScreenGrabber::Grab(QScreen* screen, TDone done) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus(FBusName);
     if (!bus.isConnected()) {
         done(Failure(QStringLiteral("没有会话总线")));
         return;

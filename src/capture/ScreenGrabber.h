@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QDBusConnection;
 class QScreen;
 
 // A frozen picture of a whole screen. Picture has every device pixel;
@@ -44,9 +45,16 @@ public:
 // is read and removed.
 class TPortalScreenGrabber : public IScreenGrabber {
 public:
+    // The session bus unless another bus is given.
+    TPortalScreenGrabber();
+    explicit TPortalScreenGrabber(const QDBusConnection& bus);
     void Grab(QScreen* screen, TDone done) override;
-    // Whether a session bus with the portal's service is there to ask.
+    // Whether the bus is there and the portal's service is on it.
+    static bool Available(const QDBusConnection& bus);
     static bool Available();
+
+private:
+    QString FBusName;
 };
 
 // The grabber for this session: the portal under Wayland, the screen's own
