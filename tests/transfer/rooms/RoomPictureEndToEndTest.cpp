@@ -24,40 +24,71 @@
 
 namespace {
 
-TEST(RoomPictureEndToEnd, MemberSeesTheUploadedPictureInPlaceOfTheWaitingOne) {
-    QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    PathInfo().SetDataDir(dir.path());
-    PathInfo().SetProgramDir(dir.path());
-    TfrmHintNotice::SetIntervals(1, 60000);
+// Real FTP and picture web servers over one folder, and lumora-server
+// telling its clients about them.
+class PictureSiteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
+        ASSERT_TRUE(FDir.isValid());
+        PathInfo().SetDataDir(FDir.path());
+        PathInfo().SetProgramDir(FDir.path());
+        TfrmHintNotice::SetIntervals(1, 60000);
 
-    const QString files = dir.filePath(QStringLiteral("files"));
-    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/images")));
-    // The demo data's FTP account.
-    TPyServer ftp, web;
-    ASSERT_TRUE(ftp.Start(QStringLiteral("ftp_server.py"), {files}, QStringLiteral("lumora"),
-                          QStringLiteral("demo-ftp")));
-    ASSERT_TRUE(web.Start(QStringLiteral("http_server.py"), {files}));
-    const QString webRoot = QStringLiteral("http://127.0.0.1:%1/").arg(web.Port());
+        files = FDir.filePath(QStringLiteral("files"));
+        ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/images")));
+        // The demo data's FTP account.
+        ASSERT_TRUE(FFtp.Start(QStringLiteral("ftp_server.py"), {files}, QStringLiteral("lumora"),
+                               QStringLiteral("demo-ftp")));
+        ASSERT_TRUE(FWeb.Start(QStringLiteral("http_server.py"), {files}));
+        webRoot = QStringLiteral("http://127.0.0.1:%1/").arg(FWeb.Port());
 
-    QString error;
-    ASSERT_TRUE(TServerProcess::MakeDemoDatabase(dir.filePath("demo.db"), &error))
-        << error.toStdString();
-    TServerProcess server(dir.filePath("demo.db"),
-                          {QStringLiteral("--ftp-host"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("--ftp-port"), QString::number(ftp.Port()),
-                           QStringLiteral("--web-root"), webRoot});
-    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
-
-    std::vector<std::unique_ptr<TRoomUser>> users;
-    for (const char* id : {"expert01", "customer01"}) {
-        users.push_back(std::make_unique<TRoomUser>(QString::fromLatin1(id), server.Port()));
-        ASSERT_TRUE(users.back()->Login()) << id;
-        ASSERT_TRUE(users.back()->OpenPage()) << id;
+        QString error;
+        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
+            << error.toStdString();
+        server = std::make_unique<TServerProcess>(
+            FDir.filePath("demo.db"),
+            QStringList{QStringLiteral("--ftp-host"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("--ftp-port"), QString::number(FFtp.Port()),
+                        QStringLiteral("--web-root"), webRoot});
+        ASSERT_TRUE(server->Start()) << server->Log().toStdString();
     }
-    TRoomUser& sender = *users[0];
-    TRoomUser& member = *users[1];
+    void TearDown() override {
+        users.clear();
+        server.reset();
+        TfrmHintNotice::SetIntervals(0, 0);
+        PathInfo().SetDataDir(QString());
+        PathInfo().SetProgramDir(QString());
+    }
+    TRoomUser& User(const char* id) {
+        users.push_back(std::make_unique<TRoomUser>(QString::fromLatin1(id), server->Port()));
+        EXPECT_TRUE(users.back()->Login()) << id;
+        return *users.back();
+    }
+    QString Picture(const QString& name) {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString local = FDir.filePath(name);
+        EXPECT_TRUE(image.save(local));
+        return local;
+    }
+    QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir FDir;
+    TPyServer FFtp, FWeb;
+    QString files, webRoot;
+    std::unique_ptr<TServerProcess> server;
+    std::vector<std::unique_ptr<TRoomUser>> users;
+};
+
+TEST_F(PictureSiteTest, MemberSeesTheUploadedPictureInPlaceOfTheWaitingOne) {
+    TRoomUser& sender = User("expert01");
+    TRoomUser& member = User("customer01");
+    ASSERT_TRUE(sender.OpenPage());
+    ASSERT_TRUE(member.OpenPage());
     ASSERT_EQ(sender.Client.ImageWebRoot(), webRoot + QStringLiteral("images/"));
 
     TPictureUploads uploads(&sender.Client);
@@ -74,10 +105,7 @@ TEST(RoomPictureEndToEnd, MemberSeesTheUploadedPictureInPlaceOfTheWaitingOne) {
     TfrmChat* memberRoom = member.Enter(1);
     ASSERT_NE(memberRoom, nullptr);
 
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString local = dir.filePath(QStringLiteral("我的 图.png"));
-    ASSERT_TRUE(image.save(local));
+    const QString local = Picture(QStringLiteral("我的 图.png"));
     const QString md5 = Md5OfFile(local);
     ASSERT_EQ(md5.size(), 32);
 
@@ -93,16 +121,44 @@ TEST(RoomPictureEndToEnd, MemberSeesTheUploadedPictureInPlaceOfTheWaitingOne) {
         << memberRoom->PublicPane()->ImageSourceOf(md5).toStdString();
     EXPECT_TRUE(
         WaitUntil([&] { return senderRoom->PublicPane()->ImageSourceOf(md5) == real; }, 5000));
-    QFile stored(files + QStringLiteral("/images/") + md5 + QStringLiteral(".png"));
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    QFile original(local);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), original.readAll());
+    EXPECT_EQ(Bytes(files + QStringLiteral("/images/") + md5 + QStringLiteral(".png")),
+              Bytes(local));
+}
 
-    users.clear();
-    TfrmHintNotice::SetIntervals(0, 0);
-    PathInfo().SetDataDir(QString());
-    PathInfo().SetProgramDir(QString());
+// A one-to-one picture: both parties hear that it is in place. A room
+// picture with room 0 tells nobody.
+TEST_F(PictureSiteTest, OneToOnePictureReachesBothPartiesAndRoomZeroTellsNobody) {
+    TRoomUser& sender = User("customer01");
+    TRoomUser& receiver = User("expert01");
+    QStringList heard;
+    for (TRoomUser* u : {&sender, &receiver})
+        u->Client.OnIMImageUploadEnd = [&heard, u](TZelAppClient*, const QString& from,
+                                                   const QString& to, const QString& name) {
+            heard << u->Client.MeInfo.UserId + u':' + from + u'>' + to + u' ' + name;
+        };
+    int roomEnds = 0;
+    receiver.Client.OnImageUploadEnd = [&](TZelAppClient*, int, const QString&) { ++roomEnds; };
+
+    TPictureUploads uploads(&sender.Client);
+    uploads.SetPictureSettleMs(50);
+    QStringList stored;
+    QObject::connect(&uploads, &TPictureUploads::PictureStored,
+                     [&](TUploadType type, const QString& name) {
+                         stored << QString::number(type) + u' ' + name;
+                     });
+    const QString local = Picture(QStringLiteral("p.png"));
+    uploads.CreateSendImgThread(UT_RoomImg, 0, QString(), QStringLiteral("r0.png"), local);
+    ASSERT_TRUE(WaitUntil([&] { return stored.size() == 1; }, 20000));
+    const QString name = Md5OfFile(local) + QStringLiteral(".png");
+    uploads.CreateSendImgThread(UT_ImImg, 0, QStringLiteral("expert01"), name, local);
+    ASSERT_TRUE(WaitUntil([&] { return heard.size() == 2; }, 20000))
+        << heard.join(u',').toStdString();
+    heard.sort();
+    EXPECT_EQ(heard, (QStringList{"customer01:customer01>expert01 " + name,
+                                  "expert01:customer01>expert01 " + name}));
+    EXPECT_EQ(stored, (QStringList{"0 r0.png", "1 " + name}));
+    EXPECT_EQ(roomEnds, 0);
+    EXPECT_EQ(Bytes(files + QStringLiteral("/images/") + name), Bytes(local));
 }
 
 } // namespace
