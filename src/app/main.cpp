@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     TCodePage::SetSystemName(TLMOption().CodePageName());
 
     TfrmMain main(nullptr, /*deferWidgets=*/true);
-    main.UseTalkWindows(TTalkFeatures{});
+    main.UseTalkWindows(main.ProgramTalkFeatures());
     TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
     QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
         main.ShowMaximizedOnScreen();

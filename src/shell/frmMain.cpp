@@ -23,6 +23,7 @@
 #include <NoticeRouting.h>
 #include <PathInfo.h>
 #include <PermissionFilter.h>
+#include <PictureUploads.h>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,17 +44,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <RoomCaptureFeatures.h>
 #include <RoomDialogs.h>
-#include <SoundPlayer.h>
-#include <TalkReceive.h>
+#include <RoomPictures.h>
 #include <SignInValues.h>
+#include <SoundPlayer.h>
 #include <StatusTexts.h>
+#include <TalkReceive.h>
 #include <UserData.h>
 #include <UserOption.h>
 #include <Utilities.h>
 #include <ViewHistory.h>
 #include <ZelAppClient.h>
 #include <frmChatMain.h>
+#include <frmCutScreen.h>
+#include <frmFace.h>
 #include <frmTalk.h>
 #include <utility>
 
@@ -736,6 +741,17 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
     }
     auto* page = new TfrmChatMain(FClient.get(), FDataManage.get());
     page->SetRoomSoundEnabled([this] { return IsOpenRoomSound(); });
+    // Pictures, emoticons and capture of every room window.
+    if (!FRoomCapture) {
+        FRoomPictureUploader = std::make_unique<TRoomPictureUploader>(PictureUploads());
+        FRoomPictureSource = std::make_unique<TRoomPictureSource>();
+        FRoomCapture = std::make_unique<TRoomCaptureFeatures>(this);
+    }
+    TRoomChatFeatures features;
+    features.PictureUploader = FRoomPictureUploader.get();
+    features.PictureSource = FRoomPictureSource.get();
+    FRoomCapture->Install(features);
+    page->SetChatFeatures(features);
     connect(page, &TfrmChatMain::ShowCmdStrRequested, this,
             [](const QString&, const QString& roomName) {
                 // The real-trade assistant is a later window.
@@ -910,6 +926,34 @@ void TfrmMain::UseTalkWindows(const TTalkFeatures& features) {
         });
         return talk;
     });
+}
+
+TTalkFeatures TfrmMain::ProgramTalkFeatures() {
+    TTalkFeatures features;
+    features.Upload = [this](const QString& toUserId, const TTalkUpload& upload) {
+        CreateSendImgThread(UT_ImImg, 0, toUserId, upload.SaveName, upload.LocalFile);
+    };
+    features.PickEmoticon = [](QWidget* button, QTextEdit* input) {
+        TfrmFace::Open(button, input);
+    };
+    features.Capture = [](QWidget* parent, bool hide, TTalkFeatures::TCaptured done) {
+        TfrmCutScreen::StartCapture(parent, hide,
+                                    [done](QObject*, const std::optional<TImageItem>& item,
+                                           bool hidden) { done(item, hidden); });
+    };
+    return features;
+}
+
+TPictureUploads* TfrmMain::PictureUploads() {
+    if (!FPictureUploads)
+        FPictureUploads = std::make_unique<TPictureUploads>(FClient.get());
+    return FPictureUploads.get();
+}
+
+void TfrmMain::CreateSendImgThread(int uploadType, int roomId, const QString& userId,
+                                   const QString& saveName, const QString& fileName) {
+    PictureUploads()->CreateSendImgThread(static_cast<TUploadType>(uploadType), roomId, userId,
+                                          saveName, fileName);
 }
 
 TfrmTalk* TfrmMain::FindTalkWindow(const QString& userId) const {

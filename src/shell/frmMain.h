@@ -25,6 +25,10 @@ class QToolButton;
 class TContactDirectory;
 class TDataManage;
 class TfrmChatMain;
+class TPictureUploads;
+class TRoomCaptureFeatures;
+class TRoomPictureSource;
+class TRoomPictureUploader;
 class TfrmTalk;
 class TSoundPlayer;
 struct TTalkFeatures;
@@ -125,6 +129,13 @@ public:
     // features are the pieces other subsystems lend the window (uploads,
     // emoticons, screen capture).
     void UseTalkWindows(const TTalkFeatures& features);
+    // The program's own pieces for the talk windows: picture uploads,
+    // the emoticon picker and screen capture.
+    TTalkFeatures ProgramTalkFeatures();
+    // Starts a picture upload; when the picture is in place the server is
+    // told (rooms other than 0, or the contact of a one-to-one picture).
+    void CreateSendImgThread(int uploadType, int roomId, const QString& userId,
+                             const QString& saveName, const QString& fileName);
     TfrmTalk* FindTalkWindow(const QString& userId) const;
     // How the one-to-one sound is played (a sound player by default).
     void SetImSoundPlayer(std::function<void(const QString& file)> play) {
@@ -237,6 +248,11 @@ private:
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;
     QPointer<TfrmChatMain> FChatMain;
+    TPictureUploads* PictureUploads();
+    std::unique_ptr<TPictureUploads> FPictureUploads;
+    std::unique_ptr<TRoomPictureUploader> FRoomPictureUploader;
+    std::unique_ptr<TRoomPictureSource> FRoomPictureSource;
+    std::unique_ptr<TRoomCaptureFeatures> FRoomCapture;
     QPointer<QWidget> FHistoryViewer;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;

@@ -72,13 +72,10 @@ protected:
                 (FPanelTexts.isEmpty() || FPanelTexts.last() != text))
                 FPanelTexts.append(text);
         });
-        // The main window hands one-to-one messages on; the history keeps
-        // each one as the talk window does with live traffic.
+        // The main window stores every one-to-one message it receives in
+        // the history and hands it on.
         QObject::connect(FMain.get(), &TfrmMain::ImMessageReceived, FMain.get(),
-                         [this](const TMessageItem& m) {
-                             FReceived.append(m);
-                             FMain->DataManage().SaveIMMessage(m);
-                         });
+                         [this](const TMessageItem& m) { FReceived.append(m); });
     }
 
     void TearDown() override {
