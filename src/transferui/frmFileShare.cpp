@@ -113,7 +113,10 @@ void TfrmFileShare::BuildUi() {
     header->setSectionsMovable(false);
     LvFile->setColumnWidth(ColName, 200);
     LvFile->setColumnWidth(ColSize, 80);
-    LvFile->setColumnWidth(ColDate, 130);
+    // 130 pixels, or what a whole time stamp needs in the font in use.
+    LvFile->setColumnWidth(ColDate, std::max(130, LvFile->fontMetrics().horizontalAdvance(
+                                                      QStringLiteral("0000-00-00 00:00:00")) +
+                                                      16));
     header->setSectionResizeMode(ColDate, QHeaderView::Fixed);
     LvFile->setColumnWidth(ColMark, 203);
     LvFile->headerItem()->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
@@ -124,7 +127,8 @@ void TfrmFileShare::BuildUi() {
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     StatusLabel = new QLabel(QStringLiteral("状态:"), status);
-    StatusLabel->setFixedWidth(40);
+    StatusLabel->setFixedWidth(
+        std::max(40, StatusLabel->fontMetrics().horizontalAdvance(StatusLabel->text()) + 8));
     StatusMessage = new QLabel(status);
     StatusMessage->setMinimumWidth(200);
     auto* spare = new QLabel(status);
@@ -205,6 +209,12 @@ void TfrmFileShare::ClearRows() {
 
 void TfrmFileShare::AddRow(const TFileItem& item) {
     auto* row = new QTreeWidgetItem;
+    ShowRecord(row, item);
+    LvFile->addTopLevelItem(row);
+    FRecords.push_back(std::make_unique<TFileItem>(item));
+}
+
+void TfrmFileShare::ShowRecord(QTreeWidgetItem* row, const TFileItem& item) {
     row->setText(ColName, BareFileName(item.FileName));
     row->setIcon(ColName, FileShareIcon(FileShareRules::IconIndex(item.FileName)));
     row->setText(ColSize, QString::number(item.FileSize));
@@ -214,8 +224,6 @@ void TfrmFileShare::AddRow(const TFileItem& item) {
     row->setText(ColDate, item.Date);
     row->setTextAlignment(ColDate, Qt::AlignCenter);
     row->setText(ColMark, item.Mark);
-    LvFile->addTopLevelItem(row);
-    FRecords.push_back(std::make_unique<TFileItem>(item));
 }
 
 void TfrmFileShare::FillRows(const std::vector<TFileItem>& items) {
@@ -331,7 +339,9 @@ void TfrmFileShare::Search() {
 // --- upload ------------------------------------------------------------------
 
 void TfrmFileShare::Upload() {
-    if (FAddFile) {
+    // A closed dialog may still wait for its deletion; only an open one
+    // stands in the way.
+    if (FAddFile && FAddFile->isVisible()) {
         FAddFile->raise();
         return;
     }
@@ -370,7 +380,18 @@ void TfrmFileShare::UploadError() {
 }
 
 void TfrmFileShare::UploadFinished(const TFileItem& item) {
-    AddRow(item);
+    // A list answered while the file was on its way already shows it (one's
+    // own list holds unfinished uploads too): that row gets the record.
+    bool listed = false;
+    for (size_t row = 0; row < FRecords.size(); ++row) {
+        if (FRecords[row]->ID != item.ID)
+            continue;
+        *FRecords[row] = item;
+        ShowRecord(LvFile->topLevelItem(static_cast<int>(row)), item);
+        listed = true;
+    }
+    if (!listed)
+        AddRow(item);
     SetStatus(QStringLiteral("上传文件完成！"));
     EnabledControl(true);
 }
@@ -379,7 +400,7 @@ void TfrmFileShare::UploadFinished(const TFileItem& item) {
 
 void TfrmFileShare::EditSelected() {
     const TFileItem* record = SelectedRecord();
-    if (!record || FAddFile)
+    if (!record || (FAddFile && FAddFile->isVisible()))
         return;
     FAddFile = new TfrmAddFile(this, record);
     QPointer<TfrmAddFile> dialog = FAddFile;
@@ -501,7 +522,7 @@ void TfrmFileShare::StartDownload(const TFileItem& item) {
 // --- timers ------------------------------------------------------------------------
 
 void TfrmFileShare::WaitTimerTimer() {
-    if (FWaitCount >= WaitTicks) {
+    if (FWaitCount >= FWaitTicks) {
         TmrWait.stop();
         FWaitCount = 0;
         TMessageBoxService::OpenError(this, QStringLiteral("请求服务器超时！"));

@@ -70,6 +70,8 @@ public:
     void SetSaveChooser(TSaveChooser chooser) { FSaveChooser = std::move(chooser); }
     // Shorter refresh delay for tests of the list flows.
     void SetRefreshTicks(int ticks) { FRefreshTicks = ticks; }
+    // A shorter wait before "请求服务器超时！", for tests of the time-out.
+    void SetWaitTicks(int ticks) { FWaitTicks = ticks; }
 
     // Parts for tests and the main window.
     QTreeWidget* FileList() const { return LvFile; }
@@ -94,6 +96,7 @@ private:
     void BuildUi();
     void ClearRows();
     void AddRow(const TFileItem& item);
+    static void ShowRecord(QTreeWidgetItem* row, const TFileItem& item);
     void FillRows(const std::vector<TFileItem>& items);
     void UpdateSelectionControls();
     void SetStatus(const QString& text);
@@ -112,6 +115,7 @@ private:
     std::vector<std::unique_ptr<TFileItem>> FRecords; // one per row, same order
     TSaveChooser FSaveChooser;
     int FRefreshTicks = RefreshTicks;
+    int FWaitTicks = WaitTicks;
     int FRefreshCount = 0;
     int FWaitCount = 0;
     bool FLocked = false;

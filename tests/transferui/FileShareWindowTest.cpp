@@ -164,9 +164,14 @@ TEST_F(ShareTest, ControlsAndRightsByUserType) {
     struct TCase {
         const char* Viewer;
         bool Manages;
-    } cases[] = {{"expert01", false}, {"customer02", false}, {"manager01", true}, {"admin", true}};
+        bool Listed; // the server lists a share only to the owner's contacts
+    } cases[] = {{"expert01", false, true},
+                 {"customer02", false, false},
+                 {"manager01", true, true},
+                 {"admin", true, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Viewer);
+        FBoxes.clear();
         TShareUser& viewer = User(QString::fromLatin1(c.Viewer));
         TfrmFileShare* form = viewer.Open(QStringLiteral("customer01"));
         ASSERT_TRUE(WaitUntil([&] { return Settled(form); }, 15000));
@@ -174,8 +179,12 @@ TEST_F(ShareTest, ControlsAndRightsByUserType) {
         EXPECT_EQ(form->EditButton()->isHidden(), !c.Manages);
         EXPECT_EQ(form->DeleteButton()->isHidden(), !c.Manages);
         EXPECT_FALSE(form->DownButton()->isHidden());
+        EXPECT_EQ(Names(form).size(), c.Listed ? 2 : 0);
+        EXPECT_EQ(FBoxes, c.Listed ? QStringList()
+                                   : QStringList{QStringLiteral("提示|获取文件列表失败！")});
         form->close();
     }
+    FBoxes.clear();
 
     // A department administrator deletes, the super administrator renames.
     TShareUser& manager = User(QStringLiteral("manager01"));

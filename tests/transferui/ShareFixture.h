@@ -96,6 +96,9 @@ struct TShareUser {
         form->SetRefreshTicks(1);
         form->setProperty("ToUserID", ownerId);
         form->show();
+        // The first refresh tick locks the window until the list arrives, so
+        // a settled window has its list.
+        EXPECT_TRUE(WaitUntil([&] { return form->IsLocked(); }, 5000));
         return form;
     }
 };
