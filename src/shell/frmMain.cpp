@@ -918,6 +918,14 @@ void TfrmMain::UseTalkWindows(const TTalkFeatures& features) {
     SetTalkFormFactory([this, features](const QString& userId) -> QWidget* {
         auto* talk = new TfrmTalk(*FClient, userId, features);
         talk->SetImFont(IMMessageFont, IMMessageColor);
+        // Opened over the centre of the main window's screen, each further
+        // window a little lower and to the right, so none hides another.
+        if (const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect work = scr->availableGeometry();
+            const int step = 24 * (static_cast<int>(FTalkFormList.Items().size()) % 8);
+            const QPoint topLeft = work.center() - QPoint(talk->width() / 2, talk->height() / 2);
+            talk->move(topLeft + QPoint(step, step));
+        }
         // A font chosen in one window is the font of every window opened
         // later, and is saved with the user's options.
         connect(talk, &TfrmTalk::ImFontChosen, this, [this](const QFont& f, const QColor& c) {
