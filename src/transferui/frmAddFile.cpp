@@ -2,6 +2,7 @@
 
 #include "frmFileShare.h"
 
+#include <BareFileName.h>
 #include <MessageBoxService.h>
 #include <QDir>
 #include <QFileDialog>
@@ -65,7 +66,9 @@ TfrmAddFile::TfrmAddFile(TfrmFileShare* FileShareForm, const TFileItem* FileItem
     grid->addLayout(buttons, 4, 0, 1, 2);
 
     if (FEditMode) {
-        EdtFile->setText(FFileItem.FileName);
+        // A row added by an upload keeps the local path; the name is its
+        // last part.
+        EdtFile->setText(BareFileName(FFileItem.FileName));
         EdtPwd->setText(FFileItem.Pwd);
         MmoMark->setPlainText(FFileItem.Mark);
     }

@@ -104,7 +104,9 @@ void TfrmFileShare::BuildUi() {
     LvFile->setUniformRowHeights(true);
     LvFile->setIconSize(QSize(16, 16));
     LvFile->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+        "QTreeView::item:selected { background: palette(highlight); color: "
+        "palette(highlighted-text); }"));
     LvFile->setHeaderLabels({QStringLiteral("文件名称"), QStringLiteral("文件大小"),
                              QStringLiteral("加密"), QStringLiteral("上传时间"),
                              QStringLiteral("备注")});
@@ -187,10 +189,13 @@ void TfrmFileShare::SetToUserID(const QString& userId) {
     const TMeInfo& me = FClient->MeInfo;
     const TMeInfo* contact = FClient->FindFriendInfoByID(userId);
     const bool own = userId.compare(me.UserId, Qt::CaseInsensitive) == 0;
-    if (contact && !own)
-        setWindowTitle(contact->NickName + u'[' + userId + QStringLiteral("] 的共享文件"));
-    else
+    // Someone else's share never reads as one's own, even when he is not
+    // (or no longer) in the contact list.
+    if (own)
         setWindowTitle(QStringLiteral("我的共享文件"));
+    else
+        setWindowTitle((contact ? contact->NickName : QString()) + u'[' + userId +
+                       QStringLiteral("] 的共享文件"));
     // Ordinary users only download from another's share, also from one that
     // is not (or no longer) in their contact list.
     const bool manage = FileShareRules::MayManage(me.UserType, me.UserId, userId);

@@ -69,7 +69,16 @@ TEST_F(ShareTest, UploadListDownloadWithPassword) {
     EXPECT_EQ(row->text(4), QStringLiteral("第一季度"));
     EXPECT_GT(mine->Record(0)->ID, 0);
 
+    // The contact's name when the directory has him, his ID in any case.
+    TfrmFileShare* unknown = viewer.Open(QStringLiteral("customer02"));
+    EXPECT_EQ(unknown->windowTitle(), QStringLiteral("[customer02] 的共享文件"));
+    unknown->close();
+    auto contact = std::make_unique<TMeInfo>();
+    contact->UserId = QStringLiteral("customer01");
+    contact->NickName = QStringLiteral("李客户");
+    viewer.Client.AddFriendInfo(std::move(contact));
     TfrmFileShare* theirs = viewer.Open(QStringLiteral("customer01"));
+    EXPECT_EQ(theirs->windowTitle(), QStringLiteral("李客户[customer01] 的共享文件"));
     ASSERT_TRUE(WaitUntil([&] { return Settled(theirs) && !Names(theirs).isEmpty(); }, 15000));
     EXPECT_EQ(Names(theirs), QStringList{QStringLiteral("周报 2024.Xls")});
     // An expert only downloads from a customer's share.
@@ -117,6 +126,7 @@ TEST_F(ShareTest, EditAndDeleteOwnFiles) {
     mine->EditSelected();
     TfrmAddFile* dialog = mine->OpenAddFileDialog();
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->FileEdit()->text(), QStringLiteral("b.txt")); // not the local path
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("编辑文件信息"));
     EXPECT_EQ(dialog->ActionButton()->text(), QStringLiteral("保存"));
     dialog->FileEdit()->setText(QStringLiteral("  "));
