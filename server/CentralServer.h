@@ -36,6 +36,7 @@ public:
     TDirectory& Directory() { return FDirectory; }
     TServerStore& Store() { return FStore; }
     TSmsGateway& Sms() { return FSms; }
+    TFileShareService& FileShare() { return FFileShare; }
     // Opens the database and loads accounts, rooms and shared files from it.
     bool OpenStore(const QString& fileName, QString* error);
     TServerContext& Context() { return FContext; }

@@ -12,6 +12,9 @@
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -72,10 +75,29 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
         session.LogProblem(QStringLiteral("shared file refused"));
 }
 
+QString TFileShareService::LocalPath(const TSharedFile& file) const {
+    const QString owner = TFileNames::BareName(file.UserId);
+    if (FShareDir.isEmpty() || owner != file.UserId || owner.isEmpty() ||
+        !TFileNames::IsUploadName(file.SaveName))
+        return {};
+    return QDir(FShareDir).filePath(QStringLiteral("ShareFiles/") + owner + u'/' + file.SaveName);
+}
+
 void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m) {
     TSharedFile* file = FileOf(session, m, false);
     if (!file)
         return;
+    if (!FShareDir.isEmpty()) {
+        // Others download by the registered size; a file that is missing or
+        // of another size stays unfinished and hidden.
+        const QFileInfo bytes(LocalPath(*file));
+        if (!bytes.isFile() || bytes.size() != file->FileSize) {
+            session.LogProblem(
+                QStringLiteral("shared file %1 is not on the file server as registered")
+                    .arg(file->ID));
+            return;
+        }
+    }
     file->IsOk = true;
     FContext.Store().SaveFile(*file);
     TJsonWriter answer;
@@ -114,9 +136,19 @@ void TFileShareService::EditFile(TServerSession& session, const TJsonObject& m) 
 void TFileShareService::DeleteFile(TServerSession& session, const TJsonObject& m) {
     const TSharedFile* file = FileOf(session, m, true);
     const int id = m.I32("fileid");
+    const QString path = file ? LocalPath(*file) : QString();
+    const QString ownerKey = file ? file->OwnerKey : QString();
+    const QString saveName = file ? file->SaveName : QString();
     const bool ok = file && FFiles.Remove(id);
-    if (ok)
+    if (ok) {
         FContext.Store().DeleteFile(id);
+        // The same content shared twice is one file on the server.
+        bool used = false;
+        for (const TSharedFile* other : FFiles.FilesOf(ownerKey))
+            used = used || other->SaveName == saveName;
+        if (!path.isEmpty() && !used)
+            QFile::remove(path);
+    }
     TJsonWriter answer;
     answer.AddBool("ok", ok).AddInt("fileid", id);
     session.Send(PN_DelFileShare, answer);

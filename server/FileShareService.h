@@ -23,6 +23,12 @@ public:
 
     TFileShareService(TServerContext& context, TRouter& router);
 
+    // The FTP root on this machine. With it, a finished upload must lie under
+    // ShareFiles/<owner>/ with its registered size (the size bounds what a
+    // downloader accepts), and deleting a file removes bytes no other record
+    // uses. Empty: neither is checked.
+    void SetShareDir(const QString& dir) { FShareDir = dir; }
+
     const TFileShareList& Files() const { return FFiles; }
     TFileShareList& Files() { return FFiles; }
 
@@ -36,7 +42,10 @@ private:
     // adminsToo, administers its owner.
     TSharedFile* FileOf(TServerSession& session, const TJsonObject& m, bool adminsToo);
     static TJsonWriter FileInfo(int id, const TSharedFile* file);
+    // Where the file's bytes lie under the share folder; empty when unknown.
+    QString LocalPath(const TSharedFile& file) const;
 
     TServerContext& FContext;
     TFileShareList FFiles;
+    QString FShareDir;
 };

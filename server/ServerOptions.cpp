@@ -69,6 +69,12 @@ const QCommandLineOption WebRootOption(
     QStringLiteral("HTTP address of the FTP root; clients fetch images/, ShareFiles/ and Heads/ "
                    "under it."),
     QStringLiteral("url"));
+const QCommandLineOption ShareDirOption(
+    QStringLiteral("share-dir"),
+    QStringLiteral("The FTP root folder, when it is on this machine: a finished upload must lie "
+                   "there under ShareFiles/ with its registered size, and a deleted file's bytes "
+                   "go when no record uses them."),
+    QStringLiteral("folder"));
 const QCommandLineOption RefuseSecondLoginOption(
     QStringLiteral("refuse-second-login"),
     QStringLiteral("Answer \"already logged in\" (errorid 1) to a login of an account that is "
@@ -82,7 +88,7 @@ void AddOptions(QCommandLineParser& parser) {
          {HostOption, PortOption, UsersOption, CodePageOption, MaxFrameOption, LoginTimeoutOption,
           IdleTimeoutOption, MaxConnectionsOption, MaxFailedPerAddressOption, DbOption,
           InitDemoOption, SqlDirOption, SmsLogOption, FtpHostOption, FtpPortOption, WebRootOption,
-          RefuseSecondLoginOption})
+          ShareDirOption, RefuseSecondLoginOption})
         parser.addOption(option);
 }
 
@@ -137,6 +143,7 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     SmsLog = parser.value(SmsLogOption);
     FtpHost = parser.value(FtpHostOption);
     WebRoot = parser.value(WebRootOption);
+    ShareDir = parser.value(ShareDirOption);
     RefuseSecondLogin = parser.isSet(RefuseSecondLoginOption);
     if (!Database.isEmpty() && parser.isSet(UsersOption)) {
         *error = QStringLiteral("--db and --users exclude each other");

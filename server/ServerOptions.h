@@ -19,7 +19,8 @@ public:
     QString SmsLog;             // the simulated SMS gateway's log
     QString FtpHost;            // these four replace the stored login-answer settings
     int FtpPort = 0;
-    QString WebRoot; // the HTTP root of the uploads: images/, ShareFiles/, Heads/
+    QString WebRoot;  // the HTTP root of the uploads: images/, ShareFiles/, Heads/
+    QString ShareDir; // the FTP root on this machine, for checking shared files
     bool RefuseSecondLogin = false;
     QString CodePage = QStringLiteral("GBK");
     int MaxConnections = 1000;

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     }
     ApplySettings(server.Directory().Service(), CommandLineSettings(options));
     server.Sms().SetLogFile(options.SmsLog);
+    server.FileShare().SetShareDir(options.ShareDir);
     server.SetLimits(options.Limits);
     server.SetCodePage(options.CodePage);
     server.SetMaxConnections(options.MaxConnections);

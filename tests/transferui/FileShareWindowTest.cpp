@@ -154,10 +154,16 @@ TEST_F(ShareTest, EditAndDeleteOwnFiles) {
     EXPECT_FALSE(mine->IsLocked());
     EXPECT_FALSE(owner.Client.HasPendingFrames());
     FAnswer = QMessageBox::Ok;
+    const QString zipBytes = Stored(QStringLiteral("customer02"), *mine->Record(0));
+    const QString txtBytes = Stored(QStringLiteral("customer02"), *mine->Record(1));
+    EXPECT_TRUE(QFile::exists(zipBytes));
     mine->DeleteSelected();
     EXPECT_TRUE(mine->IsLocked());
     ASSERT_TRUE(WaitUntil([&] { return Settled(mine); }, 10000));
     EXPECT_EQ(Names(mine), QStringList{QStringLiteral("说明.TXT")});
+    // The server removes the bytes of a deleted file, and only those.
+    EXPECT_FALSE(QFile::exists(zipBytes));
+    EXPECT_TRUE(QFile::exists(txtBytes));
     mine->Refresh();
     ASSERT_TRUE(WaitUntil([&] { return Settled(mine) && Names(mine).size() == 1; }, 15000));
 }
@@ -265,6 +271,47 @@ TEST_F(ShareTest, AnswersReachTheirWindows) {
     TfrmFileShare* seen = customer.Open(QStringLiteral("expert01"));
     ASSERT_TRUE(WaitUntil([&] { return Settled(seen) && Names(seen).size() == 3; }, 15000));
     EXPECT_TRUE(Names(seen).contains(QStringLiteral("third.txt")));
+}
+
+// A file the client calls finished is finished only when its bytes lie on
+// the file server with the registered size: the size is what downloaders
+// trust.
+TEST_F(ShareTest, FinishedUploadMustBeOnTheFileServer) {
+    TShareUser& owner = User(QStringLiteral("customer02"));
+    TShareUser& expert = User(QStringLiteral("expert01"));
+    int added = 0;
+    QList<int> ended;
+    owner.Client.OnAddFileShare = [&](TZelAppClient*, bool ok, int id) { added = ok ? id : -1; };
+    owner.Client.OnFileUpEnd = [&](TZelAppClient*, int id) { ended << id; };
+    TFileItem item;
+    item.FileName = QStringLiteral("claimed.txt");
+    item.FileSize = 10;
+    item.SaveName = QStringLiteral("0123456789abcdef0123456789abcdef.txt");
+    owner.Client.AddFileShare(item);
+    ASSERT_TRUE(WaitUntil([&] { return added != 0; }, 10000));
+    ASSERT_GT(added, 0);
+    owner.Client.FileUpEnd(added); // nothing was uploaded
+    // The wrong size is refused too.
+    const QString stored =
+        FDir.filePath(QStringLiteral("ftp/ShareFiles/customer02/") + item.SaveName);
+    QDir().mkpath(QFileInfo(stored).path());
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("123456789"); // 9 bytes, 10 registered
+    file.close();
+    owner.Client.FileUpEnd(added);
+    TfrmFileShare* seen = expert.Open(QStringLiteral("customer02"));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(seen); }, 15000));
+    EXPECT_TRUE(Names(seen).isEmpty());
+    EXPECT_TRUE(ended.isEmpty());
+
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("0");
+    file.close();
+    owner.Client.FileUpEnd(added);
+    ASSERT_TRUE(WaitUntil([&] { return ended == QList<int>{added}; }, 10000));
+    seen->Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(seen) && Names(seen).size() == 1; }, 15000));
 }
 
 // The search works on the last list; a keyword that matches nothing empties

@@ -137,7 +137,8 @@ protected:
             QStringList{QStringLiteral("--ftp-host"), QStringLiteral("127.0.0.1"),
                         QStringLiteral("--ftp-port"), QString::number(FFtp.Port()),
                         QStringLiteral("--web-root"),
-                        QStringLiteral("http://127.0.0.1:%1/").arg(FHttp.Port())});
+                        QStringLiteral("http://127.0.0.1:%1/").arg(FHttp.Port()),
+                        QStringLiteral("--share-dir"), FtpRoot()});
         ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
         TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
             FBoxes << r.Title + u'|' + r.Text;
@@ -156,6 +157,10 @@ protected:
     }
 
     QString FtpRoot() const { return FDir.filePath("ftp"); }
+    // Where the FTP server keeps an owner's shared file.
+    QString Stored(const QString& owner, const TFileItem& item) const {
+        return FDir.filePath(QStringLiteral("ftp/ShareFiles/") + owner + u'/' + item.SaveName);
+    }
     // The signed-in user; one connection per account (a second login would
     // push the first off).
     TShareUser& User(const QString& userId) {
