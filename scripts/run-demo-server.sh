@@ -32,6 +32,7 @@ mkdir -p "$demo"
 # The service addresses lead to the demo's own web pages.
 /usr/bin/python3 scripts/demo-web-server.py point "$demo/demo.db" "$web_port"
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
+/usr/bin/python3 scripts/demo-shared-files.py "$demo/demo.db" "$demo/files"
 ftp_pid=$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')
 http_pid=$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')
 /usr/bin/python3 scripts/demo-web-server.py serve data/demo "$web_port" 2>"$demo/web-server.log" &
@@ -46,6 +47,7 @@ echo "  customer01 customer02 customer03; customer05 is barred; room 2's passwor
 echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_port/, SMS log $demo/sms.log"
 echo "Web pages http://127.0.0.1:$web_port/; for the information pages the client's LMOption.ini"
 echo "  needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer defaults to :8822)."
-"$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" "$@" &
+"$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" \
+  --share-dir "$demo/files" "$@" &
 server_pid=$!
 wait "$server_pid"

@@ -52,11 +52,12 @@ export LUMORA_DATA_DIR="$PWD/$client"
 started+=("$!")
 
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
+/usr/bin/python3 scripts/demo-shared-files.py "$demo/demo.db" "$demo/files"
 started+=("$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')")
 started+=("$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')")
 
 "$bin/lumora-server" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" \
-  --sms-log "$demo/sms.log" 2>"$demo/server.log" &
+  --sms-log "$demo/sms.log" --share-dir "$demo/files" 2>"$demo/server.log" &
 started+=("$!")
 up=0
 for _ in $(seq 1 100); do
