@@ -78,4 +78,25 @@ TEST(FileShareAnswers, ListBeforeCompletionKeepsOneRow) {
     EXPECT_EQ(form.StatusText(), QStringLiteral("上传文件完成！"));
 }
 
+// The main window sets "ToUserID" on a window its factory may already have
+// given the user; the same user again (in any case) asks the server once.
+TEST(FileShareAnswers, SameUserTwiceAsksOnce) {
+    TZelAppClient client;
+    int asked = 0;
+    client.SetFrameSink(
+        [&](const QString& frame) { asked += frame.contains(QStringLiteral("10031")) ? 1 : 0; });
+    client.MeInfo.UserId = QStringLiteral("u1");
+    TFileShareDispatcher shares(&client, std::make_shared<TWorkerShareTransfers>());
+    TfrmFileShare form(&shares);
+    form.SetRefreshTicks(0);
+    form.setProperty("ToUserID", QStringLiteral("u2"));
+    form.setProperty("ToUserID", QStringLiteral("U2"));
+    EXPECT_EQ(form.ToUserID(), QStringLiteral("u2"));
+    EXPECT_TRUE(WaitUntil([&] { return asked > 0; }, 5000));
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(asked, 1);
+    form.setProperty("ToUserID", QStringLiteral("u3"));
+    EXPECT_TRUE(WaitUntil([&] { return asked == 2; }, 5000));
+}
+
 } // namespace
