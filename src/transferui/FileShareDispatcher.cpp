@@ -25,6 +25,8 @@ TFileShareDispatcher::TFileShareDispatcher(TZelAppClient* client,
 }
 
 TFileShareDispatcher::~TFileShareDispatcher() {
+    if (!FClient)
+        return;
     FClient->OnGetFileList = nullptr;
     FClient->OnAddFileShare = nullptr;
     FClient->OnFileUpEnd = nullptr;

@@ -5,11 +5,11 @@
 #include <FileItem.h>
 #include <QObject>
 #include <QPointer>
+#include <ZelAppClient.h>
 #include <deque>
 #include <map>
 #include <memory>
 
-class TZelAppClient;
 class TfrmFileShare;
 
 // The one owner of the client object's file-share events. Several file-share
@@ -57,7 +57,8 @@ private:
     void DeleteAnswer(bool ok, int fileId);
     static QPointer<TfrmFileShare> TakeById(std::deque<TByIdRequest>& pending, int id);
 
-    TZelAppClient* FClient;
+    // The client may go first when both belong to the main window.
+    QPointer<TZelAppClient> FClient;
     std::shared_ptr<TShareTransfers> FTransfers;
     std::deque<QPointer<TfrmFileShare>> FPendingLists;
     std::deque<std::shared_ptr<TUpload>> FPendingAdds;
