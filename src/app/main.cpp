@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
 
     TfrmMain main(nullptr, /*deferWidgets=*/true);
     main.UseTalkWindows(main.ProgramTalkFeatures());
+    main.UseFileShareWindows();
     TScreenshotTaker shots(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"), main);
     QObject::connect(&main, &TfrmMain::LoggedIn, &main, [&] {
         main.ShowMaximizedOnScreen();

@@ -14,6 +14,7 @@
 #include <DataManage.h>
 #include <EmptyFolder.h>
 #include <ExternalPrograms.h>
+#include <FileShareDispatcher.h>
 #include <HintInfoItem.h>
 #include <InfoType.h>
 #include <Log.h>
@@ -55,10 +56,12 @@
 #include <UserOption.h>
 #include <Utilities.h>
 #include <ViewHistory.h>
+#include <WorkerShareTransfers.h>
 #include <ZelAppClient.h>
 #include <frmChatMain.h>
 #include <frmCutScreen.h>
 #include <frmFace.h>
+#include <frmFileShare.h>
 #include <frmTalk.h>
 #include <utility>
 
@@ -73,8 +76,7 @@ bool ComesLater(const QString& caption) {
         QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
         QStringLiteral("计算工具"), QStringLiteral("实盘交易"), QStringLiteral("交易快讯"),
         QStringLiteral("客户管理"), QStringLiteral("专家管理"), QStringLiteral("服务管理"),
-        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("管理我的共享文件"),
-        QStringLiteral("IB管理"),
+        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -231,6 +233,11 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
          }},
         {QStringLiteral("退出系统"), [this] { close(); }},
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
+        {QStringLiteral("管理我的共享文件"),
+         [this] {
+             if (!ShowFileShareForm(FClient->MeInfo.UserId))
+                 TMessageBoxService::Info(this, NotInEditionText());
+         }},
         {QStringLiteral("我的专家"), [this] { OpenServicePage(QStringLiteral("我的专家")); }},
         {QStringLiteral("我的资讯"), [this] { OpenServicePage(QStringLiteral("我的资讯")); }},
         {QStringLiteral("我的研究"), [this] { OpenServicePage(QStringLiteral("我的研究")); }},
@@ -934,6 +941,16 @@ void TfrmMain::UseTalkWindows(const TTalkFeatures& features) {
         });
         return talk;
     });
+}
+
+void TfrmMain::UseFileShareWindows() {
+    // One dispatcher takes the client's file-share answers and routes each
+    // to the window that asked; uploads belong to it, so a window closed
+    // meanwhile still has its file finished.
+    auto* shares =
+        new TFileShareDispatcher(FClient.get(), std::make_shared<TWorkerShareTransfers>(), this);
+    SetFileShareFormFactory(
+        [shares](const QString&) -> QWidget* { return new TfrmFileShare(shares); });
 }
 
 TTalkFeatures TfrmMain::ProgramTalkFeatures() {

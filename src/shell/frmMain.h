@@ -132,6 +132,8 @@ public:
     // The program's own pieces for the talk windows: picture uploads,
     // the emoticon picker and screen capture.
     TTalkFeatures ProgramTalkFeatures();
+    // The file-share windows of the program (contact menu and "管理我的共享文件").
+    void UseFileShareWindows();
     // Starts a picture upload; when the picture is in place the server is
     // told (rooms other than 0, or the contact of a one-to-one picture).
     void CreateSendImgThread(int uploadType, int roomId, const QString& userId,
