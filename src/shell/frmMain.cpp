@@ -892,6 +892,7 @@ QWidget* TfrmMain::ShowTalkForm(const QString& userId) {
         if (!form)
             return nullptr;
         form->setProperty("ToUserID", userId);
+        PlaceNewWindow(form, static_cast<int>(FTalkFormList.Items().size()));
         FTalkFormList.Add(form);
         connect(form, &QObject::destroyed, this, [this, form] { FTalkFormList.Remove(form); });
     }
@@ -910,6 +911,7 @@ QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {
         if (!form)
             return nullptr;
         form->setProperty("ToUserID", userId);
+        PlaceNewWindow(form, static_cast<int>(FFileShareFormList.Items().size()));
         FFileShareFormList.Add(form);
         connect(form, &QObject::destroyed, this, [this, form] { FFileShareFormList.Remove(form); });
     }
@@ -919,20 +921,24 @@ QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {
     return form;
 }
 
+void TfrmMain::PlaceNewWindow(QWidget* window, int alreadyOpen) const {
+    // Over the centre of the main window's screen, each further window a
+    // little lower and to the right, so none hides another.
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr)
+        return;
+    const QRect work = scr->availableGeometry();
+    const QSize size = window->size().expandedTo(window->sizeHint());
+    const int step = 24 * (alreadyOpen % 8);
+    window->move(work.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(step, step));
+}
+
 // --- one-to-one talk --------------------------------------------------------
 
 void TfrmMain::UseTalkWindows(const TTalkFeatures& features) {
     SetTalkFormFactory([this, features](const QString& userId) -> QWidget* {
         auto* talk = new TfrmTalk(*FClient, userId, features);
         talk->SetImFont(IMMessageFont, IMMessageColor);
-        // Opened over the centre of the main window's screen, each further
-        // window a little lower and to the right, so none hides another.
-        if (const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            const QRect work = scr->availableGeometry();
-            const int step = 24 * (static_cast<int>(FTalkFormList.Items().size()) % 8);
-            const QPoint topLeft = work.center() - QPoint(talk->width() / 2, talk->height() / 2);
-            talk->move(topLeft + QPoint(step, step));
-        }
         // A font chosen in one window is the font of every window opened
         // later, and is saved with the user's options.
         connect(talk, &TfrmTalk::ImFontChosen, this, [this](const QFont& f, const QColor& c) {

@@ -251,6 +251,7 @@ private:
     QPointer<TfrmLogin> FLogin;
     QPointer<TfrmChatMain> FChatMain;
     TPictureUploads* PictureUploads();
+    void PlaceNewWindow(QWidget* window, int alreadyOpen) const;
     std::unique_ptr<TPictureUploads> FPictureUploads;
     std::unique_ptr<TRoomPictureUploader> FRoomPictureUploader;
     std::unique_ptr<TRoomPictureSource> FRoomPictureSource;
