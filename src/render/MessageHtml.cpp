@@ -5,7 +5,8 @@
 
 namespace {
 
-const QString HeaderStyle = QStringLiteral("padding-bottom:0px; padding-left:5px; padding-top:6px;font-size:10pt;");
+const QString HeaderStyle =
+    QStringLiteral("padding-bottom:0px; padding-left:5px; padding-top:6px;font-size:10pt;");
 const QString BodyStyle =
     QStringLiteral("line-height:100%;padding-left:10px; padding-bottom:0px;padding-top:2px;");
 const QString Placeholder = QStringLiteral("(*#?$*)");
@@ -42,16 +43,23 @@ QString EscapeHtml(const QString& text, bool quote) {
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
         case u'"':
             if (quote) {
                 out += QStringLiteral("&quot;");
                 break;
             }
             [[fallthrough]];
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -128,9 +136,9 @@ QString MakeMessageHtml(int userType, bool ibTeach, const QString& name, const Q
                      QStringLiteral("【") + shownName + QStringLiteral("】专家&nbsp;&nbsp;") +
                          shownTime);
     } else if (userType == 4) {
-        header = Div(HeaderStyle + QStringLiteral("font-weight:bold;color:#ff0000"),
-                     QStringLiteral("【") + shownName + QStringLiteral("】&nbsp;&nbsp;") +
-                         shownTime);
+        header =
+            Div(HeaderStyle + QStringLiteral("font-weight:bold;color:#ff0000"),
+                QStringLiteral("【") + shownName + QStringLiteral("】&nbsp;&nbsp;") + shownTime);
     } else {
         header = BlackHeader(name, time);
     }
@@ -212,9 +220,10 @@ QString ReplaceFaceTags(const QString& text, const QString& facePath) {
             n = n * 10 + (text[p + digits].unicode() - u'0');
             ++digits;
         }
-        const bool named = n >= 1 && n <= 120 && digits == (n >= 100 ? 3 : 2) &&
-                           QStringView(text).mid(p + digits, Suffix.size())
-                                   .compare(Suffix, Qt::CaseInsensitive) == 0;
+        const bool named =
+            n >= 1 && n <= 120 && digits == (n >= 100 ? 3 : 2) &&
+            QStringView(text).mid(p + digits, Suffix.size()).compare(Suffix, Qt::CaseInsensitive) ==
+                0;
         if (named) {
             out += QStringView(text).mid(done, at - done);
             out += QStringLiteral("<img border=\"0\" src=\"") + folder + FaceName(n) +
@@ -274,4 +283,17 @@ TMessageContent PrepareMessageContent(const QString& content, const QString& img
                                       const QString& imageWebRoot) {
     return PrepareMessageContent(content, imgData, PathInfo().WaitImgFile(), imageWebRoot,
                                  PathInfo().FacePath());
+}
+
+QString MakePictureListJson(const QStringList& saveNames) {
+    QString json = QStringLiteral("{\"imagelist\":[");
+    for (qsizetype i = 0; i < saveNames.size(); ++i) {
+        if (i)
+            json += QLatin1Char(',');
+        QString name = saveNames[i];
+        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        json += QStringLiteral("{\"filename\":\"") + name + QStringLiteral("\"}");
+    }
+    return json + QStringLiteral("]}");
 }

@@ -55,6 +55,9 @@ QString ReplaceFaceTags(const QString& text); // from the program's emoticon fol
 // The saved names of the pictures of a message's picture list
 // ({"imagelist":[{"filename":...},...]}); empty for a blank or broken list.
 QStringList PictureFileNames(const QString& imgData);
+// The picture list a sent message carries: {"imagelist":[{"filename":…},…]}
+// with each save name escaped (its extension comes from a local file name).
+QString MakePictureListJson(const QStringList& saveNames);
 
 // A received message's content made ready to show: emoticons replaced, and
 // each picture tag of the picture list replaced by a picture whose id is

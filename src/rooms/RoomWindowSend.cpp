@@ -6,18 +6,10 @@
 
 namespace {
 QString PictureList(const std::vector<TPictureUpload>& uploads) {
-    QString json = QStringLiteral("{\"imagelist\":[");
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        if (i)
-            json += QLatin1Char(',');
-        // The save name is an MD5 digest and an extension: nothing to escape
-        // but the extension, which comes from a local file name.
-        QString name = uploads[i].SaveName;
-        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        json += QStringLiteral("{\"filename\":\"") + name + QStringLiteral("\"}");
-    }
-    return json + QStringLiteral("]}");
+    QStringList names;
+    for (const TPictureUpload& u : uploads)
+        names.append(u.SaveName);
+    return MakePictureListJson(names);
 }
 } // namespace
 

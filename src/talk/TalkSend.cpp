@@ -51,18 +51,10 @@ std::vector<TTalkUpload> TTalkPictureList::UploadsFor(const QString& text) const
 }
 
 QString TalkPictureListText(const std::vector<TTalkUpload>& uploads) {
-    QString json = QStringLiteral("{\"imagelist\":[");
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        if (i)
-            json += QLatin1Char(',');
-        // A digest and an extension; the extension comes from a local file
-        // name and may hold anything.
-        QString name = uploads[i].SaveName;
-        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        json += QStringLiteral("{\"filename\":\"") + name + QStringLiteral("\"}");
-    }
-    return json + QStringLiteral("]}");
+    QStringList names;
+    for (const TTalkUpload& u : uploads)
+        names.append(u.SaveName);
+    return MakePictureListJson(names);
 }
 
 TTalkOutcome BuildTalkMessage(const TTalkDraft& draft, const TTalkPictureList& pictures) {
