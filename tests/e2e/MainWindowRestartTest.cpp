@@ -3,8 +3,8 @@
 // its reconnection sequence, and the local history written before the drop
 // is all still there.
 
+#include "MainWindowServerFixture.h"
 #include "ProbeClient.h"
-#include "ServerProcess.h"
 
 #include <DataManage.h>
 #include <MessageBoxService.h>
@@ -31,40 +31,12 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-// The machine running the tests may be busy: waits are generous, they only
-// bound how long a failure takes to show.
-constexpr int LongWait = 30000;
-
-class MainWindowRestartTest : public ::testing::Test {
+class MainWindowRestartTest : public TMainWindowServerFixture {
 protected:
     void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        ASSERT_TRUE(
-            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
-
-        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
-            FBoxes.append(r);
-            return QMessageBox::Ok;
-        });
-        TProgramLauncher::SetStarter([](const QString&, const QStringList&) { return true; });
-        TfrmHintNotice::SetIntervals(1, 60000);
-        FMain = std::make_unique<TfrmMain>();
-        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
-        // Plain widgets stand in for the web pages.
-        FMain->SetPageFactory([](const QString& caption, QWidget* parent) {
-            auto* w = new QWidget(parent);
-            w->setObjectName(caption);
-            return w;
-        });
+        TMainWindowServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // Every panel text the reconnection sequence shows, in order.
         QObject::connect(&FMain->Reconnect(), &TReconnectSequence::Changed, FMain.get(), [this] {
             const QString text = FMain->Reconnect().PanelText();
@@ -78,35 +50,12 @@ protected:
                          [this](const TMessageItem& m) { FReceived.append(m); });
     }
 
-    void TearDown() override {
+    void ReleasePeers() override {
         FCustomer.reset();
-        FMain.reset();
-        while (TfrmHintNotice* p = TfrmHintNotice::Current())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (FReader.isValid()) {
             FReader = QSqlDatabase();
             QSqlDatabase::removeDatabase(ReaderName);
         }
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        TMessageBoxService::SetPresenter({});
-        TProgramLauncher::SetStarter({});
-        TfrmHintNotice::SetIntervals(0, 0);
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
-
-    // The login dialog filled and "登 录" pressed, as the user does it.
-    void LogInWindow(const QString& account, const QString& password) {
-        FMain->BeginLogin();
-        TfrmLogin* login = FMain->LoginDialog();
-        ASSERT_NE(login, nullptr);
-        login->AccountEdit()->setText(account);
-        login->PasswordEdit()->setText(password);
-        login->DoLogin();
-        ASSERT_TRUE(WaitUntil([&] { return FMain->IsLoggedIn(); }, LongWait));
     }
 
     void SendFromCustomer(const QString& content) {
@@ -142,13 +91,8 @@ protected:
 
     static inline const QString ReaderName = QStringLiteral("restart-test-reader");
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
-    std::unique_ptr<TfrmMain> FMain;
     std::unique_ptr<TProbeClient> FCustomer;
     QSqlDatabase FReader;
-    QList<TMessageBoxRequest> FBoxes;
-    QList<int> FEnded;
     QStringList FPanelTexts;
     QList<TMessageItem> FReceived;
 };

@@ -3,8 +3,8 @@
 // reach their room and a popup named after it, a drop closes the rooms and
 // the next login lists them again, and leaving the program leaves the rooms.
 
+#include "MainWindowServerFixture.h"
 #include "ProbeClient.h"
-#include "ServerProcess.h"
 
 #include <MessageBoxService.h>
 #include <MessagePane.h>
@@ -32,65 +32,8 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-constexpr int LongWait = 30000;
-
-class MainWindowRoomsTest : public ::testing::Test {
+class MainWindowRoomsTest : public TMainWindowServerFixture {
 protected:
-    void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        ASSERT_TRUE(
-            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
-
-        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
-            FBoxes.append(r);
-            return QMessageBox::Ok;
-        });
-        TProgramLauncher::SetStarter([](const QString&, const QStringList&) { return true; });
-        TfrmHintNotice::SetIntervals(1, 60000);
-        FMain = std::make_unique<TfrmMain>();
-        FMain->SetEndProgram([this](int code) { FEnded.append(code); });
-        FMain->SetPageFactory([](const QString& caption, QWidget* parent) {
-            auto* w = new QWidget(parent);
-            w->setObjectName(caption);
-            return w;
-        });
-    }
-
-    void TearDown() override {
-        FExpert.reset();
-        FMain.reset();
-        while (TfrmHintNotice* p = TfrmHintNotice::Current())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        TMessageBoxService::SetPresenter({});
-        TProgramLauncher::SetStarter({});
-        TfrmHintNotice::SetIntervals(0, 0);
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
-
-    void LogInWindow(const QString& account) {
-        FMain->BeginLogin();
-        TfrmLogin* login = FMain->LoginDialog();
-        ASSERT_NE(login, nullptr);
-        login->AccountEdit()->setText(account);
-        login->PasswordEdit()->setText(DemoPassword);
-        login->DoLogin();
-        ASSERT_TRUE(WaitUntil([&] { return FMain->IsLoggedIn(); }, LongWait));
-    }
-
     // Opens the page through its menu item and waits for the demo's rooms.
     TfrmChatMain* OpenRoomList() {
         QAction* item = FMain->MenuAction(QStringLiteral("交易互动"));
@@ -117,12 +60,9 @@ protected:
         return WaitUntil(usable, LongWait) ? page->FindRoomForm(roomId) : nullptr;
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
-    std::unique_ptr<TfrmMain> FMain;
+    void ReleasePeers() override { FExpert.reset(); }
+
     std::unique_ptr<TProbeClient> FExpert;
-    QList<TMessageBoxRequest> FBoxes;
-    QList<int> FEnded;
 };
 
 } // namespace

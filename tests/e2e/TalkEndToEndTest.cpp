@@ -4,8 +4,8 @@
 // history keeps the web addresses, the own message shows only as the echo
 // and without a sound, and the send checks stop what must not leave.
 
+#include "MainWindowServerFixture.h"
 #include "ProbeClient.h"
-#include "ServerProcess.h"
 
 #include <DataManage.h>
 #include <MessageBoxService.h>
@@ -34,37 +34,12 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-constexpr int LongWait = 30000;
-
-class TalkEndToEndTest : public ::testing::Test {
+class TalkEndToEndTest : public TMainWindowServerFixture {
 protected:
     void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        ASSERT_TRUE(
-            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
-
-        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
-            FBoxes.append(r);
-            return QMessageBox::Ok;
-        });
-        TProgramLauncher::SetStarter([](const QString&, const QStringList&) { return true; });
-        TfrmHintNotice::SetIntervals(1, 60000);
-        FMain = std::make_unique<TfrmMain>();
-        FMain->SetEndProgram([](int) {});
-        FMain->SetPageFactory([](const QString& caption, QWidget* parent) {
-            auto* w = new QWidget(parent);
-            w->setObjectName(caption);
-            return w;
-        });
+        TMainWindowServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         FMain->SetImSoundPlayer([this](const QString& file) { FSounds << file; });
         TTalkFeatures features;
         features.Upload = [this](const QString& to, const TTalkUpload& u) {
@@ -73,30 +48,11 @@ protected:
         FMain->UseTalkWindows(features);
     }
 
-    void TearDown() override {
-        FPeer.reset();
-        FMain.reset();
-        while (TfrmHintNotice* p = TfrmHintNotice::Current())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        TMessageBoxService::SetPresenter({});
-        TProgramLauncher::SetStarter({});
-        TfrmHintNotice::SetIntervals(0, 0);
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
+    void ReleasePeers() override { FPeer.reset(); }
 
+    // Logged in, and the contact list is in.
     void LogInWindow(const QString& account) {
-        FMain->BeginLogin();
-        TfrmLogin* login = FMain->LoginDialog();
-        ASSERT_NE(login, nullptr);
-        login->AccountEdit()->setText(account);
-        login->PasswordEdit()->setText(DemoPassword);
-        login->DoLogin();
-        ASSERT_TRUE(WaitUntil([&] { return FMain->IsLoggedIn(); }, LongWait));
+        TMainWindowServerFixture::LogInWindow(account);
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return FMain->Client().FindFriendInfoByID(QStringLiteral("expert01")) != nullptr;
@@ -144,11 +100,7 @@ protected:
         return rows;
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
-    std::unique_ptr<TfrmMain> FMain;
     std::unique_ptr<TProbeClient> FPeer;
-    QList<TMessageBoxRequest> FBoxes;
     QStringList FSounds;
     QStringList FUploads;
     QList<TMessageItem> FPeerMessages;
