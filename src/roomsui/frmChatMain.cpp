@@ -160,7 +160,7 @@ void TfrmChatMain::BuildUi() {
     });
 
     // The close button sits on the active room tab only.
-    FCloseButton = new QToolButton;
+    FCloseButton = new QToolButton(this); // owned here while on no tab
     FCloseButton->setAutoRaise(true);
     FCloseButton->setText(QStringLiteral("×"));
     FCloseButton->setToolTip(QStringLiteral("关闭"));

@@ -170,6 +170,8 @@ TfrmMain::~TfrmMain() {
         delete FLogin.data();
     // The room windows save their settings through the client as they go.
     delete FChatMain.data();
+    // The file-share answers stop going to windows before the client goes.
+    delete FShares.data();
     FClient->SetUserNotice(nullptr);
     FClient->OnLogin = nullptr;
     FClient->OnDisConnect = nullptr;
@@ -955,6 +957,7 @@ void TfrmMain::UseFileShareWindows() {
     // meanwhile still has its file finished.
     auto* shares =
         new TFileShareDispatcher(FClient.get(), std::make_shared<TWorkerShareTransfers>(), this);
+    FShares = shares;
     SetFileShareFormFactory(
         [shares](const QString&) -> QWidget* { return new TfrmFileShare(shares); });
 }

@@ -250,6 +250,7 @@ private:
     std::function<void(int)> FEndProgram;
     QPointer<TfrmLogin> FLogin;
     QPointer<TfrmChatMain> FChatMain;
+    QPointer<QObject> FShares;
     TPictureUploads* PictureUploads();
     void PlaceNewWindow(QWidget* window, int alreadyOpen) const;
     std::unique_ptr<TPictureUploads> FPictureUploads;

@@ -2,8 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFuture>
-#include <QPromise>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <memory>
 
@@ -19,13 +20,22 @@ QString Md5OfFile(const QString& path) {
 
 void Md5OfFileLater(const QString& path, QObject* context,
                     std::function<void(const QString& md5)> done) {
-    auto promise = std::make_shared<QPromise<QString>>();
-    // A continuation bound to the context runs on its thread and is dropped
-    // when the context dies first.
-    promise->future().then(context, [done = std::move(done)](const QString& md5) { done(md5); });
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path]() {
-        promise->addResult(Md5OfFile(path));
-        promise->finish();
+    // The digest comes back through the context's thread and is dropped when
+    // the context died meanwhile. (A future's continuation bound to a
+    // context that dies first trips an assertion in this Qt's debug build.)
+    QPointer<QObject> guard(context);
+    QThread* home = context ? context->thread() : QThread::currentThread();
+    QThreadPool::globalInstance()->start([path, guard, home, done = std::move(done)]() {
+        const QString md5 = Md5OfFile(path);
+        auto* relay = new QObject;
+        relay->moveToThread(home);
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, guard, done, md5] {
+                relay->deleteLater();
+                if (guard)
+                    done(md5);
+            },
+            Qt::QueuedConnection);
     });
 }

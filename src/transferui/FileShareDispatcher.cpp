@@ -13,6 +13,8 @@ TFileShareDispatcher::TFileShareDispatcher(TZelAppClient* client,
                                            std::shared_ptr<TShareTransfers> transfers,
                                            QObject* parent)
     : QObject(parent), FClient(client), FTransfers(std::move(transfers)) {
+    // Outliving the client object is harmless: its going clears the pointer.
+    connect(FClient, &QObject::destroyed, this, [this] { FClient = nullptr; });
     FClient->OnGetFileList = [this](TZelAppClient*, bool ok, const QString& list) {
         ListAnswer(ok, list);
     };

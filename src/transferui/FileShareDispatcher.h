@@ -58,7 +58,7 @@ private:
     static QPointer<TfrmFileShare> TakeById(std::deque<TByIdRequest>& pending, int id);
 
     // The client may go first when both belong to the main window.
-    QPointer<TZelAppClient> FClient;
+    TZelAppClient* FClient; // nulled when the client object goes first
     std::shared_ptr<TShareTransfers> FTransfers;
     std::deque<QPointer<TfrmFileShare>> FPendingLists;
     std::deque<std::shared_ptr<TUpload>> FPendingAdds;

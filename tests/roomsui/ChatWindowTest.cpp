@@ -450,7 +450,10 @@ TEST_F(TeachPluginFixture, StartsWithSeparateArgumentsAndEndsOnClose) {
     WriteOptions(script2);
     auto w2 = MakeWindow(1);
     w2->SetRoomItem(RoomWithCourse(true));
-    ASSERT_TRUE(WaitUntil([&] { return !ReadLines(script2 + QStringLiteral(".pid")).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !ReadLines(script2 + QStringLiteral(".pid")).isEmpty() &&
+               ReadLines(script2 + QStringLiteral(".args")).size() == 7;
+    }));
     const qint64 pid2 = ReadLines(script2 + QStringLiteral(".pid")).value(0).toLongLong();
     EXPECT_EQ(ReadLines(script2 + QStringLiteral(".args")).value(4), QStringLiteral("0"));
 
