@@ -551,9 +551,12 @@ void TfrmMain::DoLogin(int errorId) {
         ShowDeptNotice(FClient->deptnotice());
         if (!FLoggedInOnce)
             FinishFirstLogin();
-        // After a reconnection the open room list signs on again.
-        else if (FChatMain)
+        // After a reconnection the open room list signs on again, once per
+        // connection: a slow link may answer two of the sequence's logins,
+        // and a second sign-on would close a room being entered meanwhile.
+        else if (FChatMain && !FRoomsSignedOn)
             FClient->Connect();
+        FRoomsSignedOn = true;
         return;
     }
     if (!FLogin)
@@ -684,6 +687,7 @@ void TfrmMain::LinkLost() {
     if (FContacts && FLoggedInOnce)
         FContacts->MarkAllOffline();
     // The rooms are gone with the link; the next sign-on lists them anew.
+    FRoomsSignedOn = false;
     if (FChatMain)
         FChatMain->DoEventOnDisConnect();
 }

@@ -260,6 +260,7 @@ private:
     QPointer<QWidget> FHistoryViewer;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
+    bool FRoomsSignedOn = false; // the room list's sign-on went out on this connection
     bool FCloseConfirmed = false;
     bool FEnded = false;
     bool FWidgetsBuilt = false;
