@@ -12,6 +12,7 @@ QMessageBox::StandardButton TMessageBoxService::Show(QWidget* parent,
     if (Presenter())
         return Presenter()(parent, request);
     QMessageBox box(request.Icon, request.Title, request.Text, request.Buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -24,6 +25,8 @@ void TMessageBoxService::Open(QWidget* parent, const TMessageBoxRequest& request
     }
     auto* box = new QMessageBox(request.Icon, request.Title, request.Text, request.Buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Texts may carry names and answers from peers: never markup.
+    box->setTextFormat(Qt::PlainText);
     QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)](int) {
         if (done)
             done(box->clickedButton() ? box->standardButton(box->clickedButton())

@@ -5,6 +5,7 @@
 #include "frmDisConnectUser.h"
 #include "frmUserList.h"
 
+#include <MessageBoxService.h>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QList>
@@ -70,14 +71,9 @@ void LimitLength(QPlainTextEdit* editor, int limit) {
     });
 }
 
-QMessageBox* OpenRoomMessageBox(QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::Icon icon) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // Texts may carry names from peers.
-    box->setTextFormat(Qt::PlainText);
-    box->open();
-    return box;
+void OpenRoomMessageBox(QWidget* parent, const QString& title, const QString& text,
+                        QMessageBox::Icon icon) {
+    TMessageBoxService::Open(parent, TMessageBoxRequest{title, text, icon});
 }
 
 namespace {

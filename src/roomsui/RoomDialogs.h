@@ -49,10 +49,11 @@ TfrmDisConnectUser* ForceUserOffline(QWidget* parent, TZelAppClient* client, con
 void DoCreateRoomAnswer(TZelAppClient* client, TRoomItem* room, const QString& errorInfo,
                         QWidget* boxParent);
 
-// A message box shown with open() and freed when closed: safe inside frame
-// handlers and in dialogs whose owner may close meanwhile.
-QMessageBox* OpenRoomMessageBox(QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::Icon icon);
+// A box that does not wait, through the program's message-box service
+// (plain text, freed when closed): safe inside frame handlers and in dialogs
+// whose owner may close meanwhile.
+void OpenRoomMessageBox(QWidget* parent, const QString& title, const QString& text,
+                        QMessageBox::Icon icon);
 
 // Pieces the dialogs share: the right-aligned "确定"/"取消" row, and a length
 // limit for plain text editors (which have none of their own; pasted text
