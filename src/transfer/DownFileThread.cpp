@@ -45,6 +45,9 @@ private:
         if (!FNam)
             FNam = std::make_unique<QNetworkAccessManager>();
         FTask = task;
+        FLimit = MaxBytes.load();
+        if (task.MaxBytes > 0)
+            FLimit = std::min(FLimit, task.MaxBytes);
         FMaxProgres = 0;
         FLastPercent = -1;
         FFile = std::make_unique<QSaveFile>(task.SaveName);
@@ -80,7 +83,7 @@ private:
             return;
         const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
         FMaxProgres = length.isValid() ? length.toLongLong() : 0;
-        if (FMaxProgres > MaxBytes.load())
+        if (FMaxProgres > FLimit)
             Finish(false, QStringLiteral("announced size over the limit"));
     }
 
@@ -97,7 +100,7 @@ private:
         qint64 got = 0;
         while ((got = FReply->read(FBuffer.data(), FBuffer.size())) > 0) {
             FReceived += got;
-            if (FReceived > MaxBytes.load()) {
+            if (FReceived > FLimit) {
                 Finish(false, QStringLiteral("body over the size limit"));
                 return;
             }
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<QSaveFile> FFile;
     TDownTaskItem FTask;
     qint64 FMaxProgres = 0;
+    qint64 FLimit = TDownFileThread::DefaultMaxBytes; // of the running task
     qint64 FReceived = 0;
     int FLastPercent = -1;
     QByteArray FBuffer;

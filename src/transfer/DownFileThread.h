@@ -28,6 +28,9 @@
 struct TDownTaskItem {
     QString URL;
     QString SaveName; // full local path to write
+    // The size the offering side recorded; a longer body is refused. 0: only
+    // the queue's cap applies.
+    qint64 MaxBytes = 0;
 };
 
 class TDownWorker;

@@ -35,8 +35,9 @@ struct TShareUploadReport {
 class TShareDownloads {
 public:
     virtual ~TShareDownloads() = default;
-    // Bodies over the queue's size cap fail and leave no file.
-    virtual void AddTask(const QUrl& url, const QString& savePath) = 0;
+    // Bodies over the queue's size cap, or longer than the listed size when
+    // one is known (listedSize > 0), fail and leave no file.
+    virtual void AddTask(const QUrl& url, const QString& savePath, qint64 listedSize) = 0;
 };
 
 class TShareTransfers {

@@ -3,6 +3,7 @@
 #include <DownFileThread.h>
 #include <FtpClientThread.h>
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 class TWorkerDownloads : public TShareDownloads {
@@ -13,8 +14,9 @@ public:
     // Closing the window cancels the running download (no partial file is
     // left) and drops the queued ones; nothing waits on the network.
     ~TWorkerDownloads() override { delete FThread; }
-    void AddTask(const QUrl& url, const QString& savePath) override {
-        FThread->AddTask({url.toString(QUrl::FullyEncoded), savePath});
+    void AddTask(const QUrl& url, const QString& savePath, qint64 listedSize) override {
+        FThread->AddTask(
+            {url.toString(QUrl::FullyEncoded), savePath, std::max<qint64>(0, listedSize)});
     }
 
 private:

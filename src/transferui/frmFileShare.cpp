@@ -517,10 +517,11 @@ void TfrmFileShare::StartDownload(const TFileItem& item) {
     if (folder.isEmpty())
         folder = QDir::homePath();
     QPointer<TfrmFileShare> self(this);
-    FSaveChooser(this, QDir(folder).filePath(name), [self, url](const QString& chosen) {
+    const qint64 listedSize = item.FileSize;
+    FSaveChooser(this, QDir(folder).filePath(name), [self, url, listedSize](const QString& chosen) {
         if (!self || chosen.isEmpty() || !self->FDownFileThread)
             return;
-        self->FDownFileThread->AddTask(url, chosen);
+        self->FDownFileThread->AddTask(url, chosen, listedSize);
     });
 }
 

@@ -56,8 +56,9 @@ struct THttpCase {
     const char* Path;
     qint64 MaxBytes;
     bool Saved;
-    int BodySize;     // of a saved file
-    int LastProgress; // -1: none, as without an announced length
+    int BodySize;            // of a saved file
+    int LastProgress;        // -1: none, as without an announced length
+    qint64 TaskMaxBytes = 0; // the size the share list recorded, 0: none
 };
 
 class HttpDownloadCases : public ::testing::TestWithParam<THttpCase> {
@@ -89,7 +90,7 @@ TEST_P(HttpDownloadCases, SavesOnlyACompleteGoodAnswer) {
     d.Worker->SetMaxBytes(c.MaxBytes);
     const QString url =
         QStringLiteral("http://127.0.0.1:%1%2").arg(Server->Port()).arg(QLatin1String(c.Path));
-    d.Worker->AddTask({url, target});
+    d.Worker->AddTask({url, target, c.TaskMaxBytes});
     ASSERT_TRUE(d.WaitDone(1));
     EXPECT_EQ(d.Done[0].Url, url);
     EXPECT_EQ(d.Done[0].Saved, c.Saved);
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                       THttpCase{"CutShort", "/cut/200000", NoCap, false, 0, 50},
                       THttpCase{"AnnouncedOverCap", "/len/5000", 4000, false, 0, -1},
                       THttpCase{"ChunkedOverCap", "/chunked/50000", 4000, false, 0, -1},
-                      THttpCase{"ExactlyAtCap", "/len/4000", 4000, true, 4000, 100}),
+                      THttpCase{"ExactlyAtCap", "/len/4000", 4000, true, 4000, 100},
+                      THttpCase{"LongerThanListed", "/len/5000", NoCap, false, 0, -1, 4000},
+                      THttpCase{"ChunkedLongerThanListed", "/chunked/50000", NoCap, false, 0, -1,
+                                4000},
+                      THttpCase{"AsListed", "/len/4000", NoCap, true, 4000, 100, 4000},
+                      THttpCase{"ListedOverQueueCap", "/len/5000", 4000, false, 0, -1, 9000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Tasks run one at a time in the order added; a failure does not stop the
