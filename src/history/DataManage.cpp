@@ -8,8 +8,11 @@
 #include "WalCheckpointer.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -64,7 +67,42 @@ QString TDataManage::DatabaseFile() const {
 QSqlDatabase TDataManage::GetAdoCon() {
     if (!IsConnected())
         Connect();
+    Flush();
     return FDb;
+}
+
+void TDataManage::BeginBatch() {
+    if (FBatchRows >= 0)
+        return;
+    // Without an event loop of this thread nothing would ever commit: each
+    // insert then stands alone.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return;
+    if (!FDb.transaction()) {
+        WriteLog(QStringLiteral("SaveHistory"), FDb.lastError().text());
+        return;
+    }
+    FBatchRows = 0;
+    if (!FCommitTimer) {
+        FCommitTimer = std::make_unique<QTimer>();
+        FCommitTimer->setSingleShot(true);
+        FCommitTimer->setInterval(0);
+        QObject::connect(FCommitTimer.get(), &QTimer::timeout, [this] { Flush(); });
+    }
+    FCommitTimer->start();
+}
+
+void TDataManage::Flush() {
+    if (FBatchRows < 0)
+        return;
+    FBatchRows = -1;
+    if (FCommitTimer)
+        FCommitTimer->stop();
+    if (!FDb.commit()) {
+        WriteLog(QStringLiteral("SaveHistory"), FDb.lastError().text());
+        FDb.rollback();
+    }
 }
 
 bool TDataManage::Connect() {
@@ -106,6 +144,7 @@ int TDataManage::CheckpointsDone() const {
 }
 
 void TDataManage::Disconnect() {
+    Flush();
     for (auto& insert : FInserts)
         insert.reset();
     FCheckpointer.reset();
@@ -119,6 +158,7 @@ void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantL
         WriteLog(operation, QStringLiteral("the history database is not open"));
         return;
     }
+    BeginBatch();
     std::unique_ptr<QSqlQuery>& query = FInserts[kind];
     if (!query) {
         query = std::make_unique<QSqlQuery>(FDb);
@@ -137,6 +177,8 @@ void TDataManage::Insert(TInsert kind, const QString& operation, const QVariantL
         FCheckpointer->Request();
     }
     query->finish();
+    if (FBatchRows >= 0 && ++FBatchRows >= BatchRows)
+        Flush();
 }
 
 void TDataManage::SaveRoomMessage(const TMessageItem& item) {

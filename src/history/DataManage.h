@@ -9,6 +9,7 @@ class TWalCheckpointer;
 struct TMessageItem;
 struct TOrderItem;
 class QSqlQuery;
+class QTimer;
 
 // The logged-in user's local history: one SQLite file per user
 // (PathInfo().GetUserDataFile), one insert per received item.
@@ -22,6 +23,12 @@ class QSqlQuery;
 // a lock held by another process, and adds missing tables and indexes. A
 // user file that does not exist yet is created with the schema rather than
 // losing the history.
+//
+// Inserts made during one turn of the event loop share one transaction,
+// committed when control returns to the loop (or after BatchRows rows): a
+// burst of frames drained in one go costs one commit instead of one per
+// row. Handing out the connection (GetAdoCon) commits first, so readers
+// see every stored row and may open transactions of their own.
 //
 // Failures never reach the caller: they go to WriteLog with the operation's
 // name and the item is not stored. A failed open is retried on the next use.
@@ -47,6 +54,10 @@ public:
     // Background checkpoints of this connection so far.
     int CheckpointsDone() const;
 
+    static constexpr int BatchRows = 200; // keeps another writer's wait short
+    // Commits the rows of the running batch now.
+    void Flush();
+
     // Every one-to-one message, the user's own included.
     void SaveIMMessage(const TMessageItem& item);
     // Room items replayed from the server's history (IsHistory) were stored
@@ -60,6 +71,7 @@ private:
     bool Connect();
     void Disconnect();
     void Insert(TInsert kind, const QString& operation, const QVariantList& values);
+    void BeginBatch();
 
     QString FConnectionName;
     QSqlDatabase FDb; // released before the connection is removed
@@ -68,4 +80,6 @@ private:
     std::unique_ptr<QSqlQuery> FInserts[InsCount]; // prepared once per connection
     std::unique_ptr<TWalCheckpointer> FCheckpointer;
     int FSinceCheckpoint = 0;
+    std::unique_ptr<QTimer> FCommitTimer; // commits the batch on the next turn
+    int FBatchRows = -1;                  // -1: no batch open
 };

@@ -58,11 +58,13 @@ bool IsUnsafeChar(QChar c) {
 void TPathInfo::SetProgramDir(const QString& dir) {
     QMutexLocker lock(&FLock);
     FProgramDir = dir;
+    FKnownFolders.clear();
 }
 
 void TPathInfo::SetDataDir(const QString& dir) {
     QMutexLocker lock(&FLock);
     FDataDir = dir;
+    FKnownFolders.clear();
 }
 
 QString TPathInfo::ProgramDir() const {
@@ -98,8 +100,16 @@ QString TPathInfo::DataDir() const {
     return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
-QString TPathInfo::Folder(const QString& path) {
-    QDir().mkpath(path);
+QString TPathInfo::Folder(const QString& path) const {
+    {
+        QMutexLocker lock(&FLock);
+        if (FKnownFolders.contains(path))
+            return path;
+    }
+    if (QDir().mkpath(path)) {
+        QMutexLocker lock(&FLock);
+        FKnownFolders.insert(path);
+    }
     return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 // Names every file and folder the client reads or writes.
@@ -18,6 +19,8 @@
 // Folder values end with "/" and reading one creates the folder (with its
 // parents) when missing; a file value never creates anything. A folder that
 // cannot be created is not reported here: the later file operation fails.
+// A folder made or found once is not checked again in this process: the
+// receive path reads several folders per message.
 class TPathInfo {
 public:
     TPathInfo() = default;
@@ -70,11 +73,12 @@ public:
 private:
     QString ProgramFolder() const; // with trailing "/", never created
     QString DataFolder() const;    // with trailing "/", never created
-    static QString Folder(const QString& path);
+    QString Folder(const QString& path) const;
 
     mutable QMutex FLock;
     QString FProgramDir;
     QString FDataDir;
+    mutable QSet<QString> FKnownFolders;
 };
 
 // The one instance every part of the client uses.

@@ -1,6 +1,8 @@
 #include "HistoryFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <functional>
 
@@ -210,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataManageTest, LockedFileLosesTheItemsUntilTheLockEnds) {
     FStore->SaveRoomMessage(Message("u", "", Time(1), "before"));
+    QCoreApplication::processEvents(); // the turn that stored it ends
     {
         // Another program holds the file.
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other.program");
@@ -233,6 +236,25 @@ TEST_F(DataManageTest, LockedFileLosesTheItemsUntilTheLockEnds) {
               (QList<QVariantList>{{"before"}, {"after"}}));
 }
 
+// A burst of frames drained in one turn shares one commit; the connection
+// handed to readers (the history viewer) already holds every row, and
+// another program sees them once the turn ends.
+TEST_F(DataManageTest, RowsOfOneTurnAreCommittedTogether) {
+    for (int i = 0; i < TDataManage::BatchRows + 5; ++i)
+        FStore->SaveIMMessage(Message("c", "u", Time(i), QString::number(i)));
+    QSqlQuery count(FStore->GetAdoCon());
+    ASSERT_TRUE(count.exec("SELECT count(*) FROM T_ImMessages") && count.next());
+    EXPECT_EQ(count.value(0).toInt(), TDataManage::BatchRows + 5);
+    count.finish();
+    EXPECT_EQ(Rows("u", "SELECT count(*) FROM T_ImMessages"),
+              (QList<QVariantList>{{TDataManage::BatchRows + 5}}));
+    // A reader's own transaction on the handed-out connection still works.
+    QSqlDatabase db = FStore->GetAdoCon();
+    EXPECT_TRUE(db.transaction());
+    EXPECT_TRUE(db.commit());
+    EXPECT_TRUE(Logged().isEmpty()) << Logged().join('\n').toStdString();
+}
+
 TEST_F(DataManageTest, NoUserMeansNothingStoredAndALogLine) {
     FStore = std::make_unique<TDataManage>();
     FStore->SaveIMMessage(Message("u", "c", Time(1), "x"));
@@ -244,6 +266,7 @@ TEST_F(DataManageTest, TwoStoresAtOnceUseTheirOwnConnections) {
     TDataManage second;
     second.SetUserID("u");
     FStore->SaveRoomMessage(Message("u", "", Time(1), "one"));
+    QCoreApplication::processEvents();
     second.SaveRoomMessage(Message("u", "", Time(2), "two"));
     EXPECT_EQ(Rows("u", "SELECT Content FROM T_RoomMessages ORDER BY ID"),
               (QList<QVariantList>{{"one"}, {"two"}}));

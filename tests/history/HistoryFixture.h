@@ -8,6 +8,7 @@
 #include "UserData.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,8 +75,10 @@ protected:
             .arg(n % 60, 2, 10, QLatin1Char('0'));
     }
 
-    // Rows of a user's file read through a connection of its own.
+    // Rows of a user's file read through a connection of its own, once the
+    // event loop has turned (when the store commits what it saved).
     static QList<QVariantList> Rows(const QString& userId, const QString& sql) {
+        QCoreApplication::processEvents();
         static QAtomicInteger<int> counter;
         const QString name =
             QStringLiteral("history.test.reader.%1").arg(counter.fetchAndAddRelaxed(1));
