@@ -3,9 +3,12 @@
 // order form holds to a file whenever that changes.
 //
 //   lumora-fake-terminal --caption TEXT --out FILE [--ready FILE]
-#include <shellapi.h>
-#include <string>
+// windows.h first: shellapi.h needs its declarations.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <string>
 
 namespace {
 

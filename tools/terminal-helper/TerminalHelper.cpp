@@ -9,8 +9,11 @@
 #include "OrderFormFiller.h"
 #include "Win32WindowTree.h"
 
-#include <cstdio>
+// clang-format off
+#include <windows.h>
 #include <shellapi.h>
+// clang-format on
+#include <cstdio>
 
 namespace {
 
