@@ -78,6 +78,13 @@ bool TUserOption::SetSendKeyIsEnter(int roomId, bool on) {
     return FIni.WriteBool(RoomSection(roomId), kSendKey, on);
 }
 
+bool TUserOption::ImSendKeyIsEnter() const {
+    return FIni.ReadBool(QStringLiteral("ImFont"), kSendKey, false);
+}
+bool TUserOption::SetImSendKeyIsEnter(bool on) {
+    return FIni.WriteBool(QStringLiteral("ImFont"), kSendKey, on);
+}
+
 // An empty name or a size below 1 cannot make a font; the default stands in.
 TFontSetting TUserOption::ReadFont(const QString& section, const QString& prefix,
                                    const TFontSetting& def) const {

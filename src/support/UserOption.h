@@ -32,6 +32,9 @@ public:
 
     bool SendKeyIsEnter(int roomId) const;
     bool SetSendKeyIsEnter(int roomId, bool on);
+    // The talk windows' send key, once for all contacts; default false.
+    bool ImSendKeyIsEnter() const;
+    bool SetImSendKeyIsEnter(bool on);
 
 private:
     struct TFileTag {};

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <TalkReceive.h>
+#include <UserOption.h>
 #include <ZelAppClient.h>
 #include <utility>
 
@@ -152,6 +153,13 @@ void TfrmTalk::BuildWidgets() {
         a->setCheckable(true), sendGroup->addAction(a);
     mnNotHide->setChecked(true);
     mnCtrlEnter->setChecked(true);
+    // The user's choice holds for every talk window and the next session.
+    if (!FClient.MeInfo.UserId.isEmpty())
+        SetSendKeyIsEnter(TUserOption(FClient.MeInfo.UserId).ImSendKeyIsEnter());
+    connect(sendGroup, &QActionGroup::triggered, this, [this] {
+        if (!FClient.MeInfo.UserId.isEmpty())
+            TUserOption(FClient.MeInfo.UserId).SetImSendKeyIsEnter(SendKeyIsEnter());
+    });
     // The narrow buttons open their menus where the mouse is.
     connect(captureMenu, &QToolButton::clicked, this,
             [this] { FCaptureMenu->popup(QCursor::pos()); });

@@ -7,13 +7,16 @@
 #include <MessageBoxService.h>
 #include <PathInfo.h>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <ZelAppClient.h>
 #include <frmTalk.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -68,6 +71,39 @@ TEST_F(TalkWindowTest, TheChosenKeySendsAndTheOtherMakesALineBreak) {
     FTalk->Input()->setPlainText(QStringLiteral("  \n "));
     FTalk->Send();
     EXPECT_TRUE(FBoxes.isEmpty());
+}
+
+// The send key chosen in one talk window is the one the next window, and the
+// next session, starts with.
+TEST_F(TalkWindowTest, TheChosenSendKeyIsKeptForTheUser) {
+    QTemporaryDir data;
+    PathInfo().SetDataDir(data.path());
+    TZelAppClient client;
+    client.MeInfo.UserId = QStringLiteral("cust01");
+    for (const bool enter : {true, false}) {
+        auto first = std::make_unique<TfrmTalk>(client, QStringLiteral("expert01"));
+        for (QAction* a : first->findChildren<QAction*>())
+            if (a->text() ==
+                (enter ? QStringLiteral("按Enter发送") : QStringLiteral("按Ctrl+Enter发送")))
+                a->trigger();
+        EXPECT_EQ(first->SendKeyIsEnter(), enter);
+        first.reset();
+        TfrmTalk next(client, QStringLiteral("expert02"));
+        EXPECT_EQ(next.SendKeyIsEnter(), enter);
+    }
+    // Another user keeps the default.
+    TZelAppClient other;
+    other.MeInfo.UserId = QStringLiteral("cust02");
+    client.MeInfo.UserId = QStringLiteral("cust01");
+    {
+        TfrmTalk set(client, QStringLiteral("expert01"));
+        for (QAction* a : set.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("按Enter发送"))
+                a->trigger();
+    }
+    TfrmTalk theirs(other, QStringLiteral("expert01"));
+    EXPECT_FALSE(theirs.SendKeyIsEnter());
+    PathInfo().SetDataDir(QString());
 }
 
 TEST_F(TalkWindowTest, AStrangersWindowShowsTheIdAndTheOfflineHead) {
