@@ -58,6 +58,11 @@ const QCommandLineOption
     SmsLogOption(QStringLiteral("sms-log"),
                  QStringLiteral("File where the simulated SMS gateway writes what it sends."),
                  QStringLiteral("file"));
+const QCommandLineOption SmsInboxOption(
+    QStringLiteral("sms-inbox"),
+    QStringLiteral("File of simulated replies from phones: each line \"phone<TAB>text\" appended "
+                   "to it goes to the online user who last sent an SMS to that phone."),
+    QStringLiteral("file"));
 const QCommandLineOption FtpHostOption(QStringLiteral("ftp-host"),
                                        QStringLiteral("FTP host told to clients for uploads."),
                                        QStringLiteral("address"));
@@ -87,8 +92,8 @@ void AddOptions(QCommandLineParser& parser) {
     for (const QCommandLineOption& option :
          {HostOption, PortOption, UsersOption, CodePageOption, MaxFrameOption, LoginTimeoutOption,
           IdleTimeoutOption, MaxConnectionsOption, MaxFailedPerAddressOption, DbOption,
-          InitDemoOption, SqlDirOption, SmsLogOption, FtpHostOption, FtpPortOption, WebRootOption,
-          ShareDirOption, RefuseSecondLoginOption})
+          InitDemoOption, SqlDirOption, SmsLogOption, SmsInboxOption, FtpHostOption, FtpPortOption,
+          WebRootOption, ShareDirOption, RefuseSecondLoginOption})
         parser.addOption(option);
 }
 
@@ -141,6 +146,7 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     InitDemo = parser.value(InitDemoOption);
     SqlDir = parser.value(SqlDirOption);
     SmsLog = parser.value(SmsLogOption);
+    SmsInbox = parser.value(SmsInboxOption);
     FtpHost = parser.value(FtpHostOption);
     WebRoot = parser.value(WebRootOption);
     ShareDir = parser.value(ShareDirOption);

@@ -17,6 +17,7 @@ public:
     QString InitDemo;           // make this database from the data file, then stop
     QString SqlDir;             // empty: sql/ next to the program
     QString SmsLog;             // the simulated SMS gateway's log
+    QString SmsInbox;           // simulated replies from phones, "phone<TAB>text" lines
     QString FtpHost;            // these four replace the stored login-answer settings
     int FtpPort = 0;
     QString WebRoot;  // the HTTP root of the uploads: images/, ShareFiles/, Heads/

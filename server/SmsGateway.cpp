@@ -30,5 +30,7 @@ bool TSmsGateway::Send(const QString& senderId, const QStringList& numbers, cons
             return false;
     }
     FSent += static_cast<int>(numbers.size());
+    for (const QString& number : numbers)
+        FLastSender.insert(number, senderId);
     return true;
 }

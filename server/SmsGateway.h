@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,12 @@ public:
     bool Send(const QString& senderId, const QStringList& numbers, const QString& text,
               const QString& when);
     int SentCount() const { return FSent; }
+    // The user who last sent an SMS to the number (empty when nobody did
+    // since the start): a reply from that phone is his.
+    QString LastSenderTo(const QString& number) const { return FLastSender.value(number); }
 
 private:
     QString FLogFile;
     int FSent = 0;
+    QHash<QString, QString> FLastSender; // number -> sender's user ID
 };

@@ -2,12 +2,13 @@
 // unless told otherwise and logs to stderr.
 //
 //   lumora-server --init-demo demo.db            make the demo database
-//   lumora-server --db demo.db [--sms-log f]     run from it
+//   lumora-server --db demo.db [--sms-log f] [--sms-inbox f]   run from it
 //   lumora-server --users demo-users.json        run from a data file (memory only)
 
 #include "CentralServer.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
+#include "SmsInbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     }
     ApplySettings(server.Directory().Service(), CommandLineSettings(options));
     server.Sms().SetLogFile(options.SmsLog);
+    TSmsInbox smsInbox(server.Context());
+    smsInbox.SetFile(options.SmsInbox);
     server.FileShare().SetShareDir(options.ShareDir);
     server.SetLimits(options.Limits);
     server.SetCodePage(options.CodePage);
