@@ -1,0 +1,91 @@
+#include "GoodsLookup.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+constexpr int kRowRole = Qt::UserRole + 1; // index into the dictionary, -1 for a foreign code
+}
+
+TGoodsLookup::TGoodsLookup(QWidget* parent)
+    : QComboBox(parent), FModel(new QStandardItemModel(0, 4, this)), FTable(new QTableView(this)) {
+    setEditable(false);
+    FModel->setHorizontalHeaderLabels({QStringLiteral("代码"), QStringLiteral("品种"),
+                                       QStringLiteral("交易单位"), QStringLiteral("交易所")});
+    setModel(FModel);
+    setModelColumn(0);
+    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable->verticalHeader()->setVisible(false);
+    FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    FTable->setShowGrid(false);
+    FTable->setWordWrap(false);
+    setView(FTable);
+    // Widths in characters as the list shows them: 5, 10, 3 (a title wider),
+    // 30 for the exchange's name.
+    const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    FTable->setColumnWidth(0, 6 * ch);
+    FTable->setColumnWidth(1, 11 * ch);
+    FTable->setColumnWidth(2, 8 * ch);
+    FTable->setColumnWidth(3, 18 * ch);
+    FTable->setMinimumWidth(46 * ch);
+    setMaxVisibleItems(16);
+    setMinimumContentsLength(6);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const int row = itemData(index, kRowRole).toInt();
+        if (FDictionary && row >= 0 && row < FDictionary->Rows().size())
+            emit GoodsChosen(FDictionary->Rows()[row]);
+    });
+}
+
+void TGoodsLookup::SetDictionary(std::shared_ptr<const TGoodsDictionary> dictionary) {
+    const QString code = Code();
+    FDictionary = std::move(dictionary);
+    FModel->removeRows(0, FModel->rowCount());
+    if (FDictionary) {
+        const QList<TGoodsRow>& rows = FDictionary->Rows();
+        FModel->setRowCount(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const TGoodsRow& r = rows[i];
+            auto* codeItem = new QStandardItem(r.TypeEN);
+            codeItem->setData(i, kRowRole);
+            FModel->setItem(i, 0, codeItem);
+            FModel->setItem(i, 1, new QStandardItem(r.Type));
+            FModel->setItem(i, 2, new QStandardItem(r.Unit));
+            FModel->setItem(i, 3, new QStandardItem(r.Belong));
+        }
+    }
+    SetCode(code);
+}
+
+QString TGoodsLookup::Code() const {
+    return currentIndex() < 0 ? QString() : currentText();
+}
+
+void TGoodsLookup::SetCode(const QString& code) {
+    // A foreign code added earlier goes when another is set.
+    for (int i = count() - 1; i >= 0; --i)
+        if (itemData(i, kRowRole).toInt() < 0)
+            removeItem(i);
+    if (code.isEmpty()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    int index = findText(code, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        addItem(code);
+        index = count() - 1;
+        setItemData(index, -1, kRowRole);
+    }
+    setCurrentIndex(index);
+}
+
+const TGoodsRow* TGoodsLookup::Row() const {
+    const int index = currentIndex();
+    if (index < 0 || !FDictionary)
+        return nullptr;
+    const int row = itemData(index, kRowRole).toInt();
+    return row >= 0 && row < FDictionary->Rows().size() ? &FDictionary->Rows()[row] : nullptr;
+}

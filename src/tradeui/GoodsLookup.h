@@ -1,0 +1,39 @@
+#pragma once
+
+#include <GoodsDictionary.h>
+#include <QComboBox>
+#include <memory>
+
+class QStandardItemModel;
+class QTableView;
+
+// The goods drop-down of both trade windows: shows the chosen code and drops
+// down a table of every goods with the titles "代码", "品种", "交易单位" and
+// "交易所". No free typing: a code comes from the list, or is set by the
+// program (a received instruction may name a code the list lacks; it is
+// shown as it came).
+class TGoodsLookup : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TGoodsLookup(QWidget* parent = nullptr);
+
+    void SetDictionary(std::shared_ptr<const TGoodsDictionary> dictionary);
+    std::shared_ptr<const TGoodsDictionary> Dictionary() const { return FDictionary; }
+
+    // The chosen code; empty when none.
+    QString Code() const;
+    void SetCode(const QString& code);
+    // The dictionary row of the chosen code, or nullptr.
+    const TGoodsRow* Row() const;
+
+    QTableView* Table() const { return FTable; }
+
+signals:
+    // The user closed the drop-down on a goods.
+    void GoodsChosen(const TGoodsRow& row);
+
+private:
+    std::shared_ptr<const TGoodsDictionary> FDictionary;
+    QStandardItemModel* FModel;
+    QTableView* FTable;
+};

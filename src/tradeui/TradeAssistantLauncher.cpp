@@ -1,0 +1,83 @@
+#include "TradeAssistantLauncher.h"
+
+#include "GoodsLookup.h"
+
+#include <Log.h>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+#include <TradeInstruction.h>
+
+TTradeAssistantLauncher::TTradeAssistantLauncher(std::function<TTradeEnvironment()> environment,
+                                                 QObject* parent)
+    : QObject(parent), FEnvironment(std::move(environment)) {}
+
+TTradeAssistantLauncher::~TTradeAssistantLauncher() = default;
+
+QString TTradeAssistantLauncher::NowText() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           now.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+int TTradeAssistantLauncher::OpenInstructionWindows() const {
+    int open = 0;
+    for (const QPointer<TfrmTrade>& w : FInstructionWindows)
+        open += w ? 1 : 0;
+    return open;
+}
+
+TfrmTrade* TTradeAssistantLauncher::ShowTradeWindow() {
+    auto* w = new TfrmTrade(FEnvironment());
+    w->setWindowTitle(w->windowTitle() + NowText());
+    FLast = w;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+TfrmTrade* TTradeAssistantLauncher::ShowCmdStr(const QString& cmdStr, const QString& cmdFrom) {
+    const TReceivedParse parsed = ParseReceivedInstruction(cmdStr);
+    if (!parsed.Instruction) {
+        WriteLog(QStringLiteral("trade"), QStringLiteral("instruction from ") + cmdFrom +
+                                              QStringLiteral(" not opened: ") + parsed.Refusal);
+        return nullptr;
+    }
+    FInstructionWindows.removeAll(QPointer<TfrmTrade>());
+    if (OpenInstructionWindows() >= kMaxInstructionWindows) {
+        WriteLog(QStringLiteral("trade"),
+                 QStringLiteral("instruction from ") + cmdFrom +
+                     QStringLiteral(" not opened: %1 assistant windows are open already")
+                         .arg(kMaxInstructionWindows));
+        return nullptr;
+    }
+    const TReceivedInstruction& in = *parsed.Instruction;
+    auto* w = new TfrmTrade(FEnvironment());
+    FLast = w;
+    FInstructionWindows.append(w);
+    w->setWindowTitle(w->windowTitle() + QStringLiteral("  来自【") + cmdFrom.left(100) +
+                      QStringLiteral("】的交易指令") + NowText());
+    if (in.GoodsCode)
+        w->dblcGoods->SetCode(*in.GoodsCode);
+    if (in.Unit)
+        w->FUnit = *in.Unit;
+    // The sender's unit may be stale or wrong; the dictionary knows the
+    // goods' real multiplier.
+    if (in.GoodsCode && w->dblcGoods->Dictionary())
+        if (const TGoodsRow* row = w->dblcGoods->Dictionary()->FindByCode(*in.GoodsCode))
+            w->FUnit = row->Unit;
+    if (in.GoodsName)
+        w->edGoods->setText(*in.GoodsName);
+    if (in.Entry)
+        w->edGo->setText(*in.Entry);
+    if (in.Stop)
+        w->edGoQuit->setText(*in.Stop);
+    if (in.TakeProfit)
+        w->FZhiyin = QStringLiteral("止盈点：") + *in.TakeProfit + QStringLiteral("，");
+    if (in.Contract)
+        w->edHeyue->setText(*in.Contract);
+    w->show();
+    w->btnRunClick();
+    return w;
+}

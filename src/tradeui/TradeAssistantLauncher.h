@@ -1,0 +1,47 @@
+#pragma once
+
+#include "frmTrade.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+// Opens the real-trade assistant: from the menu ("实盘交易", F9) and for the
+// live instructions of rooms whose "关联实盘交易" box is ticked (ShowCmdStr).
+// Instructions come from other users' clients, so a received hidden string
+// is checked first, and the windows instructions keep open at once are
+// capped: a flood of instructions cannot bury the desktop in windows.
+class TTradeAssistantLauncher : public QObject {
+    Q_OBJECT
+public:
+    // environment: read anew for every window (settings, modules and the
+    // terminal may change between logins).
+    explicit TTradeAssistantLauncher(std::function<TTradeEnvironment()> environment,
+                                     QObject* parent = nullptr);
+    ~TTradeAssistantLauncher() override;
+
+    // A new empty window captioned "实盘交易" and the date and time, shown
+    // and brought to the front.
+    TfrmTrade* ShowTradeWindow();
+
+    // A received instruction: a new window captioned with the room, filled
+    // from the hidden string, computed and shown. Nothing (and a log line)
+    // for a refused string or when the cap is reached.
+    TfrmTrade* ShowCmdStr(const QString& cmdStr, const QString& cmdFrom);
+
+    // The most recently created window, or nullptr once it is closed.
+    TfrmTrade* LastWindow() const { return FLast; }
+    // Windows opened by instructions and still open.
+    int OpenInstructionWindows() const;
+
+    static constexpr int kMaxInstructionWindows = 8;
+
+    // The caption's date and time (short date, long time).
+    static QString NowText();
+
+private:
+    std::function<TTradeEnvironment()> FEnvironment;
+    QPointer<TfrmTrade> FLast;
+    QList<QPointer<TfrmTrade>> FInstructionWindows;
+};

@@ -1,0 +1,131 @@
+#include "TradeUiFixture.h"
+
+#include <GoodsLookup.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <TradeAssistantLauncher.h>
+
+namespace {
+
+class LauncherTest : public TradeUiFixture {
+protected:
+    void SetUp() override {
+        TradeUiFixture::SetUp();
+        WriteSettings({{"AppNo", "880012"},
+                       {"TypeEN", "cu"},
+                       {"Type", "铜"},
+                       {"Heyue", "2409"},
+                       {"Unit", "5"},
+                       {"Captial", "100000"},
+                       {"Scale", "1"},
+                       {"Scale2", "2"},
+                       {"Time", "40"}});
+        FLauncher = std::make_unique<TTradeAssistantLauncher>([this] { return Environment(); });
+    }
+    void TearDown() override {
+        FLauncher.reset();
+        TradeUiFixture::TearDown();
+    }
+    static int TradeWindows() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TfrmTrade*>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    }
+    std::unique_ptr<TTradeAssistantLauncher> FLauncher;
+};
+
+TEST_F(LauncherTest, AnInstructionOpensAFilledAndComputedWindow) {
+    TfrmTrade* w = FLauncher->ShowCmdStr(
+        QStringLiteral("交易品种代码=rb,交易品种=螺纹钢,交易单位=999,合约=2410,进场点=3500,"
+                       "止损点=3480,止盈点=3540"),
+        QStringLiteral("王老师的互动区"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FLauncher->LastWindow(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(
+        w->windowTitle().startsWith(QStringLiteral("实盘交易  来自【王老师的互动区】的交易指令")))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->dblcGoods->Code(), QStringLiteral("rb"));
+    // The dictionary's multiplier, not the sender's.
+    EXPECT_EQ(w->FUnit, QStringLiteral("10"));
+    EXPECT_EQ(w->edHeyue->text(), QStringLiteral("2410"));
+    EXPECT_EQ(w->edSpace->text(), QStringLiteral("20"));
+    EXPECT_EQ(w->edLots->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->edQuitProfit->text(), QStringLiteral("3540"));
+    EXPECT_EQ(w->edOrder->text(), QStringLiteral("螺纹钢，rb2410，进场点：3500，止损点：3480，"
+                                                 "止盈点：3540，开仓手数：5"));
+    EXPECT_EQ(FBoxes, QStringList());
+}
+
+TEST_F(LauncherTest, MissingPairsLeaveTheSettingsAndAForeignCodeKeepsTheSendersUnit) {
+    TfrmTrade* w = FLauncher->ShowCmdStr(
+        QStringLiteral("交易品种代码=zz,交易品种=新品种,交易单位=20,进场点=100,止损点=90"),
+        QStringLiteral("房间"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edHeyue->text(), QStringLiteral("2409")); // no contract in the instruction
+    EXPECT_EQ(w->dblcGoods->Code(), QStringLiteral("zz"));
+    EXPECT_EQ(w->FUnit, QStringLiteral("20"));
+    EXPECT_EQ(w->edLots->text(), QStringLiteral("5")); // 1000 / 20 / 10
+    EXPECT_EQ(w->FZhiyin, QString());
+}
+
+TEST_F(LauncherTest, TwoInstructionsOpenTwoWindows) {
+    TfrmTrade* a = FLauncher->ShowCmdStr(
+        QStringLiteral("交易品种代码=cu,进场点=68000,止损点=67800"), QStringLiteral("甲"));
+    TfrmTrade* b = FLauncher->ShowCmdStr(QStringLiteral("交易品种代码=SR,进场点=6400,止损点=6450"),
+                                         QStringLiteral("乙"));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a->windowTitle().contains(QStringLiteral("来自【甲】")));
+    EXPECT_TRUE(b->windowTitle().contains(QStringLiteral("来自【乙】")));
+    EXPECT_EQ(a->edLots->text(), QStringLiteral("1")); // 1000 / 5 / 200
+    EXPECT_EQ(b->edQuitProfit->text(), QStringLiteral("6300"));
+    EXPECT_EQ(FLauncher->LastWindow(), b);
+    EXPECT_EQ(TradeWindows(), 2);
+}
+
+TEST_F(LauncherTest, HostileStringsOpenNothingAndCrashNothing) {
+    const QString refused[] = {
+        QStringLiteral("junk,,=,a=b,未知=1"),
+        QStringLiteral("交易品种代码=cu,") + QString(100000, QLatin1Char('x')),
+        QStringLiteral("交易品种代码=cu,进场点=NaN,止损点=1e400"),
+        QStringLiteral("交易品种代码=cu,进场点=99999999999999999999999999,止损点=1"),
+        QStringLiteral("交易品种=<script>alert(1)</script>"),
+        QString(),
+    };
+    for (const QString& s : refused)
+        EXPECT_EQ(FLauncher->ShowCmdStr(s, QStringLiteral("房间")), nullptr)
+            << s.left(60).toStdString();
+    EXPECT_EQ(TradeWindows(), 0);
+    EXPECT_EQ(FBoxes, QStringList());
+}
+
+TEST_F(LauncherTest, AFloodOfInstructionsOpensAtMostTheCap) {
+    for (int i = 0; i < 50; ++i)
+        FLauncher->ShowCmdStr(
+            QStringLiteral("交易品种代码=cu,进场点=%1,止损点=67800").arg(68000 + i),
+            QStringLiteral("房间"));
+    EXPECT_EQ(TradeWindows(), TTradeAssistantLauncher::kMaxInstructionWindows);
+    EXPECT_EQ(FLauncher->OpenInstructionWindows(), TTradeAssistantLauncher::kMaxInstructionWindows);
+    // Closing one makes room for the next.
+    FLauncher->LastWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(FLauncher->ShowCmdStr(QStringLiteral("交易品种代码=cu,进场点=1,止损点=2"),
+                                    QStringLiteral("房间")),
+              nullptr);
+    // The menu's window is not an instruction's and is never refused.
+    EXPECT_NE(FLauncher->ShowTradeWindow(), nullptr);
+}
+
+TEST_F(LauncherTest, TheMenuOpensAnEmptyWindowCaptionedWithTheTime) {
+    TfrmTrade* w = FLauncher->ShowTradeWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("实盘交易")));
+    EXPECT_GT(w->windowTitle().size(), QStringLiteral("实盘交易").size() + 8);
+    EXPECT_EQ(w->edGo->text(), QString());
+    EXPECT_EQ(w->edOrder->text(), QString());
+    EXPECT_EQ(w->edCapital->text(), QStringLiteral("100000"));
+}
+
+} // namespace
