@@ -10,12 +10,19 @@
 #include <JsonWriter.h>
 #include <ProtocolNumbers.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 // Read at most this much per look, so a huge append cannot stall the server.
 constexpr qint64 MaxReadPerPoll = 1 << 20;
+constexpr qint64 TailBytes = 64;
+
+QByteArray TailOf(QFile& file, qint64 offset) {
+    const qint64 from = qMax<qint64>(0, offset - TailBytes);
+    if (!file.seek(from))
+        return {};
+    return file.read(offset - from);
+}
 } // namespace
 
 TSmsInbox::TSmsInbox(TServerContext& context, QObject* parent)
@@ -26,7 +33,13 @@ TSmsInbox::TSmsInbox(TServerContext& context, QObject* parent)
 
 void TSmsInbox::SetFile(const QString& fileName) {
     FFile = fileName;
-    FOffset = FFile.isEmpty() ? 0 : QFileInfo(FFile).size();
+    FOffset = 0;
+    FTail.clear();
+    QFile inbox(FFile);
+    if (!FFile.isEmpty() && inbox.open(QIODevice::ReadOnly)) {
+        FOffset = inbox.size();
+        FTail = TailOf(inbox, FOffset);
+    }
     if (FFile.isEmpty())
         FTimer.stop();
     else
@@ -40,8 +53,10 @@ void TSmsInbox::Poll() {
     if (!inbox.open(QIODevice::ReadOnly))
         return; // not there yet
     // A file cut short or replaced starts again from its beginning.
-    if (inbox.size() < FOffset)
+    if (!StillAppended(inbox)) {
         FOffset = 0;
+        FTail.clear();
+    }
     if (inbox.size() == FOffset || !inbox.seek(FOffset))
         return;
     const QByteArray chunk = inbox.read(MaxReadPerPoll);
@@ -60,6 +75,14 @@ void TSmsInbox::Poll() {
         start = chunk.size();
     }
     FOffset += start;
+    FTail = TailOf(inbox, FOffset);
+}
+
+bool TSmsInbox::StillAppended(QFile& inbox) const {
+    if (inbox.size() < FOffset)
+        return false;
+    const qint64 from = FOffset - FTail.size();
+    return inbox.seek(from) && inbox.read(FTail.size()) == FTail;
 }
 
 void TSmsInbox::Deliver(const QByteArray& raw) {

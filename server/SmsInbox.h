@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -31,10 +33,14 @@ public:
 
 private:
     void Deliver(const QByteArray& line);
+    // Whether the file still holds what was read up to the offset: a file
+    // cut and written again may have grown past it.
+    bool StillAppended(QFile& inbox) const;
 
     TServerContext& FContext;
     QString FFile;
     qint64 FOffset = 0;
+    QByteArray FTail; // the last bytes before the offset
     QTimer FTimer;
     int FDelivered = 0;
 };
