@@ -1,229 +1,252 @@
 #include "DownFileThread.h"
 
+#include "CurlGlobal.h"
 #include "Log.h"
 
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
-#include <atomic>
+#include <QUrl>
+#include <algorithm>
 #include <memory>
 
-// Lives on the download thread and does the network work there.
-class TDownWorker : public QObject {
-public:
-    static constexpr qint64 ReadBufferBytes = 2 << 20;
+namespace {
 
-    explicit TDownWorker(TDownFileThread* owner) : FOwner(owner) {}
-
-    std::atomic<qint64> MaxBytes{TDownFileThread::DefaultMaxBytes};
-    std::atomic<int> StallTimeoutMs{30000};
-
-    // Starts the next queued task unless one is running.
-    void Next() {
-        if (FReply)
-            return;
-        TDownTaskItem task;
-        if (!FOwner->TakeTask(&task))
-            return;
-        Start(task);
-    }
-
-    void Abort() {
-        if (FReply)
-            Finish(false, QStringLiteral("cancelled"));
-    }
-
-    void DropNetwork() {
-        Abort();
-        FNam.reset();
-    }
-
-private:
-    void Start(const TDownTaskItem& task) {
-        if (!FNam)
-            FNam = std::make_unique<QNetworkAccessManager>();
-        FTask = task;
-        FLimit = MaxBytes.load();
-        if (task.MaxBytes > 0)
-            FLimit = std::min(FLimit, task.MaxBytes);
-        FMaxProgres = 0;
-        FLastPercent = -1;
-        FFile = std::make_unique<QSaveFile>(task.SaveName);
-        const QUrl url(task.URL);
-        if (!url.isValid() ||
-            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
-            !FFile->open(QIODevice::WriteOnly)) {
-            FFile.reset();
-            Report(false, QStringLiteral("bad address or unwritable file"));
-            QMetaObject::invokeMethod(
-                this, [this] { Next(); }, Qt::QueuedConnection);
-            return;
-        }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(StallTimeoutMs.load());
-        FReply = FNam->get(request);
-        // Without a bound the network thread buffers the whole body when
-        // the disk is slower than loopback; with one it waits for us.
-        FReply->setReadBufferSize(ReadBufferBytes);
-        QObject::connect(FReply, &QNetworkReply::metaDataChanged, this, [this] { OnHeaders(); });
-        QObject::connect(FReply, &QNetworkReply::readyRead, this, [this] { OnData(); });
-        QObject::connect(FReply, &QNetworkReply::finished, this, [this] { OnFinished(); });
-    }
-
-    int Status() const {
-        return FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    }
-
-    void OnHeaders() {
-        if (!FReply)
-            return;
-        const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
-        FMaxProgres = length.isValid() ? length.toLongLong() : 0;
-        if (FMaxProgres > FLimit)
-            Finish(false, QStringLiteral("announced size over the limit"));
-    }
-
-    void OnData() {
-        if (!FReply)
-            return;
-        if (Status() != 200) {
-            FReply->readAll(); // an error page or redirect body never reaches the file
-            return;
-        }
-        // One buffer for the whole download: no allocation per chunk.
-        if (FBuffer.isEmpty())
-            FBuffer.resize(256 * 1024);
-        qint64 got = 0;
-        while ((got = FReply->read(FBuffer.data(), FBuffer.size())) > 0) {
-            FReceived += got;
-            if (FReceived > FLimit) {
-                Finish(false, QStringLiteral("body over the size limit"));
-                return;
-            }
-            if (FFile->write(FBuffer.constData(), got) != got) {
-                Finish(false, QStringLiteral("cannot write the local file"));
-                return;
-            }
-        }
-        // Counted here rather than from downloadProgress, which Qt thins out
-        // in time and could leave a slow start unreported.
-        OnProgress(FReceived);
-    }
-
-    void OnProgress(qint64 received) {
-        if (FMaxProgres <= 0 || received <= 0)
-            return;
-        const int percent = static_cast<int>(
-            std::min<qint64>(100, (received * 100 + FMaxProgres - 1) / FMaxProgres));
-        if (percent == FLastPercent)
-            return;
-        FLastPercent = percent;
-        emit FOwner->DownProgres(percent);
-    }
-
-    void OnFinished() {
-        if (!FReply)
-            return;
-        OnData();
-        if (!FReply)
-            return;
-        const bool good = FReply->error() == QNetworkReply::NoError && Status() == 200 &&
-                          (FMaxProgres <= 0 || FReceived == FMaxProgres);
-        Finish(good, good ? QString()
-                          : QStringLiteral("HTTP %1 %2").arg(Status()).arg(FReply->errorString()));
-    }
-
-    void Finish(bool good, const QString& why) {
-        QNetworkReply* reply = FReply;
-        FReply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        bool saved = false;
-        if (good)
-            saved = FFile->commit();
-        else
-            FFile->cancelWriting();
-        FFile.reset();
-        FReceived = 0;
-        Report(saved, why);
-        QMetaObject::invokeMethod(
-            this, [this] { Next(); }, Qt::QueuedConnection);
-    }
-
-    void Report(bool saved, const QString& why) {
-        if (!saved)
-            qCDebug(lcLumora).noquote()
-                << QStringLiteral("[TDownFileThread]: download failed:") << why;
-        emit FOwner->TaskDone(FTask.URL, saved);
-    }
-
-    TDownFileThread* FOwner;
-    std::unique_ptr<QNetworkAccessManager> FNam;
-    QNetworkReply* FReply = nullptr;
-    std::unique_ptr<QSaveFile> FFile;
-    TDownTaskItem FTask;
-    qint64 FMaxProgres = 0;
-    qint64 FLimit = TDownFileThread::DefaultMaxBytes; // of the running task
-    qint64 FReceived = 0;
-    int FLastPercent = -1;
-    QByteArray FBuffer;
+struct TCurlMultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
-TDownFileThread::TDownFileThread(QObject* parent)
-    : QThread(parent), FWorker(new TDownWorker(this)) {
-    FWorker->moveToThread(this);
+long StatusOf(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+} // namespace
+
+// One download in progress; the write callback sees only this.
+struct TDownFileThread::TTransfer {
+    TDownFileThread* Owner = nullptr;
+    CURL* Easy = nullptr;
+    QSaveFile* File = nullptr;
+    qint64 Limit = 0;
+    qint64 Length = -1; // announced by the server, -1: not announced
+    qint64 Received = 0;
+    int LastPercent = -1;
+    bool HeadersSeen = false;
+    QString Why; // why the write callback stopped the transfer
+
+    // Body bytes. Returning less than given stops the transfer.
+    static size_t Write(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<TTransfer*>(user);
+        const size_t n = size * count;
+        if (!t->HeadersSeen) {
+            t->HeadersSeen = true;
+            if (StatusOf(t->Easy) != 200) {
+                // An error page or a redirect never reaches the file.
+                t->Why = QStringLiteral("HTTP %1").arg(StatusOf(t->Easy));
+                return 0;
+            }
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            t->Length = length;
+            if (t->Length > t->Limit) {
+                t->Why = QStringLiteral("announced size over the limit");
+                return 0;
+            }
+        }
+        t->Received += static_cast<qint64>(n);
+        if (t->Received > t->Limit) {
+            t->Why = QStringLiteral("body over the size limit");
+            return 0;
+        }
+        if (t->File->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
+            t->Why = QStringLiteral("cannot write the local file");
+            return 0;
+        }
+        t->Progress();
+        return n;
+    }
+
+    void Progress() {
+        if (Length <= 0 || Received <= 0)
+            return;
+        const int percent =
+            static_cast<int>(std::min<qint64>(100, (Received * 100 + Length - 1) / Length));
+        if (percent == LastPercent)
+            return;
+        LastPercent = percent;
+        emit Owner->DownProgres(percent);
+    }
+};
+
+TDownFileThread::TDownFileThread(QObject* parent) : QThread(parent) {
+    InitCurlOnce();
     start();
 }
 
 TDownFileThread::~TDownFileThread() {
-    Cancel();
-    quit();
+    {
+        QMutexLocker lock(&FLock);
+        FQuit = true;
+        FTaskList.clear();
+        FCancel = true;
+        FTaskAdded.wakeAll();
+    }
+    Wake();
+    // The running transfer ends at once on the wake-up: nothing here waits
+    // for the network.
     wait();
-    delete FWorker;
-}
-
-void TDownFileThread::run() {
-    exec();
-    // The network objects belong to this thread: they go before it ends.
-    FWorker->DropNetwork();
 }
 
 void TDownFileThread::AddTask(const TDownTaskItem& task) {
-    {
-        QMutexLocker lock(&FLock);
-        FTaskList.push_back(task);
-    }
-    QMetaObject::invokeMethod(
-        FWorker, [w = FWorker] { w->Next(); }, Qt::QueuedConnection);
+    QMutexLocker lock(&FLock);
+    FTaskList.push_back(task);
+    FTaskAdded.wakeAll();
 }
 
 void TDownFileThread::Cancel() {
     {
         QMutexLocker lock(&FLock);
         FTaskList.clear();
+        FCancel = true;
     }
-    QMetaObject::invokeMethod(
-        FWorker, [w = FWorker] { w->Abort(); }, Qt::QueuedConnection);
+    Wake();
+}
+
+void TDownFileThread::Wake() {
+    QMutexLocker lock(&FLock);
+    if (FMulti)
+        curl_multi_wakeup(static_cast<CURLM*>(FMulti));
 }
 
 void TDownFileThread::SetMaxBytes(qint64 bytes) {
-    FWorker->MaxBytes = bytes;
+    FMaxBytes = bytes;
 }
 
 void TDownFileThread::SetStallTimeoutMs(int ms) {
-    FWorker->StallTimeoutMs = ms;
+    FStallTimeoutMs = ms;
 }
 
-bool TDownFileThread::TakeTask(TDownTaskItem* task) {
+bool TDownFileThread::WaitForTask(TDownTaskItem* task) {
     QMutexLocker lock(&FLock);
-    if (FTaskList.empty())
+    while (FTaskList.empty() && !FQuit)
+        FTaskAdded.wait(&FLock);
+    if (FQuit)
         return false;
     *task = std::move(FTaskList.front());
     FTaskList.pop_front();
+    // A cancel before this task was taken concerned the tasks before it.
+    FCancel = false;
+    return true;
+}
+
+void TDownFileThread::run() {
+    TDownTaskItem task;
+    while (WaitForTask(&task))
+        RunTask(task);
+}
+
+void TDownFileThread::RunTask(const TDownTaskItem& task) {
+    QString why;
+    bool saved = false;
+    QSaveFile file(task.SaveName);
+    const QUrl url(task.URL);
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+        !file.open(QIODevice::WriteOnly)) {
+        why = QStringLiteral("bad address or unwritable file");
+    } else {
+        TTransfer t;
+        t.Owner = this;
+        t.File = &file;
+        t.Limit = FMaxBytes.load();
+        if (task.MaxBytes > 0)
+            t.Limit = std::min(t.Limit, task.MaxBytes);
+        if (Perform(t, url.toEncoded(), &why))
+            saved = file.commit();
+        else
+            file.cancelWriting();
+    }
+    if (!saved)
+        qCDebug(lcLumora).noquote() << QStringLiteral("[TDownFileThread]: download failed:") << why;
+    emit TaskDone(task.URL, saved);
+}
+
+// Runs one transfer on a multi handle, so Cancel and destruction can wake
+// it at once even while the server sends nothing.
+bool TDownFileThread::Perform(TTransfer& t, const QByteArray& url, QString* why) {
+    std::unique_ptr<CURL, TCurlEasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, TCurlMultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi) {
+        *why = QStringLiteral("no transfer handle");
+        return false;
+    }
+    CURL* e = easy.get();
+    t.Easy = e;
+    const long stallSeconds = std::max(1, (FStallTimeoutMs.load() + 999) / 1000);
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stallSeconds);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_multi_add_handle(multi.get(), e);
+    {
+        QMutexLocker lock(&FLock);
+        FMulti = multi.get();
+    }
+    CURLcode result = CURLE_OK;
+    bool done = false, cancelled = false;
+    while (!done) {
+        if (FCancel) {
+            cancelled = true;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+            if (msg->msg == CURLMSG_DONE) {
+                result = msg->data.result;
+                done = true;
+            }
+        if (!done && running == 0)
+            break;
+        if (!done)
+            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+    {
+        QMutexLocker lock(&FLock);
+        FMulti = nullptr;
+    }
+    const long status = StatusOf(e);
+    curl_multi_remove_handle(multi.get(), e);
+    if (cancelled) {
+        *why = QStringLiteral("cancelled");
+        return false;
+    }
+    if (!t.Why.isEmpty()) {
+        *why = t.Why;
+        return false;
+    }
+    if (!done || result != CURLE_OK) {
+        *why = QString::fromUtf8(curl_easy_strerror(result));
+        return false;
+    }
+    if (status != 200) {
+        *why = QStringLiteral("HTTP %1").arg(status);
+        return false;
+    }
+    if (t.Length >= 0 && t.Received != t.Length) {
+        *why = QStringLiteral("body shorter than announced");
+        return false;
+    }
     return true;
 }

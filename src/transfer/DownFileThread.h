@@ -1,7 +1,8 @@
 #pragma once
 
 // Downloads files over HTTP for one window, first in first out, one at a
-// time, on a thread of its own.
+// time, on a thread of its own (libcurl: several times the throughput of
+// QNetworkAccessManager on a fast link).
 //
 //   FDown = new TDownFileThread(this);   // starts at once; lives with the window
 //   connect(FDown, &TDownFileThread::DownProgres, this, &Window::ShowPercent);
@@ -22,7 +23,8 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QUrl>
+#include <QWaitCondition>
+#include <atomic>
 #include <deque>
 
 struct TDownTaskItem {
@@ -32,8 +34,6 @@ struct TDownTaskItem {
     // the queue's cap applies.
     qint64 MaxBytes = 0;
 };
-
-class TDownWorker;
 
 class TDownFileThread : public QThread {
     Q_OBJECT
@@ -48,7 +48,8 @@ public:
 
     // Larger bodies are refused; set before adding tasks.
     void SetMaxBytes(qint64 bytes);
-    // A download that receives nothing for this long ends as failed.
+    // A download that receives nothing for this long (whole seconds, at
+    // least one) ends as failed.
     void SetStallTimeoutMs(int ms);
 
 signals:
@@ -59,10 +60,19 @@ protected:
     void run() override;
 
 private:
-    friend class TDownWorker;
-    bool TakeTask(TDownTaskItem* task);
+    struct TTransfer;
+    // False when the thread is to end.
+    bool WaitForTask(TDownTaskItem* task);
+    void RunTask(const TDownTaskItem& task);
+    bool Perform(TTransfer& t, const QByteArray& url, QString* why);
+    void Wake();
 
     QMutex FLock;
+    QWaitCondition FTaskAdded;
     std::deque<TDownTaskItem> FTaskList;
-    TDownWorker* FWorker = nullptr;
+    bool FQuit = false;
+    void* FMulti = nullptr; // the running transfer's CURLM, under FLock
+    std::atomic<bool> FCancel{false};
+    std::atomic<qint64> FMaxBytes{DefaultMaxBytes};
+    std::atomic<int> FStallTimeoutMs{30000};
 };

@@ -1,6 +1,7 @@
 #include "FtpClientThread.h"
 
 #include "BareFileName.h"
+#include "CurlGlobal.h"
 #include "Log.h"
 #include "RemotePath.h"
 
@@ -11,17 +12,6 @@
 #include <mutex>
 
 namespace {
-
-void InitCurlOnce() {
-    // Not thread-safe in every libcurl build: done once, from the thread
-    // that creates the first worker.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct TCurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* userData) {
     auto* file = static_cast<QFile*>(userData);
@@ -84,7 +74,7 @@ bool TFtpClientThread::Attempt(bool passive, QString* error) {
         *error = QStringLiteral("cannot read the local file: ") + file.errorString();
         return false;
     }
-    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, TCurlEasyDeleter> curl(curl_easy_init());
     if (!curl) {
         *error = QStringLiteral("cannot start a transfer");
         return false;
