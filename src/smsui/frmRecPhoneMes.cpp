@@ -1,5 +1,6 @@
 #include "frmRecPhoneMes.h"
 
+#include "OwnedWindow.h"
 #include "frmSendPhoneMes.h"
 
 #include <QDateTime>
@@ -10,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmRecPhoneMes* TfrmRecPhoneMes::ShowReply(QWidget* parent, TZelAppClient* client,
+TfrmRecPhoneMes* TfrmRecPhoneMes::ShowReply(QWidget* owner, TZelAppClient* client,
                                             const TPhoneMesItem& reply) {
-    auto* window = new TfrmRecPhoneMes(client, parent);
+    auto* window = new TfrmRecPhoneMes(client, owner);
     window->LoadPhoneMes(reply);
     // show(), never exec(): this runs while a received frame is handled.
     window->show();
@@ -21,8 +22,9 @@ TfrmRecPhoneMes* TfrmRecPhoneMes::ShowReply(QWidget* parent, TZelAppClient* clie
     return window;
 }
 
-TfrmRecPhoneMes::TfrmRecPhoneMes(TZelAppClient* client, QWidget* parent)
-    : QDialog(parent), FClient(client) {
+TfrmRecPhoneMes::TfrmRecPhoneMes(TZelAppClient* client, QWidget* owner)
+    : QDialog(nullptr), FClient(client), FOwner(owner) {
+    DeleteWithOwner(this, owner);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,5 +72,5 @@ void TfrmRecPhoneMes::Reply() {
     // A phone that is nobody's in the contact list has no nickname; a row
     // without one would be refused, so the number stands in for it.
     const QString name = FFromNickName.trimmed().isEmpty() ? FFromPhoneNum : FFromNickName;
-    TfrmSendPhoneMes::ShowSendPhoneMes(parentWidget(), FClient, name, FFromPhoneNum);
+    TfrmSendPhoneMes::ShowSendPhoneMes(FOwner, FClient, name, FFromPhoneNum);
 }

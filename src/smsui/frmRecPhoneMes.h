@@ -15,11 +15,12 @@ class TfrmRecPhoneMes : public QDialog {
     Q_OBJECT
 
 public:
-    // A new window for the reply, shown in front.
-    static TfrmRecPhoneMes* ShowReply(QWidget* parent, TZelAppClient* client,
+    // A new window for the reply, shown in front: a top-level window that
+    // goes with owner.
+    static TfrmRecPhoneMes* ShowReply(QWidget* owner, TZelAppClient* client,
                                       const TPhoneMesItem& reply);
 
-    TfrmRecPhoneMes(TZelAppClient* client, QWidget* parent = nullptr);
+    explicit TfrmRecPhoneMes(TZelAppClient* client, QWidget* owner = nullptr);
 
     void LoadPhoneMes(const TPhoneMesItem& reply);
     void Reply();
@@ -33,6 +34,7 @@ public:
 
 private:
     QPointer<TZelAppClient> FClient;
+    QPointer<QWidget> FOwner;
     QString FFromNickName;
     QString FFromPhoneNum;
     QLineEdit* FFrom = nullptr;

@@ -1,5 +1,6 @@
 #include "frmSendPhoneMes.h"
 
+#include "OwnedWindow.h"
 #include "SmsContentEdit.h"
 #include "frmPhoneMesUserList.h"
 
@@ -37,11 +38,11 @@ TfrmSendPhoneMes* TfrmSendPhoneMes::Instance() {
     return OpenWindow().data();
 }
 
-TfrmSendPhoneMes* TfrmSendPhoneMes::ShowSendPhoneMes(QWidget* parent, TZelAppClient* client,
+TfrmSendPhoneMes* TfrmSendPhoneMes::ShowSendPhoneMes(QWidget* owner, TZelAppClient* client,
                                                      const QList<TMeInfo*>& preset) {
     TfrmSendPhoneMes* window = Instance();
     if (!window) {
-        window = new TfrmSendPhoneMes(client, parent);
+        window = new TfrmSendPhoneMes(client, owner);
         OpenWindow() = window;
     }
     window->LoadGroupUser(preset);
@@ -51,10 +52,10 @@ TfrmSendPhoneMes* TfrmSendPhoneMes::ShowSendPhoneMes(QWidget* parent, TZelAppCli
     return window;
 }
 
-TfrmSendPhoneMes* TfrmSendPhoneMes::ShowSendPhoneMes(QWidget* parent, TZelAppClient* client,
+TfrmSendPhoneMes* TfrmSendPhoneMes::ShowSendPhoneMes(QWidget* owner, TZelAppClient* client,
                                                      const QString& nickName,
                                                      const QString& phoneNum) {
-    TfrmSendPhoneMes* window = ShowSendPhoneMes(parent, client, QList<TMeInfo*>{});
+    TfrmSendPhoneMes* window = ShowSendPhoneMes(owner, client, QList<TMeInfo*>{});
     window->AddItem(nickName, phoneNum);
     return window;
 }
@@ -78,10 +79,9 @@ void TfrmSendPhoneMes::ConnectionLost() {
     Outbox().ConnectionLost();
 }
 
-TfrmSendPhoneMes::TfrmSendPhoneMes(TZelAppClient* client, QWidget* parent)
-    : QDialog(parent), FClient(client) {
-    // A window of its own with a taskbar button, not a dialog tied to the
-    // main window.
+TfrmSendPhoneMes::TfrmSendPhoneMes(TZelAppClient* client, QWidget* owner)
+    : QDialog(nullptr), FClient(client), FOwner(owner) {
+    DeleteWithOwner(this, owner);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -26,11 +26,12 @@ class TfrmSendPhoneMes : public QDialog {
     Q_OBJECT
 
 public:
-    // Creates the window when none is open, adds the receivers (copied at
+    // Creates the window when none is open (a top-level window that goes
+    // with owner), adds the receivers (copied at
     // once: the records belong to the contact list), shows it in front.
-    static TfrmSendPhoneMes* ShowSendPhoneMes(QWidget* parent, TZelAppClient* client,
+    static TfrmSendPhoneMes* ShowSendPhoneMes(QWidget* owner, TZelAppClient* client,
                                               const QList<TMeInfo*>& preset);
-    static TfrmSendPhoneMes* ShowSendPhoneMes(QWidget* parent, TZelAppClient* client,
+    static TfrmSendPhoneMes* ShowSendPhoneMes(QWidget* owner, TZelAppClient* client,
                                               const QString& nickName, const QString& phoneNum);
     // The open window, if any.
     static TfrmSendPhoneMes* Instance();
@@ -74,7 +75,7 @@ public:
     TfrmPhoneMesUserList* Picker() const { return FPicker; }
 
 private:
-    TfrmSendPhoneMes(TZelAppClient* client, QWidget* parent);
+    TfrmSendPhoneMes(TZelAppClient* client, QWidget* owner);
     void ShowRows();
     void ShowCount();
     void ShowBalance();
@@ -83,6 +84,7 @@ private:
     void Added(TSmsReceiverList::TAddResult result, const QString& notFound);
 
     QPointer<TZelAppClient> FClient;
+    QPointer<QWidget> FOwner;
     TSmsReceiverList FReceivers;
     QGroupBox* FReceiverGroup = nullptr;
     QTreeWidget* FList = nullptr;

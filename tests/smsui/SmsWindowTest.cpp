@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -351,6 +352,24 @@ TEST_F(SmsWindowTest, TheComposerLooksAsItShould) {
         EXPECT_NE(w->Button(QString::fromUtf8(caption)), nullptr) << caption;
     w->Button(QStringLiteral("取消"))->click();
     EXPECT_TRUE(WaitUntil([] { return !TfrmSendPhoneMes::Instance(); }, 2000));
+}
+
+TEST_F(SmsWindowTest, TheWindowsAreTopLevelAndGoWithTheirOwner) {
+    auto owner = std::make_unique<QWidget>();
+    TfrmSendPhoneMes* w = TfrmSendPhoneMes::ShowSendPhoneMes(owner.get(), &FClient, {});
+    TPhoneMesItem reply;
+    reply.FromNickName = QStringLiteral("王老师");
+    reply.PhoneNum = QStringLiteral("13800000001");
+    QPointer<TfrmRecPhoneMes> r = TfrmRecPhoneMes::ShowReply(owner.get(), &FClient, reply);
+    // Own taskbar buttons: no parent window.
+    EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_EQ(r->parentWidget(), nullptr);
+    // The reply's composer is the one open window, whoever asks.
+    r->Reply();
+    EXPECT_EQ(TfrmSendPhoneMes::Instance(), w);
+    owner.reset();
+    EXPECT_EQ(TfrmSendPhoneMes::Instance(), nullptr);
+    EXPECT_TRUE(r.isNull());
 }
 
 } // namespace
