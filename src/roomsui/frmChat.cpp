@@ -720,7 +720,9 @@ QString TfrmChat::ExpertStateText() const {
 }
 
 bool TfrmChat::IsRealTradeLinked() const {
-    return chkSpjy->isVisible() && chkSpjy->isChecked();
+    // Shown for the module, not merely visible now: a room in a background
+    // tab still links its instructions to the assistant.
+    return !chkSpjy->isHidden() && chkSpjy->isChecked();
 }
 
 void TfrmChat::EnableAllControl(bool enabled) {
