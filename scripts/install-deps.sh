@@ -24,6 +24,8 @@ PACKAGES=(
   python3 libc-bin
   # Chinese glyphs for the windows; a display for running without a desktop
   fonts-wqy-zenhei xvfb xauth
+  # the Win32 trading-terminal helper (cross compiler) and Wine to test it
+  g++-mingw-w64-x86-64 wine wine64
 )
 
 missing=()
