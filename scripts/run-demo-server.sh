@@ -48,6 +48,7 @@ echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_p
 echo "Web pages http://127.0.0.1:$web_port/; for the information pages the client's LMOption.ini"
 echo "  needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer defaults to :8822)."
 "$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" \
+  --sms-inbox "$demo/sms-inbox.txt" \
   --share-dir "$demo/files" "$@" &
 server_pid=$!
 wait "$server_pid"

@@ -57,7 +57,8 @@ started+=("$(echo "$pids" | sed -n 's/.*ftp_pid=\([0-9]*\).*/\1/p')")
 started+=("$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')")
 
 "$bin/lumora-server" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" \
-  --sms-log "$demo/sms.log" --share-dir "$demo/files" 2>"$demo/server.log" &
+  --sms-log "$demo/sms.log" --sms-inbox "$demo/sms-inbox.txt" --share-dir "$demo/files" \
+  2>"$demo/server.log" &
 started+=("$!")
 up=0
 for _ in $(seq 1 100); do
@@ -73,7 +74,8 @@ fi
 cat <<TEXT
 == LumoraTrade demo
 Server 127.0.0.1:$server_port (log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
-HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log,
+HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log
+(append "phone<TAB>text" to $demo/sms-inbox.txt for a reply from that phone),
 web pages (guide, information pages) http://127.0.0.1:$web_port/.
 Demo accounts, all with the password demo123:
   admin       super administrator       manager01   department administrator

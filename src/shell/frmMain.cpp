@@ -62,6 +62,9 @@
 #include <frmCutScreen.h>
 #include <frmFace.h>
 #include <frmFileShare.h>
+#include <frmHintNotice.h>
+#include <frmRecPhoneMes.h>
+#include <frmSendPhoneMes.h>
 #include <frmTalk.h>
 #include <utility>
 
@@ -362,6 +365,12 @@ void TfrmMain::BuildCentre() {
             [this](const QString& id) { ShowTalkForm(id); });
     connect(FContacts, &TContactDirectory::FileShareRequested, this,
             [this](const QString& id) { ShowFileShareForm(id); });
+    // Direct connection: the composer copies the records inside the call,
+    // before the next contact list can free them.
+    connect(FContacts, &TContactDirectory::SmsRequested, this,
+            [this](const QList<TMeInfo*>& contacts) {
+                TfrmSendPhoneMes::ShowSendPhoneMes(this, FClient.get(), contacts);
+            });
     connect(FContacts, &TContactDirectory::SmsRequested, this, &TfrmMain::SmsRequested);
     connect(FContacts, &TContactDirectory::HistoryRequested, this, &TfrmMain::HistoryRequested);
     connect(this, &TfrmMain::HistoryRequested, this, &TfrmMain::ShowImHistory);
@@ -370,6 +379,7 @@ void TfrmMain::BuildCentre() {
     connect(FContacts, &TContactDirectory::ForceOfflineRequested, this,
             &TfrmMain::ForceOfflineRequested);
     FContacts->SetCommandReady(QStringLiteral("强制对方下线"), true);
+    FContacts->SetCommandReady(QStringLiteral("发送手机短信"), true);
     connect(this, &TfrmMain::ForceOfflineRequested, this,
             [this](const QString& userId, const QString& nodeText) {
                 ForceUserOffline(this, FClient.get(), userId, nodeText);
@@ -472,6 +482,12 @@ void TfrmMain::WireClient() {
         emit ImMessageReceived(m);
     };
     c.OnRecPhoneMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
+        const TSmsOutbox::TResult r = TfrmSendPhoneMes::OnSendResult(m);
+        if (r.RefreshBalance) {
+            EnsureWidgets();
+            ApplyLoginInfo();
+        }
+        TfrmHintNotice::ShowHint(r.HintTitle, MakeHintHtml(r.HintText));
         emit PhoneResultReceived(m);
     };
     c.OnIMImageUploadEnd = [this](TZelAppClient*, const QString& from, const QString& to,
@@ -480,6 +496,9 @@ void TfrmMain::WireClient() {
         emit ImImageUploaded(from, to, md5);
     };
     c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
+        if (IsOpenImSound() && FPlayImSound)
+            FPlayImSound(PathInfo().IMMessageSoundFile());
+        TfrmRecPhoneMes::ShowReply(this, FClient.get(), m);
         emit PhoneReplyReceived(m);
     };
     c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) {
@@ -488,6 +507,7 @@ void TfrmMain::WireClient() {
     c.OnDecreaseCmsCount = [this](TZelAppClient*) {
         EnsureWidgets();
         ApplyLoginInfo();
+        TfrmSendPhoneMes::RefreshBalance();
     };
     c.OnImFriendList = [this](TZelAppClient*, const QString&) {
         EnsureWidgets();
@@ -690,6 +710,7 @@ void TfrmMain::LinkLost() {
     FRoomsSignedOn = false;
     if (FChatMain)
         FChatMain->DoEventOnDisConnect();
+    TfrmSendPhoneMes::ConnectionLost();
 }
 
 void TfrmMain::ShowMaximizedOnScreen() {

@@ -44,10 +44,11 @@ bool TServerProcess::Start() {
     // The first start lets the server pick a free port and reads it from
     // its log: a port probed here and bound later could be taken by a test
     // running beside this one. A restart comes back on the same port.
-    QStringList arguments{QStringLiteral("--host"),    QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--port"),    QString::number(FPort),
-                          QStringLiteral("--db"),      FDatabase,
-                          QStringLiteral("--sms-log"), SmsLog()};
+    QStringList arguments{QStringLiteral("--host"),      QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"),      QString::number(FPort),
+                          QStringLiteral("--db"),        FDatabase,
+                          QStringLiteral("--sms-log"),   SmsLog(),
+                          QStringLiteral("--sms-inbox"), SmsInbox()};
     arguments += FExtra;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.server.info=true"));

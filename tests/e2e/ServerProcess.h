@@ -35,6 +35,8 @@ public:
     quint16 Port() const { return FPort; }
     QString Database() const { return FDatabase; }
     QString SmsLog() const { return FDatabase + QStringLiteral(".sms.log"); }
+    // Lines "phone<TAB>text" appended here reach the client as replies.
+    QString SmsInbox() const { return FDatabase + QStringLiteral(".sms-inbox.txt"); }
     // What the server wrote to stderr so far (its log).
     QString Log();
 

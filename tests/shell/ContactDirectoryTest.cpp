@@ -271,7 +271,7 @@ TEST_F(TContactDirectoryTest, CommandsOfLaterWindowsAreDisabledAndSayWhy) {
     ASSERT_NE(wang, nullptr);
     Tree()->setCurrentItem(wang);
     dir->PrepareContextMenu();
-    for (const char* caption : {"发送即时消息", "发送手机短信", "查看共享文件"}) {
+    for (const char* caption : {"发送即时消息", "查看共享文件"}) {
         QAction* a = dir->MenuAction(QString::fromUtf8(caption));
         EXPECT_TRUE(a->isVisible()) << caption;
         EXPECT_FALSE(a->isEnabled()) << caption;
@@ -280,10 +280,10 @@ TEST_F(TContactDirectoryTest, CommandsOfLaterWindowsAreDisabledAndSayWhy) {
     }
     EXPECT_TRUE(forced.isEmpty());
     EXPECT_TRUE(FBoxes.isEmpty());
-    // Forcing a user off has its dialog: it opens on the chosen contact.
-    QAction* force = dir->MenuAction(QStringLiteral("强制对方下线"));
-    EXPECT_TRUE(force->isEnabled());
-    force->trigger();
+    // Forcing a user off and SMS have their windows in the main window.
+    EXPECT_TRUE(dir->MenuAction(QStringLiteral("强制对方下线"))->isEnabled());
+    EXPECT_TRUE(dir->MenuAction(QStringLiteral("发送手机短信"))->isEnabled());
+    dir->MenuAction(QStringLiteral("强制对方下线"))->trigger();
     EXPECT_EQ(forced, QStringList{QStringLiteral("wang")});
     auto* dialog = FMain->findChild<TfrmDisConnectUser*>();
     ASSERT_NE(dialog, nullptr);
@@ -411,8 +411,6 @@ TEST_F(TContactDirectoryTest, SmsNeedsModule88EvenOnAGroup) {
     QList<QList<TMeInfo*>> requests;
     QObject::connect(FMain.get(), &TfrmMain::SmsRequested,
                      [&](const QList<TMeInfo*>& c) { requests << c; });
-    // What the SMS window does when it arrives.
-    FMain->Contacts()->SetCommandReady(QStringLiteral("发送手机短信"), true);
     Tree()->setCurrentItem(Tree()->topLevelItem(1));
     FMain->Contacts()->MenuAction(QStringLiteral("发送手机短信"))->trigger();
     ASSERT_EQ(FBoxes.size(), 1);
