@@ -21,6 +21,7 @@
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <algorithm>
 
 namespace {
 
@@ -179,8 +180,8 @@ bool TMessagePane::LoadCustomImage(const QString& id, const QString& src) {
     const auto it = FImageIds.constFind(id);
     if (it == FImageIds.constEnd())
         return false;
-    const QString name = ImageRef::Encode(
-        id, THtmlSanitizer::IsSafeImageSource(src) ? src.trimmed() : QString());
+    const QString name =
+        ImageRef::Encode(id, THtmlSanitizer::IsSafeImageSource(src) ? src.trimmed() : QString());
     bool any = false;
     QTextCursor cursor(document());
     for (int pos : *it) {
@@ -322,9 +323,12 @@ QVariant TMessagePane::loadResource(int type, const QUrl& name) {
     if (scheme == u"http" || scheme == u"https") {
         QImage image;
         switch (TRemoteImageCache::Instance().Lookup(src, this, &image)) {
-        case TRemoteImageCache::TState::Ready: return image;
-        case TRemoteImageCache::TState::Failed: return ErrorImage();
-        case TRemoteImageCache::TState::Pending: break;
+        case TRemoteImageCache::TState::Ready:
+            return FitToPane(image);
+        case TRemoteImageCache::TState::Failed:
+            return ErrorImage();
+        case TRemoteImageCache::TState::Pending:
+            break;
         }
         // Shown until the picture arrives.
         const QString wait = PathInfo().WaitImgFile();
@@ -333,7 +337,16 @@ QVariant TMessagePane::loadResource(int type, const QUrl& name) {
     QString path = scheme == u"file" ? url.toLocalFile() : src;
     if (QFileInfo(path).isRelative())
         path = PathInfo().ImagesPath() + path;
-    return LocalImage(Canonical(path));
+    return FitToPane(LocalImage(Canonical(path)).value<QImage>());
+}
+
+QVariant TMessagePane::FitToPane(const QImage& image) const {
+    // A screen capture at full size would push the text out of view; the
+    // width leaves room for the pane's margins and its scroll bar.
+    const int room = std::max(120, viewport()->width() - 32);
+    if (image.isNull() || image.width() <= room)
+        return image;
+    return image.scaledToWidth(room, Qt::SmoothTransformation);
 }
 
 void TMessagePane::OnRemoteImage(const QString& url, bool ok) {
@@ -351,11 +364,10 @@ void TMessagePane::OnRemoteImage(const QString& url, bool ok) {
             if (!ImageRef::Decode(name, nullptr, &src) || src.trimmed() != url)
                 continue;
             QImage image;
-            const bool ready =
-                TRemoteImageCache::Instance().Lookup(url, nullptr, &image) ==
-                TRemoteImageCache::TState::Ready;
+            const bool ready = TRemoteImageCache::Instance().Lookup(url, nullptr, &image) ==
+                               TRemoteImageCache::TState::Ready;
             doc->addResource(QTextDocument::ImageResource, QUrl(name),
-                             ready ? QVariant(image) : ErrorImage());
+                             ready ? FitToPane(image) : ErrorImage());
             doc->markContentsDirty(fragment.position(), fragment.length());
         }
     }

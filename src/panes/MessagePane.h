@@ -73,6 +73,8 @@ private:
     void IndexImages(int from, int to);
     QVariant LocalImage(const QString& path);
     static QVariant ErrorImage();
+    // A picture wider than the pane shows scaled down to fit it.
+    QVariant FitToPane(const QImage& image) const;
     friend class TRemoteImageCache;
 
     bool FInstructionPane = false;

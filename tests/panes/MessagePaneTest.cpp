@@ -1,8 +1,9 @@
+#include "MessagePane.h"
+
 #include "Desktop.h"
 #include "HttpPeer.h"
 #include "ImageRef.h"
 #include "MessageHtml.h"
-#include "MessagePane.h"
 #include "PathInfo.h"
 #include "RemoteImageCache.h"
 #include "TestSupport.h"
@@ -64,8 +65,9 @@ protected:
         TMessagePane::SetImageWebRoot(FWeb.Root() + "up/");
         FWeb.Set("/up/ok.png", THttpPeer::Response(200, "image/png", Png(50, 20)));
         FWeb.Set("/up/garbage.png", THttpPeer::Response(200, "image/png", "this is no picture"));
-        FWeb.Set("/up/moved.png", THttpPeer::Response(302, "text/plain", "",
-                                                       "Location: " + FOther.Root().toUtf8() + "x.png\r\n"));
+        FWeb.Set("/up/moved.png",
+                 THttpPeer::Response(302, "text/plain", "",
+                                     "Location: " + FOther.Root().toUtf8() + "x.png\r\n"));
         FOther.Set("/x.png", THttpPeer::Response(200, "image/png", Png(60, 60)));
         FPane.resize(400, 200);
     }
@@ -212,10 +214,11 @@ TEST_F(MessagePaneTest, LocalPicturesOnlyFromTheProgramFolders) {
     WriteImage(FData.filePath("capture.png"), 30, 30);
     FPane.AppendHtml(MakeImageHtml("a", outside.filePath("secret.png")) +
                      MakeImageHtml("b", "file://" + outside.filePath("secret.png")) +
-                     MakeImageHtml("c", PathInfo().ImagesPath() + "../../" + QDir(outside.path()).dirName() +
-                                            "/secret.png") +
+                     MakeImageHtml("c", PathInfo().ImagesPath() + "../../" +
+                                            QDir(outside.path()).dirName() + "/secret.png") +
                      MakeImageHtml("d", FData.filePath("capture.png")) +
-                     MakeImageHtml("e", "green.png") + MakeImageHtml("f", PathInfo().ImagesPath() + "gone.png"));
+                     MakeImageHtml("e", "green.png") +
+                     MakeImageHtml("f", PathInfo().ImagesPath() + "gone.png"));
     EXPECT_EQ(ShownById("a"), ErrorSize);
     EXPECT_EQ(ShownById("b"), ErrorSize);
     EXPECT_EQ(ShownById("c"), ErrorSize);
@@ -224,11 +227,34 @@ TEST_F(MessagePaneTest, LocalPicturesOnlyFromTheProgramFolders) {
     EXPECT_EQ(ShownById("f"), ErrorSize);
 }
 
+// A screen capture wider than the pane shows scaled to its width, whether it
+// is a local file or arrives from the picture server; small ones stay as
+// they are.
+TEST_F(MessagePaneTest, WidePicturesAreScaledToThePane) {
+    WriteImage(FData.filePath("wide.png"), 1200, 300);
+    FWeb.Set("/up/wide.png", THttpPeer::Response(200, "image/png", Png(1000, 500)));
+    QSignalSpy resolved(&FPane, &TMessagePane::ImageResolved);
+    FPane.AppendHtml(MakeImageHtml("local", FData.filePath("wide.png")) +
+                     MakeImageHtml("remote", FWeb.Root() + "up/wide.png") +
+                     MakeImageHtml("small", "green.png"));
+    EXPECT_EQ(ShownById("remote"), WaitSize); // asks for it
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 1; }));
+    const int room = FPane.viewport()->width();
+    for (const char* id : {"local", "remote"}) {
+        const QSize shown = ShownById(id);
+        EXPECT_LE(shown.width(), room) << id;
+        EXPECT_GT(shown.width(), room / 2) << id;
+    }
+    EXPECT_NEAR(ShownById("local").height() * 4, ShownById("local").width(), 4);
+    EXPECT_NEAR(ShownById("remote").height() * 2, ShownById("remote").width(), 2);
+    EXPECT_EQ(ShownById("small"), QSize(40, 30));
+}
+
 TEST_F(MessagePaneTest, LinksOpenOnlyForHttpAndHttps) {
     TUrlCatcher catcher;
     QSignalSpy refused(&FPane, &TMessagePane::LinkRefused);
-    for (const char* url : {"http://a.cn/x", "https://b.cn", "javascript:alert(1)", "file:///etc/passwd",
-                            "ftp://c.cn", "x.html"})
+    for (const char* url : {"http://a.cn/x", "https://b.cn", "javascript:alert(1)",
+                            "file:///etc/passwd", "ftp://c.cn", "x.html"})
         emit FPane.anchorClicked(QUrl(url));
     EXPECT_EQ(catcher.Opened, (QList<QUrl>{QUrl("http://a.cn/x"), QUrl("https://b.cn")}));
     EXPECT_EQ(refused.count(), 4);
@@ -282,7 +308,8 @@ void PrintTo(const THostileCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class HostileContentTest : public MessagePaneTest, public testing::WithParamInterface<THostileCase> {};
+class HostileContentTest : public MessagePaneTest,
+                           public testing::WithParamInterface<THostileCase> {};
 
 TEST_P(HostileContentTest, NoScriptNoForeignFetchNoUnsafeLink) {
     TUrlCatcher catcher;
@@ -290,7 +317,8 @@ TEST_P(HostileContentTest, NoScriptNoForeignFetchNoUnsafeLink) {
     html.replace("$OTHER", FOther.Root());
     html.replace("$WEB", FWeb.Root());
     FPane.show();
-    FPane.AppendHtml(MakeMessageHtml(1, false, "Mallory", "10:00", html, R"({"name":"A","size":9})"));
+    FPane.AppendHtml(
+        MakeMessageHtml(1, false, "Mallory", "10:00", html, R"({"name":"A","size":9})"));
     FPane.AppendHtml(MakeHintHtml("after"));
     // lay out and paint, so every picture is asked for
     FPane.document()->adjustSize();
@@ -300,7 +328,8 @@ TEST_P(HostileContentTest, NoScriptNoForeignFetchNoUnsafeLink) {
     QTest::qWait(100);
 
     const QString stored = FPane.document()->toHtml();
-    for (const char* word : {"<script", "onerror", "onclick", "onload", "javascript:", "<iframe", "<style>"})
+    for (const char* word :
+         {"<script", "onerror", "onclick", "onload", "javascript:", "<iframe", "<style>"})
         EXPECT_FALSE(stored.contains(word, Qt::CaseInsensitive)) << word;
     EXPECT_FALSE(FPane.toPlainText().contains("alert"));
     EXPECT_TRUE(FPane.toPlainText().endsWith("after"));
@@ -310,7 +339,8 @@ TEST_P(HostileContentTest, NoScriptNoForeignFetchNoUnsafeLink) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.isAnchor() && !f.anchorHref().isEmpty()) {
                 const QUrl href(f.anchorHref());
-                EXPECT_TRUE(href.scheme() == "http" || href.scheme() == "https") << f.anchorHref().toStdString();
+                EXPECT_TRUE(href.scheme() == "http" || href.scheme() == "https")
+                    << f.anchorHref().toStdString();
                 emit FPane.anchorClicked(href);
             }
         }
@@ -328,13 +358,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         THostileCase{"ScriptTag", "<script>alert(1)</script>hi"},
         THostileCase{"ScriptInName", "<SCRIPT>alert('x')</SCRIPT>"},
-        THostileCase{"EventHandlers", R"~(<img src="x" onerror="alert(1)"><b onclick="alert(2)">b</b><body onload="alert(3)">)~"},
-        THostileCase{"JavascriptLink", R"~(<a href="javascript:alert(1)">click</a><a href="JAVASCRIPT&colon;alert(1)">c2</a>)~"},
-        THostileCase{"FileLink", R"~(<a href="file:///etc/passwd">p</a><a href=" file:/etc">q</a>)~"},
-        THostileCase{"ForeignPicture", R"~(<img src="$OTHERx.png"><img src="$WEBx.png"><img src="$WEBup/../x.png">)~"},
-        THostileCase{"ForeignCssPicture", R"~(<div style="background-image:url($OTHERx.png)">d</div><table background="$OTHERx.png"><tr><td background="$OTHERx.png">t</td></tr></table>)~"},
-        THostileCase{"IframeAndObject", R"~(<iframe src="$OTHERx"></iframe><object data="$OTHERx"></object><embed src="$OTHERx">)~"},
-        THostileCase{"StyleSheetImport", R"~(<style>@import url($OTHERx.css);</style><link rel="stylesheet" href="$OTHERx.css">)~"},
+        THostileCase{
+            "EventHandlers",
+            R"~(<img src="x" onerror="alert(1)"><b onclick="alert(2)">b</b><body onload="alert(3)">)~"},
+        THostileCase{
+            "JavascriptLink",
+            R"~(<a href="javascript:alert(1)">click</a><a href="JAVASCRIPT&colon;alert(1)">c2</a>)~"},
+        THostileCase{"FileLink",
+                     R"~(<a href="file:///etc/passwd">p</a><a href=" file:/etc">q</a>)~"},
+        THostileCase{
+            "ForeignPicture",
+            R"~(<img src="$OTHERx.png"><img src="$WEBx.png"><img src="$WEBup/../x.png">)~"},
+        THostileCase{
+            "ForeignCssPicture",
+            R"~(<div style="background-image:url($OTHERx.png)">d</div><table background="$OTHERx.png"><tr><td background="$OTHERx.png">t</td></tr></table>)~"},
+        THostileCase{
+            "IframeAndObject",
+            R"~(<iframe src="$OTHERx"></iframe><object data="$OTHERx"></object><embed src="$OTHERx">)~"},
+        THostileCase{
+            "StyleSheetImport",
+            R"~(<style>@import url($OTHERx.css);</style><link rel="stylesheet" href="$OTHERx.css">)~"},
         THostileCase{"HugePicture", R"~(<img src="green.png" width="100000" height="100000">)~"},
         THostileCase{"HugeNestedDivs", Nested("<div>", "</div>", 20000)},
         THostileCase{"HugeNestedTables", Nested("<table><tr><td>", "</td></tr></table>", 5000)},
