@@ -19,6 +19,7 @@ TGoodsLookup::TGoodsLookup(QWidget* parent)
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTable->verticalHeader()->setVisible(false);
+    FTable->horizontalHeader()->setStretchLastSection(true);
     FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     FTable->setShowGrid(false);
     FTable->setWordWrap(false);
@@ -31,6 +32,9 @@ TGoodsLookup::TGoodsLookup(QWidget* parent)
     FTable->setColumnWidth(2, 8 * ch);
     FTable->setColumnWidth(3, 18 * ch);
     FTable->setMinimumWidth(46 * ch);
+    // A scrolling list of 16 rows under the box, not a menu the height of
+    // the screen over it.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(16);
     setMinimumContentsLength(6);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
@@ -88,4 +92,11 @@ const TGoodsRow* TGoodsLookup::Row() const {
         return nullptr;
     const int row = itemData(index, kRowRole).toInt();
     return row >= 0 && row < FDictionary->Rows().size() ? &FDictionary->Rows()[row] : nullptr;
+}
+
+void TGoodsLookup::showPopup() {
+    QComboBox::showPopup();
+    // The popup's container hides the scroll bar; with 76 goods the user
+    // should see that the list goes on.
+    FTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

@@ -28,6 +28,8 @@ public:
 
     QTableView* Table() const { return FTable; }
 
+    void showPopup() override;
+
 signals:
     // The user closed the drop-down on a goods.
     void GoodsChosen(const TGoodsRow& row);

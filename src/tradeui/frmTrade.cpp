@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,6 +74,11 @@ TfrmTrade::TfrmTrade(const TTradeEnvironment& environment, QWidget* parent)
     FClock->setInterval(1000);
     connect(FClock, &QTimer::timeout, this, &TfrmTrade::ClockTick);
     FClock->start();
+    resize(qMax(640, sizeHint().width()), sizeHint().height());
+    // The top-left corner of the screen, frame included: placed before the
+    // window manager first sees the window.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().topLeft());
     if (!dictionary)
         TMessageBoxService::OpenError(this, error, QStringLiteral("错误"));
 }
@@ -206,8 +212,6 @@ void TfrmTrade::showEvent(QShowEvent* event) {
         return;
     FPlaced = true;
     btnOrder->setEnabled(HasModule(QStringLiteral("81"), FEnvironment.ModuleList));
-    if (QScreen* s = screen())
-        move(s->availableGeometry().topLeft());
     edGo->setFocus();
 }
 
