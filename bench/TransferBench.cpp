@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -117,132 +118,115 @@ bool RunCurl(const QStringList& args) {
            curl.exitCode() == 0;
 }
 
-void BM_FtpUpload_CurlCli(benchmark::State& state) {
-    TBenchSite& site = Site();
-    if (!site.Ok)
+// Times the curl command line with these arguments; its throughput is the
+// yardstick of the worker measured next.
+void MeasureCurl(benchmark::State& state, const QStringList& args, double* bps) {
+    if (!Site().Ok)
         return state.SkipWithError("servers did not start");
     double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!RunCurl(
-                {"-s", "--netrc-file", site.Netrc, "--ftp-create-dirs", "-T", site.BigFile,
-                 QStringLiteral("ftp://127.0.0.1:%1/ShareFiles/cli/up.bin").arg(site.Ftp.Port())}))
-            return state.SkipWithError("curl upload failed");
+        if (!RunCurl(args))
+            return state.SkipWithError("curl failed");
         seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
     }
     const double bytes = FileMiB() * 1048576.0;
     state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
-    CurlUploadBps = bytes / seconds;
+    *bps = bytes / seconds;
+}
+
+// One transfer by a worker: Start begins it and arranges for Loop to quit
+// at its end, setting Ok when it succeeded and counting its progress reports.
+struct TWorkerRun {
+    QEventLoop Loop;
+    bool Ok = false;
+    int Progress = 0;
+};
+
+void MeasureWorker(benchmark::State& state, double curlBps,
+                   const std::function<void(TWorkerRun&)>& start) {
+    if (!Site().Ok)
+        return state.SkipWithError("servers did not start");
+    double seconds = 0;
+    int progress = 0;
+    qint64 growthKiB = 0, stall = 0;
+    for (auto _ : state) {
+        TWorkerRun run;
+        ResetPeakKiB();
+        const qint64 before = ReadStatusKiB("VmRSS:");
+        TStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        start(run);
+        run.Loop.exec();
+        seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        growthKiB = ReadStatusKiB("VmHWM:") - before;
+        stall = probe.Worst;
+        progress = run.Progress;
+        if (!run.Ok)
+            return state.SkipWithError("transfer failed");
+    }
+    const double bytes = FileMiB() * 1048576.0;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+    state.counters["progress"] = progress;
+    state.counters["rss_growth_MiB"] = growthKiB / 1024.0;
+    state.counters["gui_stall_ms"] = static_cast<double>(stall);
+    if (curlBps > 0)
+        state.counters["vs_curl"] = (bytes / seconds) / curlBps;
+}
+
+void BM_FtpUpload_CurlCli(benchmark::State& state) {
+    MeasureCurl(state,
+                {"-s", "--netrc-file", Site().Netrc, "--ftp-create-dirs", "-T", Site().BigFile,
+                 QStringLiteral("ftp://127.0.0.1:%1/ShareFiles/cli/up.bin").arg(Site().Ftp.Port())},
+                &CurlUploadBps);
 }
 
 void BM_FtpUpload_Worker(benchmark::State& state) {
-    TBenchSite& site = Site();
-    if (!site.Ok)
-        return state.SkipWithError("servers did not start");
-    double seconds = 0;
-    int progress = 0;
-    qint64 growthKiB = 0, stall = 0;
-    for (auto _ : state) {
+    // The worker deletes itself once it has reported; the run may not own it.
+    MeasureWorker(state, CurlUploadBps, [](TWorkerRun& run) {
         auto* up = new TFtpClientThread;
         up->SetHost(QStringLiteral("127.0.0.1"));
-        up->SetPort(site.Ftp.Port());
+        up->SetPort(Site().Ftp.Port());
         up->SetUserName(QString::fromLatin1(TPyServer::FtpUser));
         up->SetUserPwd(QString::fromLatin1(TPyServer::FtpPassword));
         up->SetRootDir(QStringLiteral("/"));
-        up->SetFileName(site.BigFile);
+        up->SetFileName(Site().BigFile);
         up->SetSaveName(QStringLiteral("up.bin"));
         up->SetUserID(QStringLiteral("worker"));
         up->SetUploadType(UT_ShareFile);
-        QEventLoop loop;
-        bool ok = false;
-        progress = 0;
-        QObject::connect(up, &TFtpClientThread::UploadProgress, &loop, [&](int) { ++progress; });
-        QObject::connect(up, &TFtpClientThread::UploadEnd, &loop, [&] { ok = true; });
-        QObject::connect(up, &QObject::destroyed, &loop, &QEventLoop::quit);
-        ResetPeakKiB();
-        const qint64 before = ReadStatusKiB("VmRSS:");
-        TStallProbe probe;
-        QElapsedTimer clock;
-        clock.start();
+        QObject::connect(up, &TFtpClientThread::UploadProgress, &run.Loop,
+                         [&run](int) { ++run.Progress; });
+        QObject::connect(up, &TFtpClientThread::UploadEnd, &run.Loop, [&run] { run.Ok = true; });
+        QObject::connect(up, &QObject::destroyed, &run.Loop, &QEventLoop::quit);
         up->start();
-        loop.exec();
-        seconds = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        growthKiB = ReadStatusKiB("VmHWM:") - before;
-        stall = probe.Worst;
-        if (!ok)
-            return state.SkipWithError("upload failed");
-    }
-    const double bytes = FileMiB() * 1048576.0;
-    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
-    state.counters["progress"] = progress;
-    state.counters["rss_growth_MiB"] = growthKiB / 1024.0;
-    state.counters["gui_stall_ms"] = static_cast<double>(stall);
-    if (CurlUploadBps > 0)
-        state.counters["vs_curl"] = (bytes / seconds) / CurlUploadBps;
+    });
 }
 
 void BM_HttpDownload_CurlCli(benchmark::State& state) {
-    TBenchSite& site = Site();
-    if (!site.Ok)
-        return state.SkipWithError("servers did not start");
-    const QString out = site.Dir.filePath(QStringLiteral("cli-down.bin"));
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!RunCurl({"-s", "-f", "-o", out,
-                      QStringLiteral("http://127.0.0.1:%1/big.bin").arg(site.Http.Port())}))
-            return state.SkipWithError("curl download failed");
-        seconds = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(FileMiB() * 1048576.0 * state.iterations()));
-    CurlDownloadBps = FileMiB() * 1048576.0 / seconds;
+    MeasureCurl(state,
+                {"-s", "-f", "-o", Site().Dir.filePath(QStringLiteral("cli-down.bin")),
+                 QStringLiteral("http://127.0.0.1:%1/big.bin").arg(Site().Http.Port())},
+                &CurlDownloadBps);
 }
 
 void BM_HttpDownload_Worker(benchmark::State& state) {
-    TBenchSite& site = Site();
-    if (!site.Ok)
-        return state.SkipWithError("servers did not start");
-    const QString out = site.Dir.filePath(QStringLiteral("worker-down.bin"));
-    double seconds = 0;
-    int progress = 0;
-    qint64 growthKiB = 0, stall = 0;
-    for (auto _ : state) {
-        TDownFileThread worker;
-        QEventLoop loop;
-        bool ok = false;
-        progress = 0;
-        QObject::connect(&worker, &TDownFileThread::DownProgres, &loop, [&](int) { ++progress; });
-        QObject::connect(&worker, &TDownFileThread::TaskDone, &loop,
-                         [&](const QString&, bool saved) {
-                             ok = saved;
-                             loop.quit();
+    std::unique_ptr<TDownFileThread> worker;
+    MeasureWorker(state, CurlDownloadBps, [&worker](TWorkerRun& run) {
+        worker = std::make_unique<TDownFileThread>();
+        QObject::connect(worker.get(), &TDownFileThread::DownProgres, &run.Loop,
+                         [&run](int) { ++run.Progress; });
+        QObject::connect(worker.get(), &TDownFileThread::TaskDone, &run.Loop,
+                         [&run](const QString&, bool saved) {
+                             run.Ok = saved;
+                             run.Loop.quit();
                          });
-        ResetPeakKiB();
-        const qint64 before = ReadStatusKiB("VmRSS:");
-        TStallProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        worker.AddTask({QStringLiteral("http://127.0.0.1:%1/big.bin").arg(site.Http.Port()), out});
-        loop.exec();
-        seconds = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        growthKiB = ReadStatusKiB("VmHWM:") - before;
-        stall = probe.Worst;
-        if (!ok)
-            return state.SkipWithError("download failed");
-    }
-    const double bytes = FileMiB() * 1048576.0;
-    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
-    state.counters["progress"] = progress;
-    state.counters["rss_growth_MiB"] = growthKiB / 1024.0;
-    state.counters["gui_stall_ms"] = static_cast<double>(stall);
-    if (CurlDownloadBps > 0)
-        state.counters["vs_curl"] = (bytes / seconds) / CurlDownloadBps;
+        worker->AddTask({QStringLiteral("http://127.0.0.1:%1/big.bin").arg(Site().Http.Port()),
+                         Site().Dir.filePath(QStringLiteral("worker-down.bin"))});
+    });
 }
 
 } // namespace
