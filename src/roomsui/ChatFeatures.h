@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RoomMusicSink.h"
 #include "RoomWindowSend.h"
 
 #include <QString>
@@ -44,13 +45,6 @@ public:
     virtual ~IRoomInstructionComposer() = default;
     using TComposed = std::function<void(const QString& text, const QString& hidden)>;
     virtual void Compose(QWidget* parent, TComposed composed) = 0;
-};
-
-// Room music for experts during a course.
-class IRoomMusicControl {
-public:
-    virtual ~IRoomMusicControl() = default;
-    virtual void OpenMusic(QWidget* parent, int roomId) = 0;
 };
 
 // Posts to the service's and the teacher's microblog accounts.

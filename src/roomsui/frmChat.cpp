@@ -148,6 +148,10 @@ TfrmChat::TfrmChat(TZelAppClient* client, TDataManage* history, QWidget* parent)
     ApplyModules();
     ApplyLaterFeatures();
     SetIsCreateUserOnline(false);
+    // Drawing the expert-state line above is no sign that the expert is
+    // offline: a member follows the music only once the expert's player
+    // state arrives or the expert is seen offline.
+    FIsMusicReady = false;
 }
 
 TfrmChat::~TfrmChat() {

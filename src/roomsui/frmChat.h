@@ -12,6 +12,7 @@
 #include "InfoType.h"
 #include "MeInfo.h"
 #include "RoomItem.h"
+#include "RoomMusicSink.h"
 
 #include <QColor>
 #include <QFont>
@@ -43,7 +44,7 @@ class TZelAppClient;
 class TRoomMemberList;
 struct TRoomViewer;
 
-class TfrmChat : public QWidget {
+class TfrmChat : public QWidget, public IRoomMusicWindow {
     Q_OBJECT
 
 public:
@@ -79,9 +80,10 @@ public:
     void SetUserInfoList(const QString& json);
     int OnlineUserCount() const;
 
-    bool IsPlayMusic() const { return FIsPlayMusic; }
-    bool IsMusicReady() const { return FIsMusicReady; }
-    void SetIsMusicReady(bool ready) { FIsMusicReady = ready; }
+    bool IsPlayMusic() const override { return FIsPlayMusic; }
+    void SetIsPlayMusic(bool playing) override { FIsPlayMusic = playing; }
+    bool IsMusicReady() const override { return FIsMusicReady; }
+    void SetIsMusicReady(bool ready) override { FIsMusicReady = ready; }
     // "关联实盘交易" is checked.
     bool IsRealTradeLinked() const;
 

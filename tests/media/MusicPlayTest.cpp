@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool kAudio = (UsePrivateAudioForTests(), true);
+const bool kAudio = (UseSilentAudioForTests(), true);
 
 class MusicPlayTest : public testing::Test {
 protected:

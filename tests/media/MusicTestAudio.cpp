@@ -6,87 +6,42 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 #include <SoundPlayer.h>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <iostream>
-#include <signal.h>
-#include <sys/prctl.h>
 
-TPrivateAudio::TPrivateAudio() : FDir(std::make_unique<QTemporaryDir>()) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (program.isEmpty() || !FDir->isValid()) {
-        std::cerr << "no pulseaudio: the music tests use GStreamer's own choice of sink\n";
-        return;
-    }
-    const QString socket = FDir->filePath(QStringLiteral("native"));
-    FDaemon = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Its own home and runtime folder: nothing of a desktop's sound server
-    // is touched, and tests running side by side each have their own.
-    QDir(FDir->path()).mkpath(QStringLiteral("home"));
-    QDir(FDir->path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(FDir->filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), FDir->filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir->filePath(QStringLiteral("run")));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    FDaemon->setProcessEnvironment(env);
-    FDaemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FDaemon->setStandardOutputFile(QProcess::nullDevice());
-    // A test that crashes takes its sound server with it.
-    FDaemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    FDaemon->start(program,
-                   {QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
-                    QStringLiteral("--log-level=error"), QStringLiteral("--load=module-null-sink"),
-                    QStringLiteral("--load=module-native-protocol-unix socket=") + socket +
-                        QStringLiteral(" auth-anonymous=1"),
-                    QStringLiteral("--exit-idle-time=-1")});
-    if (!FDaemon->waitForStarted(5000)) {
-        std::cerr << "pulseaudio did not start\n";
-        FDaemon.reset();
-        return;
-    }
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
-        QThread::msleep(50);
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+TSilentAudio::TSilentAudio() : FDir(std::make_unique<QTemporaryDir>()) {
+    // A socket that nobody serves: PulseAudio clients give up at once.
+    const QString nowhere = FDir->filePath(QStringLiteral("no-sound-server"));
+    qputenv("PULSE_SERVER", ("unix:" + nowhere).toLocal8Bit());
+    qputenv("JACK_NO_START_SERVER", "1");
+    qputenv("JACK_DEFAULT_SERVER", "lumora-tests-no-jack");
+    qputenv("AUDIODEV", nowhere.toLocal8Bit());
 }
 
-TPrivateAudio::~TPrivateAudio() {
-    if (!FDaemon)
-        return;
-    FDaemon->terminate();
-    if (!FDaemon->waitForFinished(3000))
-        FDaemon->kill();
-    FDaemon->waitForFinished(1000);
-}
-
-bool TPrivateAudio::IsRunning() const {
-    return FDaemon && FDaemon->state() == QProcess::Running;
-}
+TSilentAudio::~TSilentAudio() = default;
 
 namespace {
-class TPrivateAudioEnvironment : public testing::Environment {
+class TSilentAudioEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         TSoundPlayer::PreferGStreamerBackend();
-        FAudio = std::make_unique<TPrivateAudio>();
+        FAudio = std::make_unique<TSilentAudio>();
     }
     void TearDown() override { FAudio.reset(); }
 
 private:
-    std::unique_ptr<TPrivateAudio> FAudio;
+    std::unique_ptr<TSilentAudio> FAudio;
 };
 } // namespace
 
-void UsePrivateAudioForTests() {
+void UseSilentAudioForTests() {
     static bool added = false;
     if (added)
         return;
     added = true;
-    testing::AddGlobalTestEnvironment(new TPrivateAudioEnvironment);
+    testing::AddGlobalTestEnvironment(new TSilentAudioEnvironment);
 }
 
 QByteArray ToneWav(int ms, int rate, int channels) {

@@ -1,34 +1,33 @@
 #pragma once
 
-// What the music tests and benchmarks share: a private sound server that
-// plays into nothing, so the player runs at real speed on a machine without a
-// sound card, and music files of known length in each format.
+// What the music tests and benchmarks share: a silent audio output that runs
+// at real speed on any machine, and music files of known length in each
+// format.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 
-class QProcess;
 class QTemporaryDir;
 
-// A PulseAudio daemon of this process with a null sink, reached through its
-// own socket (PULSE_SERVER). It must be running before the first media
-// object is made. When pulseaudio is not installed nothing is started and
-// GStreamer picks whatever sink it finds.
-class TPrivateAudio {
+// Keeps this process away from every sound server (a desktop's PulseAudio
+// or JACK included), so GStreamer's automatic sink falls back to its silent
+// sink that still runs in step with the clock: music plays at real speed and
+// reports real positions on any machine, with or without a sound card, and
+// a test run never sounds. (A private PulseAudio daemon with a null sink was
+// tried first: its streams now and then froze at about 120 ms.)
+class TSilentAudio {
 public:
-    TPrivateAudio();
-    ~TPrivateAudio();
-    bool IsRunning() const;
+    TSilentAudio();
+    ~TSilentAudio();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<QProcess> FDaemon;
 };
 
-// Starts one private sound server for the whole test program (a GoogleTest
-// environment) and makes Qt Multimedia use GStreamer.
-void UsePrivateAudioForTests();
+// Makes the whole test program silent (a GoogleTest environment, set up
+// before the first media object) and Qt Multimedia use GStreamer.
+void UseSilentAudioForTests();
 
 // A 16-bit PCM WAV file of a gliding tone, ms long.
 QByteArray ToneWav(int ms, int rate = 44100, int channels = 2);
