@@ -185,7 +185,12 @@ TTradeOutcome RunTrade(const TTradeFields& f, const QTime& now) {
         const __int128 numerator = static_cast<__int128>(capital->Raw()) * scale->Raw();
         const __int128 denominator =
             static_cast<__int128>(100) * unit->Raw() * static_cast<__int128>(distance.Raw());
-        out.Lots = QString::number(static_cast<qint64>(numerator / denominator));
+        const __int128 lots = numerator / denominator;
+        if (lots > TTradeDecimal::MaxWhole) {
+            out.Error = TradeMessages::OutOfRange(QStringLiteral("开仓手数"));
+            return out;
+        }
+        out.Lots = QString::number(static_cast<qint64>(lots));
     }
 
     // 3. The stop as written.
