@@ -12,7 +12,18 @@ TTradeAssistantLauncher::TTradeAssistantLauncher(std::function<TTradeEnvironment
                                                  QObject* parent)
     : QObject(parent), FEnvironment(std::move(environment)) {}
 
-TTradeAssistantLauncher::~TTradeAssistantLauncher() = default;
+TTradeAssistantLauncher::~TTradeAssistantLauncher() {
+    for (const QPointer<TfrmTrade>& w : FWindows)
+        delete w.data();
+}
+
+TfrmTrade* TTradeAssistantLauncher::NewWindow() {
+    FWindows.removeAll(QPointer<TfrmTrade>());
+    auto* w = new TfrmTrade(FEnvironment());
+    FWindows.append(w);
+    FLast = w;
+    return w;
+}
 
 QString TTradeAssistantLauncher::NowText() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -28,9 +39,8 @@ int TTradeAssistantLauncher::OpenInstructionWindows() const {
 }
 
 TfrmTrade* TTradeAssistantLauncher::ShowTradeWindow() {
-    auto* w = new TfrmTrade(FEnvironment());
+    TfrmTrade* w = NewWindow();
     w->setWindowTitle(w->windowTitle() + NowText());
-    FLast = w;
     w->show();
     w->raise();
     w->activateWindow();
@@ -53,8 +63,7 @@ TfrmTrade* TTradeAssistantLauncher::ShowCmdStr(const QString& cmdStr, const QStr
         return nullptr;
     }
     const TReceivedInstruction& in = *parsed.Instruction;
-    auto* w = new TfrmTrade(FEnvironment());
-    FLast = w;
+    TfrmTrade* w = NewWindow();
     FInstructionWindows.append(w);
     w->setWindowTitle(w->windowTitle() + QStringLiteral("  来自【") + cmdFrom.left(100) +
                       QStringLiteral("】的交易指令") + NowText());

@@ -41,7 +41,12 @@ public:
     static QString NowText();
 
 private:
+    TfrmTrade* NewWindow();
+
     std::function<TTradeEnvironment()> FEnvironment;
     QPointer<TfrmTrade> FLast;
+    // Every window this launcher made; they go with it (their terminal
+    // driver belongs to the launcher's owner).
+    QList<QPointer<TfrmTrade>> FWindows;
     QList<QPointer<TfrmTrade>> FInstructionWindows;
 };

@@ -128,4 +128,14 @@ TEST_F(LauncherTest, TheMenuOpensAnEmptyWindowCaptionedWithTheTime) {
     EXPECT_EQ(w->edCapital->text(), QStringLiteral("100000"));
 }
 
+TEST_F(LauncherTest, ItsWindowsGoWithTheLauncher) {
+    QPointer<TfrmTrade> menu = FLauncher->ShowTradeWindow();
+    QPointer<TfrmTrade> received = FLauncher->ShowCmdStr(
+        QStringLiteral("交易品种代码=cu,进场点=1,止损点=2"), QStringLiteral("房间"));
+    ASSERT_TRUE(menu && received);
+    FLauncher.reset();
+    EXPECT_FALSE(menu);
+    EXPECT_FALSE(received);
+}
+
 } // namespace
