@@ -513,8 +513,10 @@ void TfrmFileShare::StartDownload(const TFileItem& item) {
         return;
     }
     const QString name = FileShareRules::ProposedSaveName(item.FileName, item.SaveName);
+    // A download folder the desktop names but never made would leave the
+    // dialog in the program's working folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     QPointer<TfrmFileShare> self(this);
     const qint64 listedSize = item.FileSize;
