@@ -335,14 +335,23 @@ void TfrmTrade::btnOrderClick() {
         TMessageBoxService::OpenInfo(this, QStringLiteral("没有找到交易终端，无法下单！"));
         return;
     }
+    // The direction comes from the prices: an unreadable one sends nothing.
     const auto entry = TTradeDecimal::Parse(edGo->text());
     const auto stop = TTradeDecimal::Parse(edGoQuit->text());
+    if (!entry || !stop) {
+        TMessageBoxService::OpenError(
+            this,
+            !entry
+                ? TradeMessages::NotANumber(QStringLiteral("进场点"), edGo->text().trimmed())
+                : TradeMessages::NotANumber(QStringLiteral("止损点"), edGoQuit->text().trimmed()));
+        return;
+    }
     TTerminalOrder order;
     order.Account = account;
     order.Goods = dblcGoods->Code() + edHeyue->text().trimmed();
     order.Price = edGo->text().trimmed();
     order.Lots = edLots->text().trimmed();
-    order.Long = entry && stop && *entry > *stop;
+    order.Long = *entry > *stop;
     btnOrder->setEnabled(false);
     QPointer<TfrmTrade> self(this);
     terminal->FillOrder(order, [self, account](const TTerminalFillResult& r) {

@@ -250,11 +250,25 @@ TEST_F(TradeWindowTest, OrderFillsTheTerminalAndTellsTheUserToConfirmThere) {
     EXPECT_TRUE(w->btnOrder->isEnabled());
 }
 
+TEST_F(TradeWindowTest, OrderNeedsReadablePrices) {
+    StandardSettings();
+    const QString helper = ScriptHelper(FDir, 0);
+    TWineTerminalDriver driver(QString(), QString(), helper);
+    TfrmTrade* w = Window(QStringLiteral("81"), &driver);
+    w->edGo->setText(QStringLiteral("3500"));
+    w->edGoQuit->setText(QStringLiteral("34.8.0"));
+    w->btnOrder->click();
+    EXPECT_EQ(FBoxes, QStringList{QStringLiteral("提示|“止损点”不是有效的数字：34.8.0")});
+    WaitUntil([] { return false; }, 300);
+    EXPECT_FALSE(QFile::exists(helper + QStringLiteral(".args")));
+}
+
 TEST_F(TradeWindowTest, OrderWithNoTerminalWindowSaysSo) {
     StandardSettings();
     TWineTerminalDriver driver(QString(), QString(), ScriptHelper(FDir, 2));
     TfrmTrade* w = Window(QStringLiteral("81"), &driver);
     w->edGo->setText(QStringLiteral("3500"));
+    w->edGoQuit->setText(QStringLiteral("3480"));
     w->btnOrder->click();
     ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
     EXPECT_EQ(FBoxes,
