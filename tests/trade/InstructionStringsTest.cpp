@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QRandomGenerator>
+#include <TradeDecimal.h>
 #include <TradeInstruction.h>
 #include <gtest/gtest.h>
 
@@ -135,6 +137,60 @@ TEST(ReceivedInstruction, RefusesWhatCannotBeAnInstruction) {
         EXPECT_FALSE(p.Instruction) << r.Why;
         EXPECT_FALSE(p.Refusal.isEmpty()) << r.Why;
     }
+}
+
+// Random strings made of the pieces that matter: whatever comes back as an
+// instruction carries only plain numbers and short codes.
+TEST(ReceivedInstruction, AcceptsOnlyCheckedValuesFromRandomStrings) {
+    const QStringList pieces = {"交易品种代码",
+                                "交易品种",
+                                "交易单位",
+                                "合约",
+                                "进场点",
+                                "止损点",
+                                "止盈点",
+                                "=",
+                                "=",
+                                ",",
+                                ",",
+                                "\"",
+                                " ",
+                                "1",
+                                "35",
+                                "0",
+                                ".",
+                                "-",
+                                "e",
+                                "rb",
+                                "SR",
+                                "<",
+                                "\u202E",
+                                "铜",
+                                "x"};
+    QRandomGenerator random(20241215);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString s;
+        const int n = random.bounded(1, 40);
+        for (int k = 0; k < n; ++k)
+            s += pieces[random.bounded(pieces.size())];
+        const TReceivedParse p = ParseReceivedInstruction(s);
+        if (!p.Instruction) {
+            EXPECT_FALSE(p.Refusal.isEmpty());
+            continue;
+        }
+        ++accepted;
+        const TReceivedInstruction& r = *p.Instruction;
+        for (const auto* number : {&r.Unit, &r.Entry, &r.Stop, &r.TakeProfit})
+            if (*number)
+                EXPECT_TRUE(TTradeDecimal::Parse(**number)) << s.toStdString();
+        for (const auto* code : {&r.GoodsCode, &r.Contract})
+            if (*code)
+                EXPECT_LE((*code)->size(), 10) << s.toStdString();
+        if (r.GoodsName)
+            EXPECT_FALSE(r.GoodsName->contains(QLatin1Char('<'))) << s.toStdString();
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 } // namespace
