@@ -26,9 +26,13 @@ TMusicPlay::~TMusicPlay() {
     FPlayer->stop();
 }
 
+qint64 TMusicPlay::PendingTarget() const {
+    return *FPendingSeek + (FPendingRuns ? FPendingClock.elapsed() : 0);
+}
+
 int TMusicPlay::Postion() const {
     if (FPendingSeek)
-        return *FPendingSeek;
+        return static_cast<int>(qMin<qint64>(PendingTarget(), INT_MAX));
     return static_cast<int>(qBound<qint64>(0, FPlayer->position(), qint64(INT_MAX)));
 }
 
@@ -66,6 +70,8 @@ bool TMusicPlay::Start(const QString& fileName, bool sounding) {
     FPlayer->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     if (FStartPostion > 0) {
         FPendingSeek = FStartPostion;
+        FPendingRuns = sounding;
+        FPendingClock.start();
         // Silent until it stands where it should: media that cannot seek at
         // once starts from its beginning meanwhile.
         FOutput->setMuted(true);
@@ -82,10 +88,7 @@ bool TMusicPlay::Start(const QString& fileName, bool sounding) {
 void TMusicPlay::ApplyPendingStart() {
     if (!FPendingSeek || !FPlayer->isSeekable() || FPlayer->duration() <= 0)
         return;
-    // Media that became seekable only while playing (an MP3 without a frame
-    // count) has played on from its start meanwhile; the music it follows
-    // has moved on as far.
-    const qint64 at = *FPendingSeek + qMax<qint64>(0, FPlayer->position());
+    const qint64 at = PendingTarget();
     FPendingSeek.reset();
     FPlayer->setPosition(at);
     FOutput->setMuted(false);
@@ -115,6 +118,10 @@ void TMusicPlay::OnError() {
 
 void TMusicPlay::PauseMusic() {
     FPlayType = PT_Pause;
+    if (FPendingSeek) {
+        *FPendingSeek = PendingTarget();
+        FPendingRuns = false;
+    }
     // Pausing stopped media would load it and stand at its start.
     if (FPlayer->playbackState() == QMediaPlayer::PlayingState)
         FPlayer->pause();
@@ -122,8 +129,13 @@ void TMusicPlay::PauseMusic() {
 
 void TMusicPlay::ResumeMusic() {
     FPlayType = PT_Resume;
-    if (FPlayer->playbackState() == QMediaPlayer::PausedState)
-        FPlayer->play();
+    if (FPlayer->playbackState() != QMediaPlayer::PausedState)
+        return;
+    if (FPendingSeek) {
+        FPendingRuns = true;
+        FPendingClock.start();
+    }
+    FPlayer->play();
 }
 
 void TMusicPlay::StopMusic() {

@@ -2,6 +2,7 @@
 
 #include <MusicState.h>
 #include <PlayType.h>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -18,8 +19,10 @@ class QMediaPlayer;
 //
 // Loading is asynchronous: a start position is kept until the media can seek
 // and applied then, and until then it is also what Postion reports, so a
-// state taken at that moment still round-trips. The player stays muted while
-// a start position waits.
+// state taken at that moment still round-trips. Music started at a position
+// counts as running from the moment it was asked for, so a late member lands
+// where the expert is by the time the media can play, and stays muted until
+// then.
 class TMusicPlay : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +81,11 @@ private:
     QString FFileName;
     bool FIsLoop = false;
     int FStartPostion = 0;
-    // The start position still to be applied to the media just loaded.
-    std::optional<int> FPendingSeek;
+    // The start position still to be applied to the media just loaded, and
+    // since when the music counts as running: music that is to sound moves
+    // on while its media loads, as the music it follows does.
+    std::optional<qint64> FPendingSeek;
+    bool FPendingRuns = false;
+    QElapsedTimer FPendingClock;
+    qint64 PendingTarget() const;
 };

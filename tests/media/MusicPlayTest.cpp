@@ -39,8 +39,9 @@ TEST_F(MusicPlayTest, StartsAtTheStoredPositionAndReportsPositionAndLength) {
     const QString file = Tone(QStringLiteral("a.wav"), 10'000);
     player.SetPostion(4000);
     ASSERT_TRUE(player.PlayMusic(file));
-    // Before the media can seek, the start position stands for the position.
-    EXPECT_EQ(player.Postion(), 4000);
+    // Before the media can seek, the start position (and the time since the
+    // start was asked for) stands for the position.
+    EXPECT_NEAR(player.Postion(), 4000, 50);
     EXPECT_EQ(player.FileName(), QFileInfo(file).absoluteFilePath());
     EXPECT_EQ(player.PlayType(), PT_Play);
     ASSERT_TRUE(Sounding(player));
@@ -176,6 +177,20 @@ TEST_F(MusicPlayTest, CompressedMusicSeeksCloseToTheStartPosition) {
         EXPECT_LT(player.Postion(), 6000 + 1000) << name.toStdString();
         EXPECT_NEAR(player.Length(), 12'000, 100) << name.toStdString();
     }
+}
+
+TEST_F(MusicPlayTest, AnMp3WithAFrameCountLoadsPausedAtThePosition) {
+    if (QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0")).isEmpty())
+        GTEST_SKIP() << "gst-launch-1.0 (gstreamer1.0-tools) is needed to encode MP3";
+    const QString file = FDir.filePath(QStringLiteral("counted.mp3"));
+    ASSERT_TRUE(WriteTone(file, 12'000, true));
+    TMusicPlay player;
+    player.SetPostion(7000);
+    ASSERT_TRUE(player.LoadMusic(file));
+    ASSERT_TRUE(WaitUntil([&] { return player.MediaPlayer()->position() > 0; }));
+    EXPECT_NEAR(player.Postion(), 7000, 150);
+    EXPECT_FALSE(player.IsSounding());
+    EXPECT_NEAR(player.Length(), 12'000, 100);
 }
 
 TEST_F(MusicPlayTest, StateIsWhatALateMemberIsSent) {

@@ -7,9 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <SoundPlayer.h>
 #include <cmath>
-#include <gtest/gtest.h>
 
 TSilentAudio::TSilentAudio() : FDir(std::make_unique<QTemporaryDir>()) {
     // A socket that nobody serves: PulseAudio clients give up at once.
@@ -21,28 +19,6 @@ TSilentAudio::TSilentAudio() : FDir(std::make_unique<QTemporaryDir>()) {
 }
 
 TSilentAudio::~TSilentAudio() = default;
-
-namespace {
-class TSilentAudioEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        TSoundPlayer::PreferGStreamerBackend();
-        FAudio = std::make_unique<TSilentAudio>();
-    }
-    void TearDown() override { FAudio.reset(); }
-
-private:
-    std::unique_ptr<TSilentAudio> FAudio;
-};
-} // namespace
-
-void UseSilentAudioForTests() {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
-    testing::AddGlobalTestEnvironment(new TSilentAudioEnvironment);
-}
 
 QByteArray ToneWav(int ms, int rate, int channels) {
     const int frames = int(qint64(rate) * ms / 1000);
@@ -82,7 +58,7 @@ QByteArray ToneWav(int ms, int rate, int channels) {
     return wav;
 }
 
-bool WriteTone(const QString& fileName, int ms) {
+bool WriteTone(const QString& fileName, int ms, bool mp3FrameCount) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const QString wavName = suffix == u"wav" ? fileName : fileName + QStringLiteral(".src.wav");
     {
@@ -97,7 +73,8 @@ bool WriteTone(const QString& fileName, int ms) {
     if (suffix == u"ogg")
         encoder = QStringLiteral("vorbisenc ! oggmux");
     else if (suffix == u"mp3")
-        encoder = QStringLiteral("lamemp3enc target=bitrate bitrate=128 cbr=true");
+        encoder = QStringLiteral("lamemp3enc target=bitrate bitrate=128 cbr=true") +
+                  (mp3FrameCount ? QStringLiteral(" ! xingmux") : QString());
     else
         return false;
     const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));

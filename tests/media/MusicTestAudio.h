@@ -33,5 +33,7 @@ void UseSilentAudioForTests();
 QByteArray ToneWav(int ms, int rate = 44100, int channels = 2);
 
 // Writes the tone as the file's kind says by its extension: ".wav" directly,
-// ".ogg" (Vorbis) or ".mp3" through gst-launch-1.0. False when it could not.
-bool WriteTone(const QString& fileName, int ms);
+// ".ogg" (Vorbis) or ".mp3" through gst-launch-1.0. An MP3 gets a frame
+// count (a Xing header, as LAME writes one) on request; without one GStreamer
+// knows its length only after a moment of playing. False when it could not.
+bool WriteTone(const QString& fileName, int ms, bool mp3FrameCount = false);
