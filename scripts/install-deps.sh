@@ -9,6 +9,10 @@ PACKAGES=(
   # Qt: core, network, widgets, SQLite driver, multimedia with GStreamer
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-multimedia-dev gstreamer1.0-plugins-good
+  # room music: Ogg Vorbis (base), sound through a desktop's PulseAudio, and
+  # gst-launch-1.0, which encodes the OGG/MP3 pieces of the music tests and
+  # the demo's OGG piece
+  gstreamer1.0-plugins-base gstreamer1.0-pulseaudio gstreamer1.0-tools
   # Qt's own Chinese texts (standard buttons "确定"/"取消", font and colour dialogs)
   qt6-translations-l10n
   # real web pages (guide, information pages) in the main window

@@ -98,6 +98,9 @@ void TfrmMusic::BuildUi() {
     layout->addLayout(labels);
     layout->addLayout(buttons);
     setFixedSize(460, 380);
+    // A fixed window: no minimise or maximise buttons from the window manager.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 void TfrmMusic::SetNowMusicName(const QString& name) {
