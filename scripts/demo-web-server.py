@@ -28,6 +28,7 @@ ROUTES = {
     "/knowledge.aspx": "pages/knowledge.htm",
     "/activities.aspx": "pages/activities.htm",
     "/demo.css": "pages/demo.css",
+    "/toolcase_futures/index.html": "pages/calculator.htm",
 }
 DEFAULT_BY_TYPE = {"1": "pages/quotation.htm", "2": "pages/research.htm"}
 

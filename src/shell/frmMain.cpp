@@ -52,6 +52,7 @@
 #include <SoundPlayer.h>
 #include <StatusTexts.h>
 #include <TalkReceive.h>
+#include <TradeFeatures.h>
 #include <UserData.h>
 #include <UserOption.h>
 #include <Utilities.h>
@@ -77,9 +78,9 @@ bool ComesLater(const QString& caption) {
     static const QStringList later = {
         QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
         QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
-        QStringLiteral("计算工具"), QStringLiteral("实盘交易"), QStringLiteral("交易快讯"),
-        QStringLiteral("客户管理"), QStringLiteral("专家管理"), QStringLiteral("服务管理"),
-        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("IB管理"),
+        QStringLiteral("交易快讯"), QStringLiteral("客户管理"), QStringLiteral("专家管理"),
+        QStringLiteral("服务管理"), QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
+        QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -114,6 +115,7 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
         FSounds->Play(file);
     };
     FPageFactory = &WebPageModule::CreatePage;
+    FTrade = std::make_unique<TTradeFeatures>();
 
     FClient = std::make_unique<TZelAppClient>();
     WireClient();
@@ -238,6 +240,8 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
          }},
         {QStringLiteral("退出系统"), [this] { close(); }},
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
+        {QStringLiteral("实盘交易"), [this] { FTrade->ShowTradeWindow(); }},
+        {QStringLiteral("计算工具"), [this] { OpenServicePage(QStringLiteral("计算工具")); }},
         {QStringLiteral("管理我的共享文件"),
          [this] {
              if (!ShowFileShareForm(FClient->MeInfo.UserId))
@@ -784,16 +788,11 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
     TRoomChatFeatures features;
     features.PictureUploader = FRoomPictureUploader.get();
     features.PictureSource = FRoomPictureSource.get();
+    features.InstructionComposer = FTrade->Composer();
     FRoomCapture->Install(features);
     page->SetChatFeatures(features);
-    connect(page, &TfrmChatMain::ShowCmdStrRequested, this,
-            [](const QString&, const QString& roomName) {
-                // The real-trade assistant is a later window.
-                WriteLog(
-                    QStringLiteral("rooms"),
-                    QStringLiteral("instruction from room ") + roomName +
-                        QStringLiteral(" not opened: the real-trade assistant is a later window"));
-            });
+    // A live instruction of a room whose "关联实盘交易" is ticked.
+    connect(page, &TfrmChatMain::ShowCmdStrRequested, this, &TfrmMain::ShowCmdStr);
     FChatMain = page;
     const int index = FPages->addTab(page, kRoomListCaption);
     FPages->setCurrentIndex(index);
@@ -828,6 +827,10 @@ void TfrmMain::ShowInputNotice() {
 }
 
 // --- embedded pages ---------------------------------------------------------
+
+void TfrmMain::ShowCmdStr(const QString& cmdStr, const QString& cmdFrom) {
+    FTrade->ShowCmdStr(cmdStr, cmdFrom);
+}
 
 void TfrmMain::OpenServicePage(const QString& caption) {
     ShowEmbeddedPage(caption);

@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TContactDirectory;
+class TTradeFeatures;
 class TDataManage;
 class TfrmChatMain;
 class TPictureUploads;
@@ -152,6 +153,8 @@ public:
 
     // --- parts for tests and later windows ----------------------------------
     TReconnectSequence& Reconnect() { return FReconnect; }
+    // A live instruction's hidden string opened in the real-trade assistant.
+    void ShowCmdStr(const QString& cmdStr, const QString& cmdFrom);
     TContactDirectory* Contacts() const { return FContacts; }
     TNoticeView* NoticePane() const { return FNoticePane; }
     QFrame* ReconnectPanel() const { return FReconnectPanel; }
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<TRoomPictureUploader> FRoomPictureUploader;
     std::unique_ptr<TRoomPictureSource> FRoomPictureSource;
     std::unique_ptr<TRoomCaptureFeatures> FRoomCapture;
+    std::unique_ptr<TTradeFeatures> FTrade; // composer, assistants, terminal driver
     QPointer<QWidget> FHistoryViewer;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;

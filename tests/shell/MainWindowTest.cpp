@@ -181,6 +181,27 @@ TEST_F(TMainWindowTest, PagesAreReusedAndOnlyLaterTabsClose) {
     EXPECT_EQ(FMain->Pages()->count(), 2);
 }
 
+// "实盘交易" (F9) opens the real-trade assistant; "计算工具" opens its page tab.
+TEST_F(TMainWindowTest, TradeAssistantAndCalculatorOpenFromTheMenu) {
+    LogIn(1, QStringLiteral("0,2,3,4,6,7,80,81"));
+    QAction* trade = FMain->MenuAction(QStringLiteral("实盘交易"));
+    ASSERT_TRUE(trade->isEnabled());
+    EXPECT_NE(trade->toolTip(), NotInEditionText());
+    EXPECT_EQ(trade->shortcut(), QKeySequence(Qt::Key_F9));
+    trade->trigger();
+    QWidget* assistant = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("实盘交易")))
+            assistant = w;
+    ASSERT_NE(assistant, nullptr);
+    delete assistant;
+
+    QAction* calc = FMain->MenuAction(QStringLiteral("计算工具"));
+    ASSERT_TRUE(calc->isEnabled());
+    calc->trigger();
+    EXPECT_EQ(FMain->Pages()->tabText(FMain->Pages()->currentIndex()), QStringLiteral("计算工具"));
+}
+
 TEST_F(TMainWindowTest, ServicePagesWithoutAddressAreRefused) {
     LogIn(1, QStringLiteral("0,5,6"));
     FMain->MenuAction(QStringLiteral("我的百科"))->trigger(); // the answer had no Knowledge address
