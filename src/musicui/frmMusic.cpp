@@ -3,6 +3,7 @@
 #include <MusicDuration.h>
 #include <MusicFolderScan.h>
 #include <MusicItem.h>
+#include <MusicLengthProbe.h>
 #include <MusicPlay.h>
 #include <MusicWindowRules.h>
 #include <QCheckBox>
@@ -27,8 +28,8 @@ TfrmMusic::TfrmMusic(TZelAppClient* client, TMusicPlay* player, const QString& m
     connect(FScan, &TMusicFolderScan::Listed, this, &TfrmMusic::OnListed);
     connect(FScan, &TMusicFolderScan::Measured, this, &TfrmMusic::OnMeasured);
     connect(FScan, &TMusicFolderScan::Finished, this, [this] {
-        FScanFinished = true;
-        emit ScanFinished();
+        FListingDone = true;
+        CheckFinished();
     });
     ApplySelection();
     FScan->Start(musicFolder);
@@ -151,10 +152,30 @@ void TfrmMusic::OnListed(const QStringList& files) {
 }
 
 void TfrmMusic::OnMeasured(const QString& file, qint64 ms) {
+    if (ms >= 0) {
+        ShowLength(file, ms);
+        return;
+    }
+    if (!FProbe) {
+        FProbe = new TMusicLengthProbe(this);
+        connect(FProbe, &TMusicLengthProbe::Measured, this, &TfrmMusic::ShowLength);
+        connect(FProbe, &TMusicLengthProbe::Idle, this, &TfrmMusic::CheckFinished);
+    }
+    FProbe->Add(file);
+}
+
+void TfrmMusic::ShowLength(const QString& file, qint64 ms) {
     QTreeWidgetItem* row = FRows.value(file);
     if (!row || !row->text(1).isEmpty())
         return;
     row->setText(1, MusicDurationText(ms));
+}
+
+void TfrmMusic::CheckFinished() {
+    if (FScanFinished || !FListingDone || (FProbe && !FProbe->IsIdle()))
+        return;
+    FScanFinished = true;
+    emit ScanFinished();
 }
 
 TMusicSelection TfrmMusic::Selection() const {

@@ -11,6 +11,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMusicFolderScan;
+class TMusicLengthProbe;
 class TMusicPlay;
 class TZelAppClient;
 enum class TMusicSelection;
@@ -22,6 +23,8 @@ enum class TMusicSelection;
 //
 // The folder is listed and the files measured off the GUI thread: the names
 // appear as soon as the folder is read, the lengths as they are measured.
+// Files whose headers tell nothing are opened by the media framework, one at
+// a time, without waiting for it.
 class TfrmMusic : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ private:
     void BuildUi();
     void OnListed(const QStringList& files);
     void OnMeasured(const QString& file, qint64 ms);
+    void ShowLength(const QString& file, qint64 ms);
+    void CheckFinished();
     void ApplySelection();
     TMusicSelection Selection() const;
     bool IsLoaded(const QString& file) const;
@@ -67,6 +72,8 @@ private:
     TZelAppClient* FClient;
     TMusicPlay* FPlayer;
     TMusicFolderScan* FScan;
+    TMusicLengthProbe* FProbe = nullptr; // made for the first file of an unknown kind
+    bool FListingDone = false;
     int FRoomID = 0;
     QString FNowMusicName;
     TPlayType FNowPlayType = PT_Stop;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <frmMusic.h>
 
 namespace {
@@ -179,6 +180,44 @@ TEST_F(MusicWindowTest, PauseAndStopSendTheCurrentMusic) {
         EXPECT_EQ(FPlayer.PlayType(), c.type);
         ASSERT_TRUE(WaitUntil([&] { return FMusic->MusicWindow() == nullptr; }));
     }
+}
+
+// Sun audio: a kind the header reader does not know, which GStreamer plays.
+QByteArray SunAudio(int ms) {
+    const int rate = 8000;
+    const int samples = rate * ms / 1000;
+    QByteArray au(".snd", 4);
+    const auto be32 = [&](quint32 v) {
+        char b[4];
+        qToBigEndian(v, b);
+        au.append(b, 4);
+    };
+    be32(24);          // data offset
+    be32(samples * 2); // data size
+    be32(3);           // 16-bit linear PCM
+    be32(rate);
+    be32(1); // channels
+    for (int i = 0; i < samples; ++i) {
+        char b[2];
+        qToBigEndian(qint16((i / 10) % 2 ? 2000 : -2000), b);
+        au.append(b, 2);
+    }
+    return au;
+}
+
+TEST_F(MusicWindowTest, OtherKindsOfFilesAreMeasuredByTheMediaFramework) {
+    QFile au(QDir(Folder()).filePath(QStringLiteral("d-sun.au")));
+    ASSERT_TRUE(au.open(QIODevice::WriteOnly));
+    au.write(SunAudio(75'000));
+    au.close();
+    TfrmMusic* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    const QStringList names = Column(w, 0);
+    const QStringList lengths = Column(w, 1);
+    ASSERT_TRUE(names.contains(QStringLiteral("d-sun.au")));
+    EXPECT_EQ(lengths.at(names.indexOf(QStringLiteral("d-sun.au"))), QStringLiteral("01:15"));
+    EXPECT_EQ(lengths.at(names.indexOf(QStringLiteral("<b>notes<b>.txt"))),
+              QStringLiteral("00:00"));
 }
 
 TEST_F(MusicWindowTest, FileNamesAreShownAsTextNeverAsMarkup) {
