@@ -10,6 +10,7 @@ The folder is the client's music folder ("Musics" in its data folder). Every
 client of the demo needs the same pieces: the room commands carry only the
 file name. Existing files are left as they are."""
 
+import functools
 import math
 import os
 import random
@@ -34,8 +35,10 @@ OGG_FROM = "夜色.wav"
 OGG_NAME = "夜色.ogg"
 
 
+@functools.lru_cache(maxsize=None)
 def note(freq, seconds, volume):
-    """One plucked note: a sine with two soft overtones and a decaying envelope."""
+    """One plucked note: a sine with two soft overtones and a decaying envelope.
+    Melodies repeat their notes, so each is computed once."""
     n = int(seconds * RATE)
     attack = int(0.02 * RATE)
     out = []
@@ -46,7 +49,7 @@ def note(freq, seconds, volume):
              + 0.35 * math.sin(4 * math.pi * freq * t)
              + 0.12 * math.sin(6 * math.pi * freq * t))
         out.append(volume * env * s)
-    return out
+    return tuple(out)
 
 
 def piece(tonic, bpm, seed, bars):
