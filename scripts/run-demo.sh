@@ -44,6 +44,8 @@ mkdir -p "$demo"
 # servers and web pages, and the user folders stay inside the demo.
 client="$demo/client"
 mkdir -p "$client"
+# Background music for the experts' rooms (our own synthesised pieces).
+/usr/bin/python3 scripts/make-demo-music.py "$client/Musics"
 printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\n' \
   "$server_port" "$web_port" "$web_port" "$web_port" >"$client/LMOption.ini"
 export LUMORA_DATA_DIR="$PWD/$client"

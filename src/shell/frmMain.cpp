@@ -20,6 +20,7 @@
 #include <Log.h>
 #include <LoginRules.h>
 #include <MessageHtml.h>
+#include <MusicPlay.h>
 #include <NoticePage.h>
 #include <NoticeRouting.h>
 #include <PathInfo.h>
@@ -47,6 +48,7 @@
 #include <QWindow>
 #include <RoomCaptureFeatures.h>
 #include <RoomDialogs.h>
+#include <RoomMusic.h>
 #include <RoomPictures.h>
 #include <SignInValues.h>
 #include <SoundPlayer.h>
@@ -59,6 +61,7 @@
 #include <ViewHistory.h>
 #include <WorkerShareTransfers.h>
 #include <ZelAppClient.h>
+#include <frmChat.h>
 #include <frmChatMain.h>
 #include <frmCutScreen.h>
 #include <frmFace.h>
@@ -173,8 +176,11 @@ TfrmMain::~TfrmMain() {
     FClockTimer.stop();
     if (FLogin)
         delete FLogin.data();
-    // The room windows save their settings through the client as they go.
+    // The room windows save their settings through the client as they go;
+    // closing them stops their music while the player still exists.
     delete FChatMain.data();
+    FRoomMusic.reset();
+    FMusicPlay.reset();
     // The file-share answers stop going to windows before the client goes.
     delete FShares.data();
     FClient->SetUserNotice(nullptr);
@@ -789,6 +795,15 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
     features.PictureUploader = FRoomPictureUploader.get();
     features.PictureSource = FRoomPictureSource.get();
     features.InstructionComposer = FTrade->Composer();
+    if (!FRoomMusic) {
+        FMusicPlay = std::make_unique<TMusicPlay>();
+        FRoomMusic = std::make_unique<TRoomMusic>(FClient.get(), FMusicPlay.get());
+    }
+    page->SetMusicSink(FRoomMusic.get());
+    FRoomMusic->SetRoomWindows([p = QPointer<TfrmChatMain>(page)](int roomId) -> IRoomMusicWindow* {
+        return p ? p->FindRoomForm(roomId) : nullptr;
+    });
+    features.MusicControl = FRoomMusic.get();
     FRoomCapture->Install(features);
     page->SetChatFeatures(features);
     // A live instruction of a room whose "关联实盘交易" is ticked.

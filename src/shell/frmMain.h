@@ -24,6 +24,8 @@ class QToolBar;
 class QToolButton;
 class TContactDirectory;
 class TTradeFeatures;
+class TMusicPlay;
+class TRoomMusic;
 class TDataManage;
 class TfrmChatMain;
 class TPictureUploads;
@@ -242,6 +244,10 @@ private:
 
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TZelAppClient> FClient;
+    // Room music, made with the room list (loading the media back end costs
+    // start-up time otherwise); the follower goes before the player.
+    std::unique_ptr<TMusicPlay> FMusicPlay;
+    std::unique_ptr<TRoomMusic> FRoomMusic;
     TReconnectSequence FReconnect;
     TFormRegistry<QWidget> FTalkFormList;
     TFormRegistry<QWidget> FFileShareFormList;

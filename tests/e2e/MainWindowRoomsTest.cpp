@@ -10,6 +10,8 @@
 #include <MessagePane.h>
 #include <PathInfo.h>
 #include <ProgramLauncher.h>
+#include <LaterFeature.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -149,4 +151,32 @@ TEST_F(MainWindowRoomsTest, LeavingTheProgramLeavesTheOpenRoom) {
             return false;
         },
         LongWait));
+}
+
+// In the expert's own room during a course, the main window gives the room
+// window its instruction composer and its music: both buttons work.
+TEST_F(MainWindowRoomsTest, TheExpertsRoomWindowComposesInstructionsAndPlaysMusic) {
+    LogInWindow(QStringLiteral("expert01"));
+    TfrmChatMain* page = OpenRoomList();
+    ASSERT_NE(page, nullptr);
+    TfrmChat* chat = EnterRoom(page, 1);
+    ASSERT_NE(chat, nullptr);
+    for (const char* name : {"BtnMusic", "BtnCreateZhiLin"}) {
+        auto* button = chat->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isHidden()) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+        EXPECT_NE(button->toolTip(), NotInEditionText()) << name;
+    }
+    chat->findChild<QAbstractButton*>(QStringLiteral("BtnMusic"))->click();
+    QWidget* music = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == QStringLiteral("背景音乐设置"))
+                    music = w;
+            return music != nullptr;
+        },
+        LongWait));
+    music->close();
 }
