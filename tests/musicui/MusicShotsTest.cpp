@@ -1,7 +1,8 @@
 // Pictures of the music window for looking at it under a real X server
 // (Xvfb with a window manager). Not part of the suite's run. Run it with
-//   DISPLAY=:83 QT_QPA_PLATFORM=xcb LUMORA_SHOTS_DIR=/tmp/shots musicui_tests \
+//   DISPLAY=:83 QT_QPA_PLATFORM=xcb LUMORA_SHOTS_DIR=/tmp/shots musicui_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Shots*'
+// (one command line).
 // LUMORA_SHOTS_MUSIC names a folder of pieces (scripts/make-demo-music.py
 // writes one); without it a few test tones are used.
 #include "MusicRoomFixture.h"

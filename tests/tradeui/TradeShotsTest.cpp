@@ -1,8 +1,9 @@
 // Pictures of the composer and of an assistant opened by an instruction, for
 // looking at them under a real X server (Xvfb and a window manager). Not part
 // of the suite's run:
-//   DISPLAY=:85 QT_QPA_PLATFORM=xcb LUMORA_SHOTS_DIR=/tmp/shots tradeui_tests \
+//   DISPLAY=:85 QT_QPA_PLATFORM=xcb LUMORA_SHOTS_DIR=/tmp/shots tradeui_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Shots*'
+// (one command line).
 #include "TradeUiFixture.h"
 
 #include <GoodsLookup.h>
