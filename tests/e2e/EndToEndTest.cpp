@@ -33,12 +33,8 @@ protected:
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
         QString error;
-        ASSERT_TRUE(
-            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
-        FServer =
-            std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")), Extra());
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error, Extra());
+        ASSERT_TRUE(FServer) << error.toStdString();
         ASSERT_TRUE(FServer->WriteClientOptions());
     }
 
@@ -180,8 +176,9 @@ TEST_F(EndToEndTest, DemoDataShowsEveryRoomCase) {
                            [](const TRoomItem& r) { return r.RoomID == 2; });
     }));
     for (const TRoomItem& r : manager.Rooms) {
-        if (r.RoomID == 2)
+        if (r.RoomID == 2) {
             EXPECT_EQ(r.RoomPwd, QStringLiteral("vip888"));
+        }
     }
 }
 

@@ -36,11 +36,8 @@ protected:
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
         QString error;
-        ASSERT_TRUE(
-            TServerProcess::MakeDemoDatabase(FDir.filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath(QStringLiteral("demo.db")));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
         ASSERT_TRUE(FServer->WriteClientOptions());
 
         TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {

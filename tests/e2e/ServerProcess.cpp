@@ -24,6 +24,20 @@ bool TServerProcess::MakeDemoDatabase(const QString& fileName, QString* error) {
     return ok;
 }
 
+std::unique_ptr<TServerProcess> TServerProcess::StartDemo(const QString& folder, QString* error,
+                                                          const QStringList& extraArguments) {
+    const QString database = QDir(folder).filePath(QStringLiteral("demo.db"));
+    if (!MakeDemoDatabase(database, error))
+        return nullptr;
+    auto server = std::make_unique<TServerProcess>(database, extraArguments);
+    if (!server->Start()) {
+        if (error)
+            *error = server->Log();
+        return nullptr;
+    }
+    return server;
+}
+
 quint16 TServerProcess::FreePort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))

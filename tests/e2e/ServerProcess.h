@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // A real lumora-server process (the program built beside the tests) on a
 // loopback port it picks itself, with a database of its own, for tests that need the
@@ -15,6 +16,10 @@ public:
     // Makes a fresh database from the demo data (demo-users.json beside the
     // program); false when lumora-server fails.
     static bool MakeDemoDatabase(const QString& fileName, QString* error = nullptr);
+    // A fresh demo database "demo.db" in `folder` and a server started on it;
+    // null, with the reason in `error`, when a step fails.
+    static std::unique_ptr<TServerProcess> StartDemo(const QString& folder, QString* error,
+                                                     const QStringList& extraArguments = {});
     // A loopback port nobody listens on right now (another process may take
     // it before it is used: servers under test pick their own).
     static quint16 FreePort();

@@ -67,10 +67,8 @@ protected:
         PathInfo().SetProgramDir(FDir.path());
         TfrmHintNotice::SetIntervals(1, 60000);
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath("demo.db"));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
         ASSERT_TRUE(WriteTone(FDir.filePath(QStringLiteral("tone.wav")), 20'000));
     }
     void TearDown() override {
@@ -102,8 +100,9 @@ protected:
         TfrmMusic* w = expert.Music->MusicWindow();
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(WaitUntil([w] { return w->IsScanFinished(); }));
-        if (!row.isEmpty())
+        if (!row.isEmpty()) {
             ASSERT_TRUE(w->SelectMusic(row));
+        }
         QPushButton* button = type == PT_Pause  ? w->PauseButton()
                               : type == PT_Stop ? w->StopButton()
                                                 : w->PlayButton();

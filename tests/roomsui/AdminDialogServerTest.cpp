@@ -84,11 +84,9 @@ protected:
         ASSERT_TRUE(FDir.isValid());
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
-        const QString db = FDir.filePath(QStringLiteral("demo.db"));
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(db, &error)) << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(db);
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
     }
     void TearDown() override {
         if (HasFailure() && FServer)

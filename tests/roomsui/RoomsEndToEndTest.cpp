@@ -46,10 +46,8 @@ protected:
         PathInfo().SetProgramDir(FDir.path());
         TfrmHintNotice::SetIntervals(1, 60000);
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath("demo.db"));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
     }
     void TearDown() override {
         FUsers.clear();

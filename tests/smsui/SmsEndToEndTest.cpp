@@ -52,14 +52,11 @@ protected:
         ASSERT_TRUE(FDir.isValid());
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
-        const QString db = FDir.filePath(QStringLiteral("demo.db"));
-        QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(db, &error)) << error.toStdString();
         // Replies already in the file when the server starts answer nothing.
         Append("13800000003\told reply\n");
-        FServer = std::make_unique<TServerProcess>(
-            db, QStringList{QStringLiteral("--sms-inbox"), Inbox()});
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        QString error;
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
         ASSERT_TRUE(FServer->WriteClientOptions());
     }
     void TearDown() override {
@@ -75,7 +72,8 @@ protected:
         PathInfo().SetDataDir(QString());
         PathInfo().SetProgramDir(QString());
     }
-    QString Inbox() const { return FDir.filePath(QStringLiteral("inbox.txt")); }
+    // The inbox of the server StartDemo starts (beside its database).
+    QString Inbox() const { return FDir.filePath(QStringLiteral("demo.db.sms-inbox.txt")); }
     void Append(const char* lines) {
         QFile inbox(Inbox());
         ASSERT_TRUE(inbox.open(QIODevice::WriteOnly | QIODevice::Append));

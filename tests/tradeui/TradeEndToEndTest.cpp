@@ -28,10 +28,8 @@ protected:
         QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
         TradeUiFixture::SetUp();
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(FDir.filePath("demo.db"));
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        ASSERT_TRUE(FServer) << error.toStdString();
         // The real dictionary the build made.
         FDictionary = QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Dict.mdb");
         WriteSettings({{"AppNo", "880012"},

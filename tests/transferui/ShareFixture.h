@@ -130,16 +130,14 @@ protected:
                          QStringLiteral("--directory"), FtpRoot()},
                         QRegularExpression(QStringLiteral("port (\\d+)"))));
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
-            << error.toStdString();
-        FServer = std::make_unique<TServerProcess>(
-            FDir.filePath("demo.db"),
+        FServer = TServerProcess::StartDemo(
+            FDir.path(), &error,
             QStringList{QStringLiteral("--ftp-host"), QStringLiteral("127.0.0.1"),
                         QStringLiteral("--ftp-port"), QString::number(FFtp.Port()),
                         QStringLiteral("--web-root"),
                         QStringLiteral("http://127.0.0.1:%1/").arg(FHttp.Port()),
                         QStringLiteral("--share-dir"), FtpRoot()});
-        ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
+        ASSERT_TRUE(FServer) << error.toStdString();
         TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
             FBoxes << r.Title + u'|' + r.Text;
             return FAnswer;

@@ -44,14 +44,12 @@ protected:
         webRoot = QStringLiteral("http://127.0.0.1:%1/").arg(FWeb.Port());
 
         QString error;
-        ASSERT_TRUE(TServerProcess::MakeDemoDatabase(FDir.filePath("demo.db"), &error))
-            << error.toStdString();
-        server = std::make_unique<TServerProcess>(
-            FDir.filePath("demo.db"),
+        server = TServerProcess::StartDemo(
+            FDir.path(), &error,
             QStringList{QStringLiteral("--ftp-host"), QStringLiteral("127.0.0.1"),
                         QStringLiteral("--ftp-port"), QString::number(FFtp.Port()),
                         QStringLiteral("--web-root"), webRoot});
-        ASSERT_TRUE(server->Start()) << server->Log().toStdString();
+        ASSERT_TRUE(server) << error.toStdString();
     }
     void TearDown() override {
         users.clear();
