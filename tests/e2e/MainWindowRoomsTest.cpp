@@ -6,11 +6,11 @@
 #include "MainWindowServerFixture.h"
 #include "ProbeClient.h"
 
+#include <LaterFeature.h>
 #include <MessageBoxService.h>
 #include <MessagePane.h>
 #include <PathInfo.h>
 #include <ProgramLauncher.h>
-#include <LaterFeature.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
