@@ -16,12 +16,13 @@ QMessageBox::StandardButton TMessageBoxService::Show(QWidget* parent,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void TMessageBoxService::Open(QWidget* parent, const TMessageBoxRequest& request, TDone done) {
+QMessageBox* TMessageBoxService::Open(QWidget* parent, const TMessageBoxRequest& request,
+                                      TDone done) {
     if (Presenter()) {
         const QMessageBox::StandardButton answer = Presenter()(parent, request);
         if (done)
             done(answer);
-        return;
+        return nullptr;
     }
     auto* box = new QMessageBox(request.Icon, request.Title, request.Text, request.Buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -33,6 +34,7 @@ void TMessageBoxService::Open(QWidget* parent, const TMessageBoxRequest& request
                                       : QMessageBox::NoButton);
     });
     box->open();
+    return box;
 }
 
 void TMessageBoxService::SetPresenter(TPresenter presenter) {

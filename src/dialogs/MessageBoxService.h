@@ -27,8 +27,10 @@ public:
     // once (a modal loop there would hold every later frame back until the
     // user answers, and the heartbeat would declare the link dead). The box
     // is window-modal to parent, deletes itself when closed and then calls
-    // done with the button. With a presenter, done runs before Open returns.
-    static void Open(QWidget* parent, const TMessageBoxRequest& request, TDone done = {});
+    // done with the button; it is returned so a caller can close it with
+    // what it belongs to. With a presenter, done runs before Open returns
+    // and there is no box (null).
+    static QMessageBox* Open(QWidget* parent, const TMessageBoxRequest& request, TDone done = {});
     static void OpenError(QWidget* parent, const QString& text,
                           const QString& title = QStringLiteral("提示"), TDone done = {}) {
         Open(parent, TMessageBoxRequest{title, text, QMessageBox::Critical}, std::move(done));

@@ -513,15 +513,14 @@ void TfrmChatMain::DeleteSelectedRoom() {
     if (!room)
         return;
     const int roomId = room->RoomID;
-    QMessageBox* box = ShowBox(QStringLiteral("提示"), DeleteRoomQuestion(room->RoomName),
-                               QMessageBox::Information, roomId);
-    box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, roomId](int result) {
-        if (result != QMessageBox::Ok)
-            return;
-        if (const std::optional<TRoomItem> now = FModel->FindRoom(roomId))
-            FClient->DeleteRoom(roomId, now->CreateUser);
-    });
+    ShowBox(QStringLiteral("提示"), DeleteRoomQuestion(room->RoomName), QMessageBox::Information,
+            roomId, QMessageBox::Ok | QMessageBox::Cancel,
+            [self = QPointer<TfrmChatMain>(this), roomId](QMessageBox::StandardButton answer) {
+                if (!self || answer != QMessageBox::Ok)
+                    return;
+                if (const std::optional<TRoomItem> now = self->FModel->FindRoom(roomId))
+                    self->FClient->DeleteRoom(roomId, now->CreateUser);
+            });
 }
 
 void TfrmChatMain::SetChatFeatures(const TRoomChatFeatures& features) {
@@ -533,15 +532,11 @@ void TfrmChatMain::SetChatFeatures(const TRoomChatFeatures& features) {
 
 // --- boxes and dialogs ----------------------------------------------------------
 
-QMessageBox* TfrmChatMain::ShowBox(const QString& title, const QString& text, int icon,
-                                   int roomId) {
-    auto* box =
-        new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText); // names from peers are not markup
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    TrackDialog(roomId, box);
-    box->open();
-    return box;
+void TfrmChatMain::ShowBox(const QString& title, const QString& text, int icon, int roomId,
+                           QMessageBox::StandardButtons buttons, TMessageBoxService::TDone done) {
+    const TMessageBoxRequest request{title, text, static_cast<QMessageBox::Icon>(icon), buttons};
+    if (QMessageBox* box = TMessageBoxService::Open(this, request, std::move(done)))
+        TrackDialog(roomId, box);
 }
 
 void TfrmChatMain::TrackDialog(int roomId, QWidget* dialog) {

@@ -3,6 +3,7 @@
 #include <ChatFeatures.h>
 #include <InfoType.h>
 #include <MeInfo.h>
+#include <MessageBoxService.h>
 #include <MessageItem.h>
 #include <MusicItem.h>
 #include <OrderItem.h>
@@ -147,7 +148,9 @@ private:
     int SelectedRoomId() const;
     // A box that does not wait; remembered under roomId (0: the page's own)
     // so leaving the room or a drop closes it.
-    QMessageBox* ShowBox(const QString& title, const QString& text, int icon, int roomId = 0);
+    void ShowBox(const QString& title, const QString& text, int icon, int roomId = 0,
+                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                 TMessageBoxService::TDone done = {});
     void TrackDialog(int roomId, QWidget* dialog);
     void CloseDialogs(int roomId);
     void CloseAllDialogs();
