@@ -82,7 +82,13 @@ void TAccountService::Login(TServerSession& session, const TJsonObject& m) {
                          FinishLogin(session, userId, password, matches);
                      });
     watcher->setFuture(promise->future());
-    const TDirectory::TStoredSecret secret = FContext.Directory().SecretOf(userId);
+    // The CRM edits accounts in the same database while the server runs: a
+    // bar, a new password or new modules hold from the next login on.
+    bool deleted = false;
+    if (TUserAccount* known = FContext.Directory().FindUser(userId))
+        deleted = FContext.Store().RefreshUser(*known) == TServerStore::TRefresh::Gone;
+    const TDirectory::TStoredSecret secret =
+        deleted ? TDirectory::TStoredSecret{} : FContext.Directory().SecretOf(userId);
     FHashPool.start([promise, secret, password] {
         promise->start();
         promise->addResult(TDirectory::CheckSecret(secret, password));
@@ -136,6 +142,7 @@ void TAccountService::FinishLogin(TServerSession& session, const QString& userId
         user->Password.clear();
         FContext.Store().SavePasswordHash(*user);
     }
+    FContext.Store().NoteLogin(*user);
     SendLoginAnswer(session, *user);
     qCInfo(lcServer).noquote() << session.Describe() << "logged in as user type" << user->UserType;
     if (!previous && !alreadyHere)
@@ -156,11 +163,17 @@ void TAccountService::RefuseLogin(TServerSession& session, const QString& userId
 
 void TAccountService::SendLoginAnswer(TServerSession& session, const TUserAccount& user) {
     const TServiceSettings& service = FContext.Directory().Service();
+    // A department may have pages of its own; re-read at each login so the
+    // CRM's service dialog holds without a restart.
+    const TDeptServicePages own = FContext.Store().DeptServicePages(user.Deptid);
+    const auto page = [](const QString& mine, const QString& common) {
+        return mine.isEmpty() ? common : mine;
+    };
     TJsonWriter answer;
-    answer.AddString("Quotation", service.Quotation)
-        .AddString("Research", service.Research)
-        .AddString("Knowledge", service.Knowledge)
-        .AddString("Activities", service.Activities)
+    answer.AddString("Quotation", page(own.Quotation, service.Quotation))
+        .AddString("Research", page(own.Research, service.Research))
+        .AddString("Knowledge", page(own.Knowledge, service.Knowledge))
+        .AddString("Activities", page(own.Activities, service.Activities))
         .AddString("userid", user.UserId)
         .AddString("deptid", user.Deptid)
         .AddInt("usertype", user.UserType)

@@ -91,7 +91,9 @@ bool TMessagingService::CheckSms(const TJsonObject& m, int* count) {
 void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject& m) {
     TUserAccount& user = *session.User();
     int count = 0;
-    bool ok = CheckSms(m, &count) && user.PhoneMesCount >= count;
+    // The balance is taken before the gateway is asked and given back if it
+    // refuses, so two sends can never both spend the last messages.
+    bool ok = CheckSms(m, &count) && FContext.Store().SpendSms(user, count);
     if (ok) {
         QStringList numbers;
         for (const QString& n : m.S("touserlist").split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -99,10 +101,11 @@ void TMessagingService::PhoneMessage(TServerSession& session, const TJsonObject&
         // A timed message leaves at its time; the simulated gateway notes it now.
         const QString when = m.B("isontime") ? m.S("senddate") : FContext.NowText();
         ok = FContext.Sms().Send(user.UserId, numbers, m.S("content"), when);
-    }
-    if (ok) {
-        user.PhoneMesCount -= count;
-        FContext.Store().SaveUserState(user);
+        if (!ok)
+            FContext.Store().RefundSms(user, count);
+    } else {
+        // The answer tells the balance as the CRM may have topped it up.
+        FContext.Store().RefreshSmsBalance(user);
     }
     TJsonWriter answer;
     answer.AddBool("ok", ok).AddInt("smscount", user.PhoneMesCount);

@@ -271,12 +271,12 @@ void TRoomService::ChargeSubscribers(const TServerRoom& room, const QString& con
     const QString text = expert->NickName + QStringLiteral(": ") +
                          QString(content).remove(tags).simplified().left(300);
     for (TUserAccount* user : FContext.Directory().Users()) {
-        if (!user->Subscriptions.contains(expert->Key()) || user->PhoneMesCount <= 0)
+        if (!user->Subscriptions.contains(expert->Key()) || !FContext.Store().SpendSms(*user, 1))
             continue;
-        if (!FContext.Sms().Send(expert->UserId, {user->PhoneNum}, text, FContext.NowText()))
+        if (!FContext.Sms().Send(expert->UserId, {user->PhoneNum}, text, FContext.NowText())) {
+            FContext.Store().RefundSms(*user, 1);
             continue;
-        --user->PhoneMesCount;
-        FContext.Store().SaveUserState(*user);
+        }
         FContext.SendToUser(*user, PN_DecreaseCmsCount, decrease);
     }
 }
@@ -333,8 +333,8 @@ void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) 
     // Every expert present sends his player's state to a newcomer; the state
     // that counts is the room's own expert's, or a visiting expert's idle
     // player would stop the music the newcomer just started.
-    if (!room->IsOwner(*session.User()) || !target ||
-        !room->HasMember(target) || type < 0 || type > MaxPlayType)
+    if (!room->IsOwner(*session.User()) || !target || !room->HasMember(target) || type < 0 ||
+        type > MaxPlayType)
         return;
     TJsonWriter music = MusicMessage(*session.User(), *room, m);
     music.AddString("touser", target->UserId).AddInt("postion", m.I("postion"));

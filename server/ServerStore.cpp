@@ -3,6 +3,7 @@
 #include "Directory.h"
 #include "FileShareList.h"
 #include "PasswordHash.h"
+#include "Permissions.h"
 #include "ServerLog.h"
 #include "ServerRoom.h"
 #include "UserAccount.h"
@@ -134,6 +135,7 @@ bool TServerStore::CreateFromData(const QString& fileName, const QString& sqlDir
         const QDir dir(sqlDir);
         if (!RunScript(dir.filePath(QStringLiteral("crm-schema.sql")), error) ||
             !RunScript(dir.filePath(QStringLiteral("server-schema.sql")), error) ||
+            !RunOptionalScript(dir.filePath(QStringLiteral("server-crm-tables.sql")), error) ||
             !Import(json, error)) {
             db.rollback();
             Close();
@@ -168,6 +170,15 @@ bool TServerStore::RunScript(const QString& fileName, QString* error) {
                                    (error ? *error : QString()));
     }
     return true;
+}
+
+bool TServerStore::RunOptionalScript(const QString& fileName, QString* error) {
+    return !QFileInfo::exists(fileName) || RunScript(fileName, error);
+}
+
+bool TServerStore::HasTable(const QString& table) const {
+    return FOpen &&
+           QSqlDatabase::database(FConnection, false).tables().contains(table, Qt::CaseInsensitive);
 }
 
 bool TServerStore::Exec(const QString& sql, const QVariantList& values, QString* error) const {
@@ -457,6 +468,122 @@ bool TServerStore::LoadFiles(TFileShareList& files, QString* error) const {
     return true;
 }
 
+// --- rows the CRM changes while the server runs -----------------------------
+
+TServerStore::TRefresh TServerStore::RefreshUser(TUserAccount& user) const {
+    if (!FOpen)
+        return TRefresh::NoStore;
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    q.prepare(QStringLiteral(
+        "SELECT o.OperName, o.OperSex, o.Type, o.EnumModule, o.DeptID, d.DeptName, o.Mobile1, "
+        "o.UseFlag, o.IBTeach, o.SmsNum, o.password FROM t_operator o "
+        "LEFT JOIN t_dept d ON d.DeptID = o.DeptID WHERE o.OperID = ?"));
+    q.addBindValue(user.UserId);
+    if (!q.exec()) {
+        // A database that cannot be read keeps the server on what it has.
+        qCWarning(lcServer).noquote() << "cannot re-read an account:" << q.lastError().text();
+        return TRefresh::NoStore;
+    }
+    if (!q.next())
+        return TRefresh::Gone;
+    const QString nickName = q.value(0).toString();
+    user.NickName = nickName.isEmpty() ? user.UserId : nickName;
+    user.Sex = q.value(1).toInt();
+    // A type this server does not know would open no window at all; the
+    // account keeps the one it had.
+    if (TPermissions::IsKnownUserType(q.value(2).toInt()))
+        user.UserType = q.value(2).toInt();
+    user.EnumModule = q.value(3).toString();
+    user.Deptid = q.value(4).toString();
+    user.DeptName = q.value(5).toString();
+    user.PhoneNum = q.value(6).toString();
+    // UseFlag empty counts as allowed, as at start.
+    user.Disabled = !q.value(7).isNull() && q.value(7).toInt() == 0;
+    user.IBTeach = q.value(8).toInt() != 0;
+    user.PhoneMesCount = qMax(0, q.value(9).toInt());
+    // An emptied password column never lets an empty password in: the
+    // account keeps the secret it had.
+    const QString password = q.value(10).toString();
+    if (TPasswordHash::IsHash(password)) {
+        user.PasswordHash = password;
+        user.Password.clear();
+    } else if (!password.isEmpty()) {
+        user.Password = password;
+        user.PasswordHash.clear();
+    }
+    return TRefresh::Refreshed;
+}
+
+void TServerStore::RefreshSmsBalance(TUserAccount& user) const {
+    if (!FOpen)
+        return;
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    q.prepare(QStringLiteral("SELECT SmsNum FROM t_operator WHERE OperID = ?"));
+    q.addBindValue(user.UserId);
+    if (q.exec() && q.next())
+        user.PhoneMesCount = qMax(0, q.value(0).toInt());
+}
+
+bool TServerStore::SpendSms(TUserAccount& user, int count) {
+    if (count < 0)
+        return false;
+    if (!FOpen) {
+        if (user.PhoneMesCount < count)
+            return false;
+        user.PhoneMesCount -= count;
+        return true;
+    }
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    // Taken where the balance is, in one statement: a top-up the CRM wrote
+    // since the balance was read is neither lost nor spent twice.
+    q.prepare(QStringLiteral("UPDATE t_operator SET SmsNum = SmsNum - ? "
+                             "WHERE OperID = ? AND SmsNum >= ?"));
+    q.addBindValue(count);
+    q.addBindValue(user.UserId);
+    q.addBindValue(count);
+    const bool ok = q.exec() && q.numRowsAffected() == 1;
+    if (!ok && q.lastError().isValid())
+        qCWarning(lcServer).noquote() << "database write failed:" << q.lastError().text();
+    RefreshSmsBalance(user);
+    return ok;
+}
+
+void TServerStore::RefundSms(TUserAccount& user, int count) {
+    if (count <= 0)
+        return;
+    if (!FOpen) {
+        user.PhoneMesCount += count;
+        return;
+    }
+    Exec(QStringLiteral("UPDATE t_operator SET SmsNum = COALESCE(SmsNum, 0) + ? WHERE OperID = ?"),
+         {count, user.UserId});
+    RefreshSmsBalance(user);
+}
+
+void TServerStore::NoteLogin(const TUserAccount& user) {
+    Exec(QStringLiteral("UPDATE t_operator SET logintimes = COALESCE(logintimes, 0) + 1, "
+                        "LoginDate = ? WHERE OperID = ?"),
+         {QDateTime::currentDateTime().toString(DateFormat), user.UserId});
+}
+
+TDeptServicePages TServerStore::DeptServicePages(const QString& deptid) const {
+    TDeptServicePages pages;
+    // Databases made before the table existed simply have none.
+    if (deptid.isEmpty() || !HasTable(QStringLiteral("T_DeptService")))
+        return pages;
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    q.prepare(QStringLiteral("SELECT Quotation, Research, Knowledge, Activities "
+                             "FROM T_DeptService WHERE DeptID = ?"));
+    q.addBindValue(deptid);
+    if (q.exec() && q.next()) {
+        pages.Quotation = q.value(0).toString().trimmed();
+        pages.Research = q.value(1).toString().trimmed();
+        pages.Knowledge = q.value(2).toString().trimmed();
+        pages.Activities = q.value(3).toString().trimmed();
+    }
+    return pages;
+}
+
 // --- writes -----------------------------------------------------------------
 
 void TServerStore::SaveRoom(const TServerRoom& room) {
@@ -500,8 +627,6 @@ void TServerStore::AddHistory(int roomId, int protocol, const QString& text) {
 }
 
 void TServerStore::SaveUserState(const TUserAccount& user) {
-    Exec(QStringLiteral("UPDATE t_operator SET SmsNum = ? WHERE OperID = ?"),
-         {user.PhoneMesCount, user.UserId});
     Exec(QStringLiteral("DELETE FROM srv_token WHERE OperID = ?"), {user.UserId});
     if (!user.OauthToken.isEmpty() || !user.OauthTokenSecret.isEmpty())
         Exec(QStringLiteral("INSERT INTO srv_token (OperID, Token, TokenSecret) VALUES (?, ?, ?)"),

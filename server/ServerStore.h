@@ -10,6 +10,15 @@ class TServerRoom;
 struct TSharedFile;
 struct TUserAccount;
 
+// A department's own addresses of the four service pages; an empty one
+// means the service-wide address.
+struct TDeptServicePages {
+    QString Quotation;
+    QString Research;
+    QString Knowledge;
+    QString Activities;
+};
+
 // The server's SQLite database: the CRM's tables (t_operator, t_dept,
 // t_userrel, T_ChatRoom) and the server's own (srv_*). The server loads
 // everything at start and writes each change through at once, so a server
@@ -30,7 +39,8 @@ public:
     // Opens an existing database.
     bool Open(const QString& fileName, QString* error);
     // Makes a new database (the file must not exist) from the schema files
-    // crm-schema.sql and server-schema.sql of sqlDir, then fills it from a
+    // crm-schema.sql, server-schema.sql and (when present)
+    // server-crm-tables.sql of sqlDir, then fills it from a
     // data file in the layout of demo-users.json, with passwords hashed.
     bool CreateFromData(const QString& fileName, const QString& sqlDir, const QByteArray& json,
                         QString* error);
@@ -41,11 +51,31 @@ public:
     // settings and notices) and the shared files.
     bool Load(TDirectory& directory, TFileShareList& files, QString* error);
 
+    // --- rows the CRM changes while the server runs ----------------------
+    enum class TRefresh { Refreshed, Gone, NoStore };
+    // Re-reads the account's row (barred flag, type, modules, department,
+    // SMS balance, password...) so that what the CRM changed holds at once.
+    // Gone: the CRM deleted the account.
+    TRefresh RefreshUser(TUserAccount& user) const;
+    // Re-reads the SMS balance only.
+    void RefreshSmsBalance(TUserAccount& user) const;
+    // Takes count messages off the balance in the database itself, so a
+    // top-up written by the CRM meanwhile is kept; false, and nothing taken,
+    // when the balance is short. The account's balance is re-read after.
+    // Without a database the memory copy is the balance.
+    bool SpendSms(TUserAccount& user, int count);
+    // Gives back what SpendSms took for messages the gateway refused.
+    void RefundSms(TUserAccount& user, int count);
+    // Counts a login and notes its time.
+    void NoteLogin(const TUserAccount& user);
+    // The department's row of T_DeptService; empty pages without one.
+    TDeptServicePages DeptServicePages(const QString& deptid) const;
+
     // --- writes ---------------------------------------------------------
     void SaveRoom(const TServerRoom& room);
     void DeleteRoom(int roomId);
     void AddHistory(int roomId, int protocol, const QString& text);
-    // SMS balance and microblog token.
+    // The microblog token (the SMS balance is written by SpendSms).
     void SaveUserState(const TUserAccount& user);
     void SavePasswordHash(const TUserAccount& user);
     void SaveSubscription(const TUserAccount& follower, const TUserAccount& expert, bool on);
@@ -58,6 +88,8 @@ public:
 
 private:
     bool RunScript(const QString& fileName, QString* error);
+    bool RunOptionalScript(const QString& fileName, QString* error);
+    bool HasTable(const QString& table) const;
     bool Import(const QByteArray& json, QString* error);
     QByteArray DirectoryJson(QString* error) const;
     bool LoadHistory(TDirectory& directory, QString* error) const;

@@ -344,3 +344,131 @@ TEST(ServerStoreMakeTest, RefusesWhatItCannotMakeWhole) {
     TFileShareList files;
     EXPECT_FALSE(store.Load(directory, files, &error));
 }
+
+// --- what the CRM changes while the server runs ------------------------------
+
+namespace {
+
+// Sends an SMS to count numbers; returns the answer's ok and balance.
+std::pair<bool, int> SendSms(TRawPeer& peer, int count) {
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(QStringLiteral("1380000%1").arg(1000 + i));
+    TJsonWriter sms;
+    sms.AddString("touserlist", numbers.join(QLatin1Char(',')))
+        .AddString("content", QStringLiteral("短信"));
+    peer.Send(PN_PhoneMessage, sms);
+    const std::optional<QString> answer = peer.Take(PN_PhoneMessage);
+    if (!answer)
+        return {false, -1};
+    return {S(*answer, "ok") == QLatin1String("true"), I(*answer, "smscount")};
+}
+
+} // namespace
+
+TEST_F(ServerStoreTest, AccountRowsChangedByTheCrmHoldAtTheNextLoginWithoutARestart) {
+    Peer(QStringLiteral("zhang"), QStringLiteral("z-pw"));
+    Sql(QStringLiteral("UPDATE t_operator SET UseFlag = 0 WHERE OperID = 'zhang'"));
+    Sql(QStringLiteral("UPDATE t_operator SET UseFlag = 1 WHERE OperID = 'barred'"));
+    Sql(QStringLiteral("UPDATE t_operator SET password = 'neu-pw' WHERE OperID = 'li'"));
+    Sql(QStringLiteral("UPDATE t_operator SET password = '' WHERE OperID = 'wang'"));
+    Sql(QStringLiteral("DELETE FROM t_operator WHERE OperID = 'far'"));
+    Sql(QStringLiteral(
+        "UPDATE t_operator SET EnumModule = '2,8,11', OperName = '陈主任', Type = 3, "
+        "SmsNum = 7 WHERE OperID = 'chen'"));
+    struct Case {
+        const char* user;
+        const char* password;
+        int errorid;
+    } const cases[] = {
+        {"zhang", "z-pw", 6},                       // barred in the CRM
+        {"barred", "x-pw", 0},                      // allowed again
+        {"li", "l-pw", 5},                          // password reset in the CRM
+        {"li", "neu-pw", 0},   {"wang", "w-pw", 0}, // an emptied password lets nobody in
+        {"wang", "", 5},       {"far", "f-pw", 5},  // deleted in the CRM
+    };
+    for (const Case& c : cases) {
+        TRawPeer peer(FServer->Port());
+        ASSERT_TRUE(peer.WaitConnected());
+        EXPECT_EQ(peer.Login(QString::fromUtf8(c.user), QString::fromUtf8(c.password)), c.errorid)
+            << c.user << " / " << c.password;
+    }
+    const QString chen = LoginAnswer(QStringLiteral("chen"), QStringLiteral("c-pw"));
+    EXPECT_EQ(S(chen, "enummodule"), QStringLiteral("2,8,11"));
+    EXPECT_EQ(S(chen, "nickname"), QStringLiteral("陈主任"));
+    EXPECT_EQ(I(chen, "usertype"), 3);
+    EXPECT_EQ(I(chen, "phonemescount"), 7);
+}
+
+TEST_F(ServerStoreTest, SmsTopUpsWrittenByTheCrmBetweenSendsAreKept) {
+    TRawPeer& li = Peer(QStringLiteral("li"), QStringLiteral("l-pw")); // balance 1
+    EXPECT_EQ(SendSms(li, 1), std::make_pair(true, 0));
+    EXPECT_EQ(SendSms(li, 1), std::make_pair(false, 0));
+    // The CRM's top-up, written while li stays logged in.
+    Sql(QStringLiteral("UPDATE t_operator SET SmsNum = SmsNum + 5 WHERE OperID = 'li'"));
+    EXPECT_EQ(SendSms(li, 2), std::make_pair(true, 3));
+    EXPECT_EQ(SendSms(li, 4), std::make_pair(false, 3));
+    Sql(QStringLiteral("UPDATE t_operator SET SmsNum = SmsNum + 10 WHERE OperID = 'li'"));
+    EXPECT_EQ(SendSms(li, 3), std::make_pair(true, 10));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT SmsNum FROM t_operator WHERE OperID = 'li'")).toInt(), 10);
+    // Kept across a restart too.
+    Start();
+    EXPECT_EQ(I(LoginAnswer(QStringLiteral("li"), QStringLiteral("l-pw")), "phonemescount"), 10);
+}
+
+TEST_F(ServerStoreTest, EachLoginIsCountedAndItsTimeNoted) {
+    EXPECT_EQ(Sql(QStringLiteral("SELECT COALESCE(logintimes, 0) FROM t_operator WHERE OperID = "
+                                 "'wang'"))
+                  .toInt(),
+              0);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    Peer(QStringLiteral("wang"), QStringLiteral("w-pw"));
+    Peer(QStringLiteral("WANG"), QStringLiteral("w-pw"));
+    TRawPeer wrong(FServer->Port());
+    ASSERT_TRUE(wrong.WaitConnected());
+    EXPECT_EQ(wrong.Login(QStringLiteral("wang"), QStringLiteral("bad")), 5);
+    TRawPeer barred(FServer->Port());
+    ASSERT_TRUE(barred.WaitConnected());
+    EXPECT_EQ(barred.Login(QStringLiteral("barred"), QStringLiteral("x-pw")), 6);
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT logintimes FROM t_operator WHERE OperID = 'wang'")).toInt(), 2);
+    const QDateTime when = QDateTime::fromString(
+        Sql(QStringLiteral("SELECT LoginDate FROM t_operator WHERE OperID = 'wang'")).toString(),
+        QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    ASSERT_TRUE(when.isValid());
+    EXPECT_GE(when, before);
+    EXPECT_LE(when, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT COALESCE(logintimes, 0) FROM t_operator WHERE OperID = "
+                                 "'barred'"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(ServerStoreTest, ADepartmentsOwnServicePagesReplaceTheCommonOnes) {
+    // Written by the CRM's service dialog while the server runs; an empty
+    // address keeps the common page.
+    Sql(QStringLiteral("INSERT INTO T_DeptService (DeptID, Quotation, Research, Knowledge, "
+                       "Activities) VALUES ('D1', 'http://d1/q', '', NULL, 'http://d1/a')"));
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* quotation;
+        const char* research;
+        const char* knowledge;
+        const char* activities;
+    } const cases[] = {
+        {"wang", "w-pw", "http://d1/q", "http://r/", "http://k/", "http://d1/a"},
+        {"chen", "c-pw", "http://q/", "http://r/", "http://k/", "http://a/"}, // D2 has no row
+    };
+    for (const Case& c : cases) {
+        const QString answer =
+            LoginAnswer(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        EXPECT_EQ(S(answer, "Quotation"), QString::fromUtf8(c.quotation)) << c.user;
+        EXPECT_EQ(S(answer, "Research"), QString::fromUtf8(c.research)) << c.user;
+        EXPECT_EQ(S(answer, "Knowledge"), QString::fromUtf8(c.knowledge)) << c.user;
+        EXPECT_EQ(S(answer, "Activities"), QString::fromUtf8(c.activities)) << c.user;
+    }
+    Sql(QStringLiteral("UPDATE T_DeptService SET Quotation = 'http://d1/q2' WHERE DeptID = 'D1'"));
+    EXPECT_EQ(S(LoginAnswer(QStringLiteral("wang"), QStringLiteral("w-pw")), "Quotation"),
+              QStringLiteral("http://d1/q2"));
+}
