@@ -136,7 +136,7 @@ bool TServerStore::CreateFromData(const QString& fileName, const QString& sqlDir
         if (!RunScript(dir.filePath(QStringLiteral("crm-schema.sql")), error) ||
             !RunScript(dir.filePath(QStringLiteral("server-schema.sql")), error) ||
             !RunOptionalScript(dir.filePath(QStringLiteral("server-crm-tables.sql")), error) ||
-            !Import(json, error)) {
+            !Import(json, error) || !SeedCustomers(dir, error)) {
             db.rollback();
             Close();
             QFile::remove(fileName);
@@ -170,6 +170,14 @@ bool TServerStore::RunScript(const QString& fileName, QString* error) {
                                    (error ? *error : QString()));
     }
     return true;
+}
+
+bool TServerStore::SeedCustomers(const QDir& sqlDir, QString* error) {
+    // The customer tables belong to the CRM's schema; a schema without them
+    // gets no customers rather than a failed demo.
+    if (!HasTable(QStringLiteral("t_customer")) || !HasTable(QStringLiteral("t_custtrace")))
+        return true;
+    return RunOptionalScript(sqlDir.filePath(QStringLiteral("crm-demo-customers.sql")), error);
 }
 
 bool TServerStore::RunOptionalScript(const QString& fileName, QString* error) {

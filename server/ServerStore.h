@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+class QDir;
 class TDirectory;
 class TFileShareList;
 class TServerRoom;
@@ -41,7 +42,9 @@ public:
     // Makes a new database (the file must not exist) from the schema files
     // crm-schema.sql, server-schema.sql and (when present)
     // server-crm-tables.sql of sqlDir, then fills it from a
-    // data file in the layout of demo-users.json, with passwords hashed.
+    // data file in the layout of demo-users.json, with passwords hashed,
+    // and, when the schema has the customer tables, with the demo customers
+    // of crm-demo-customers.sql.
     bool CreateFromData(const QString& fileName, const QString& sqlDir, const QByteArray& json,
                         QString* error);
     bool IsOpen() const;
@@ -89,6 +92,7 @@ public:
 private:
     bool RunScript(const QString& fileName, QString* error);
     bool RunOptionalScript(const QString& fileName, QString* error);
+    bool SeedCustomers(const QDir& sqlDir, QString* error);
     bool HasTable(const QString& table) const;
     bool Import(const QByteArray& json, QString* error);
     QByteArray DirectoryJson(QString* error) const;

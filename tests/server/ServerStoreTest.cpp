@@ -7,7 +7,10 @@
 #include <PasswordHash.h>
 #include <ProtocolNumbers.h>
 #include <QDateTime>
+#include <QDir>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <ServerStore.h>
 #include <TestSupport.h>
@@ -471,4 +474,106 @@ TEST_F(ServerStoreTest, ADepartmentsOwnServicePagesReplaceTheCommonOnes) {
     Sql(QStringLiteral("UPDATE T_DeptService SET Quotation = 'http://d1/q2' WHERE DeptID = 'D1'"));
     EXPECT_EQ(S(LoginAnswer(QStringLiteral("wang"), QStringLiteral("w-pw")), "Quotation"),
               QStringLiteral("http://d1/q2"));
+}
+
+TEST(ServerDemoCustomersTest, EveryStaffRoleSeesItsOwnCustomersWithFollowUps) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The schema files as shipped, with the customer tables added where the
+    // CRM's schema does not have them yet.
+    const QDir source(SqlDir());
+    for (const QString& name : source.entryList({QStringLiteral("*.sql")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), dir.filePath(name)));
+    QFile crm(dir.filePath(QStringLiteral("crm-schema.sql")));
+    ASSERT_TRUE(crm.open(QIODevice::Append));
+    crm.write(R"(
+CREATE TABLE IF NOT EXISTS t_customer (
+  No INTEGER PRIMARY KEY, OperID VARCHAR(20), BOperID VARCHAR(20), Property INTEGER,
+  CustName VARCHAR(60), Sex SMALLINT, Mobile1 VARCHAR(30), Phone1 VARCHAR(30), Corp VARCHAR(100),
+  CorpConName VARCHAR(60), CorpMobile1 VARCHAR(30), TradeGoods VARCHAR(100), Moneys INTEGER,
+  RegDate TIMESTAMP, OpenDate TIMESTAMP, IfTrade SMALLINT, IfCapiManage SMALLINT, IfStock SMALLINT,
+  IfLumora SMALLINT, MarketType INTEGER, TradeMethod INTEGER, Mo INTEGER, DeptID VARCHAR(4)
+);
+CREATE TABLE IF NOT EXISTS t_custtrace (
+  No INTEGER PRIMARY KEY, CustNo INTEGER, tracedate TIMESTAMP, tracecont VARCHAR(500)
+);
+)");
+    crm.close();
+    QFile data(SourceDir() + QStringLiteral("/server/demo-users.json"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    {
+        TServerStore store;
+        QString error;
+        ASSERT_TRUE(store.CreateFromData(db, dir.path(), data.readAll(), &error))
+            << error.toStdString();
+    }
+    const QString connection = QStringLiteral("demo-customers");
+    {
+        QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        sql.setDatabaseName(db);
+        ASSERT_TRUE(sql.open());
+        QSqlQuery q(sql);
+        // Every customer belongs to a staff member of its own department,
+        // every follow-up to a customer, and both departments have both.
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT COUNT(*) FROM t_customer c LEFT JOIN t_operator o ON o.OperID = c.BOperID "
+            "WHERE o.OperID IS NULL OR o.Type = 1 OR o.DeptID <> c.DeptID")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM t_custtrace t LEFT JOIN t_customer "
+                                          "c ON c.No = t.CustNo WHERE c.No IS NULL")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT o.DeptID, COUNT(DISTINCT c.No), COUNT(DISTINCT c.BOperID) FROM t_custtrace t "
+            "JOIN t_customer c ON c.No = t.CustNo JOIN t_operator o ON o.OperID = c.BOperID "
+            "GROUP BY o.DeptID ORDER BY o.DeptID")));
+        QStringList departments;
+        while (q.next()) {
+            departments.append(q.value(0).toString());
+            EXPECT_GE(q.value(1).toInt(), 2) << q.value(0).toString().toStdString();
+        }
+        EXPECT_EQ(departments, (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+
+        // What each staff member's customer window opens with: a department
+        // administrator the department, the super administrator everything,
+        // anyone else their own customers and their juniors'.
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT OperID, Type, DeptID FROM t_operator WHERE "
+                                          "Type <> 1 ORDER BY OperID")));
+        QMap<QString, QStringList> lists;
+        while (q.next()) {
+            const QString user = q.value(0).toString();
+            const int type = q.value(1).toInt();
+            QString where;
+            if (type == 3)
+                where = QStringLiteral("o.DeptID = :dept");
+            else if (type != 99)
+                where =
+                    QStringLiteral("(o.OperID = :user OR o.UpOperID = :user) AND o.DeptID = :dept");
+            else
+                where = QStringLiteral("1 = 1");
+            QSqlQuery visible(sql);
+            visible.prepare(QStringLiteral("SELECT c.No FROM t_customer c JOIN t_operator o ON "
+                                           "o.OperID = c.BOperID WHERE ") +
+                            where + QStringLiteral(" ORDER BY c.No"));
+            if (where.contains(QLatin1String(":user")))
+                visible.bindValue(QStringLiteral(":user"), user);
+            if (where.contains(QLatin1String(":dept")))
+                visible.bindValue(QStringLiteral(":dept"), q.value(2).toString());
+            ASSERT_TRUE(visible.exec()) << visible.lastError().text().toStdString();
+            QStringList numbers;
+            while (visible.next())
+                numbers.append(visible.value(0).toString());
+            EXPECT_FALSE(numbers.isEmpty()) << user.toStdString();
+            lists.insert(user, numbers);
+        }
+        for (const char* staff :
+             {"admin", "expert01", "expert02", "expert03", "ib01", "ib02", "manager01"})
+            EXPECT_TRUE(lists.contains(QString::fromUtf8(staff))) << staff;
+        const QList<QStringList> all = lists.values();
+        EXPECT_EQ(QSet<QStringList>(all.begin(), all.end()).size(), all.size())
+            << "two staff members see the same customers";
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
