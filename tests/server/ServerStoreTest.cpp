@@ -577,3 +577,30 @@ CREATE TABLE IF NOT EXISTS t_custtrace (
     }
     QSqlDatabase::removeDatabase(connection);
 }
+
+TEST_F(ServerStoreTest, InstructionSmsAreTakenFromTheBalanceTheCrmLastWrote) {
+    Sql(QStringLiteral(
+        "INSERT INTO t_userrel (expertid, custid, GetSms) VALUES ('wang', 'zhang', 1)"));
+    Start();
+    TRawPeer& zhang = Peer(QStringLiteral("zhang"), QStringLiteral("z-pw")); // balance 20
+    TProbeClient& wang = Client(QStringLiteral("wang"), QStringLiteral("w-pw"));
+    ASSERT_TRUE(wang.SignOn());
+    ASSERT_TRUE(wang.Enter(1));
+    const auto balance = [&] {
+        return Sql(QStringLiteral("SELECT SmsNum FROM t_operator WHERE OperID = 'zhang'")).toInt();
+    };
+    wang.SendInstruction(1, QStringLiteral("买入"));
+    ASSERT_TRUE(zhang.Take(PN_DecreaseCmsCount));
+    EXPECT_EQ(balance(), 19);
+    // The CRM empties the balance while zhang stays logged in: no SMS, and
+    // the server's older figure is not written back.
+    Sql(QStringLiteral("UPDATE t_operator SET SmsNum = 0 WHERE OperID = 'zhang'"));
+    wang.SendInstruction(1, QStringLiteral("卖出"));
+    EXPECT_FALSE(zhang.Take(PN_DecreaseCmsCount, 1000));
+    EXPECT_EQ(balance(), 0);
+    Sql(QStringLiteral("UPDATE t_operator SET SmsNum = SmsNum + 2 WHERE OperID = 'zhang'"));
+    wang.SendInstruction(1, QStringLiteral("平仓"));
+    ASSERT_TRUE(zhang.Take(PN_DecreaseCmsCount));
+    EXPECT_EQ(balance(), 1);
+    EXPECT_EQ(FServer->Directory().FindUser(QStringLiteral("zhang"))->PhoneMesCount, 1);
+}
