@@ -8,6 +8,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   # Qt: core, network, widgets, SQLite driver, multimedia with GStreamer
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  # the CRM database: PostgreSQL (the tests start a server), SQL Server
+  # through ODBC + FreeTDS, the password in the desktop keyring
+  libqt6sql6-psql postgresql libqt6sql6-odbc tdsodbc qtkeychain-qt6-dev
   qt6-multimedia-dev gstreamer1.0-plugins-good
   # room music: Ogg Vorbis (base), sound through a desktop's PulseAudio, and
   # gst-launch-1.0, which encodes the OGG/MP3 pieces of the music tests and

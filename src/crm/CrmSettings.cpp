@@ -1,0 +1,77 @@
+#include "CrmSettings.h"
+
+namespace {
+
+// ODBC values that hold ";", "{" or "}" or start or end with a blank
+// must be braced, with "}" doubled, or they would end the attribute.
+QString OdbcValue(const QString& value) {
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+                       !value.contains(QLatin1Char('}')) && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+} // namespace
+
+TCrmSettings TCrmSettings::Load(QSettings& settings) {
+    TCrmSettings s;
+    settings.beginGroup(QStringLiteral("CRM"));
+    s.Driver = settings.value(QStringLiteral("Driver"), s.Driver).toString();
+    s.Host = settings.value(QStringLiteral("Host"), s.Host).toString();
+    const int port = settings.value(QStringLiteral("Port"), s.Port).toInt();
+    s.Port = port > 0 && port < 65536 ? port : 1369;
+    s.Database = settings.value(QStringLiteral("Database"), s.Database).toString();
+    s.Login = settings.value(QStringLiteral("Login"), s.Login).toString();
+    const int timeout =
+        settings.value(QStringLiteral("LoginTimeout"), s.LoginTimeoutSeconds).toInt();
+    s.LoginTimeoutSeconds = timeout > 0 && timeout <= 60 ? timeout : 5;
+    s.OdbcDriver = settings.value(QStringLiteral("OdbcDriver"), s.OdbcDriver).toString();
+    settings.endGroup();
+    return s;
+}
+
+void TCrmSettings::Save(QSettings& settings) const {
+    settings.beginGroup(QStringLiteral("CRM"));
+    settings.setValue(QStringLiteral("Driver"), Driver);
+    settings.setValue(QStringLiteral("Host"), Host);
+    settings.setValue(QStringLiteral("Port"), Port);
+    settings.setValue(QStringLiteral("Database"), Database);
+    settings.setValue(QStringLiteral("Login"), Login);
+    settings.setValue(QStringLiteral("LoginTimeout"), LoginTimeoutSeconds);
+    settings.setValue(QStringLiteral("OdbcDriver"), OdbcDriver);
+    settings.endGroup();
+}
+
+QString TCrmSettings::OdbcConnectionString() const {
+    QStringList parts = {QStringLiteral("DRIVER=") + OdbcValue(OdbcDriver),
+                         QStringLiteral("SERVER=") + OdbcValue(Host),
+                         QStringLiteral("PORT=") + QString::number(Port),
+                         QStringLiteral("TDS_Version=7.4"), QStringLiteral("ClientCharset=UTF-8")};
+    if (!Database.isEmpty())
+        parts << QStringLiteral("DATABASE=") + OdbcValue(Database);
+    return parts.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+QString TCrmSettings::ConnectOptions() const {
+    switch (Engine().value_or(TCrmEngine::SQLite)) {
+    case TCrmEngine::PostgreSQL:
+        return QStringLiteral("connect_timeout=%1").arg(LoginTimeoutSeconds);
+    case TCrmEngine::SqlServer:
+        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+            .arg(LoginTimeoutSeconds);
+    case TCrmEngine::SQLite:
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LoginTimeoutSeconds * 1000);
+    }
+    return {};
+}
+
+QString TCrmSettings::DatabaseName() const {
+    return Engine() == TCrmEngine::SqlServer ? OdbcConnectionString() : Database;
+}
+
+QString CrmConnectFailedText() {
+    return QStringLiteral("请检查网络是否连接正常！");
+}

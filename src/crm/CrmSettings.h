@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CrmDialect.h"
+
+#include <QSettings>
+#include <QString>
+
+// Where the CRM database is and how to log in to it. The password is not
+// part of it: it lives in TCrmSecretStore and is handed to the driver only.
+struct TCrmSettings {
+    QString Driver = QStringLiteral("QSQLITE"); // QSQLITE, QPSQL or QODBC
+    QString Host;
+    int Port = 1369;
+    QString Database; // SQLite: the file; others: empty for the login's default
+    QString Login = QStringLiteral("lumora");
+    int LoginTimeoutSeconds = 5;
+    QString OdbcDriver = QStringLiteral("FreeTDS");
+
+    static TCrmSettings Load(QSettings& settings);
+    void Save(QSettings& settings) const;
+
+    std::optional<TCrmEngine> Engine() const { return TCrmDialect::EngineOfDriver(Driver); }
+    // The ODBC connection string for SQL Server through FreeTDS, without
+    // the password (the driver adds it from QSqlDatabase::password()).
+    QString OdbcConnectionString() const;
+    // Driver options: the login time-out of each engine.
+    QString ConnectOptions() const;
+    // What QSqlDatabase::setDatabaseName gets.
+    QString DatabaseName() const;
+};
+
+// The failure the windows show, titled "警告".
+QString CrmConnectFailedText();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CrmDialect.h"
+#include "CrmLookups.h"
+
+#include <QDate>
+#include <QString>
+
+// Who is signed in, as far as the customer list cares.
+struct TCrmSignIn {
+    QString OperID;
+    int UserType = 0;
+    QString DeptID;
+};
+
+// The search conditions of the customer window; -1 or blank means "any".
+struct TCustomerSearch {
+    QString Owner;
+    QString CustText; // name, mobile or account starting with it
+    int Status = -1;  // 0 following up, 1 opened, 2 trading, 3 wealth management
+    int TradeMethod = -1;
+    QString Goods;     // comma list of goods codes
+    int DateKind = -1; // 0 registration date, 1 opening date
+    QDate From;
+    QDate To;
+    int MobileOperator = -1;
+    int Lumora = -1;
+    int Stock = -1;
+    int MarketType = -1;
+    QString Dept;
+};
+
+// A statement and its bound values.
+struct TCrmStatement {
+    QString Sql;
+    QVariantList Values;
+};
+
+// The customer list's statements: the role filter, the search, the order,
+// the page and the totals. The owner's department comes back as
+// "bdeptid" so it never clashes with the customer's own DeptID column.
+class TCustomerQuery {
+public:
+    TCustomerQuery(TCrmDialect dialect, TCrmSignIn signIn);
+
+    // The rows this user may see (no order).
+    TCrmStatement Base() const;
+    TCrmStatement Search(const TCustomerSearch& search) const;
+    // A statement ordered by the sort's order, optionally one page of it.
+    TCrmStatement Ordered(const TCrmStatement& rows, const TCrmGridSort& sort) const;
+    TCrmStatement Paged(const TCrmStatement& rows, const TCrmGridSort& sort, int offset,
+                        int count) const;
+    // One row: rowcount, moneystotal, state_tracetotal, state_lumoratotal,
+    // state_opentotal, state_tradetotal.
+    TCrmStatement Totals(const TCrmStatement& rows) const;
+
+    // The sort of the customer grid: department, owner, newest first.
+    static TCrmGridSort GridSort();
+    static QStringList CustomerColumns();
+
+private:
+    TCrmStatement Rows(const TCustomerSearch* search) const;
+    TCrmStatement Where(const TCustomerSearch* search) const;
+
+    TCrmDialect FDialect;
+    TCrmSignIn FSignIn;
+};

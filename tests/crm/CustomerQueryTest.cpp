@@ -1,0 +1,170 @@
+#include "CustomerQuery.h"
+
+#include "CrmTestDatabase.h"
+#include "TestSupport.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+// Two departments; in D001 an expert "exp1" with a CTA-IB "cta1" under
+// him, a second expert "exp2" and the administrator "adm1".
+class CustomerQueryTest : public TCrmEngineFixture {
+protected:
+    void SetUp() override {
+        TCrmEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QList<QVariantList> staff = {
+            {QStringLiteral("exp1"), 2, QStringLiteral("D001"), QString()},
+            {QStringLiteral("cta1"), 4, QStringLiteral("D001"), QStringLiteral("exp1")},
+            {QStringLiteral("exp2"), 2, QStringLiteral("D001"), QString()},
+            {QStringLiteral("adm1"), 3, QStringLiteral("D001"), QString()},
+            {QStringLiteral("exp9"), 2, QStringLiteral("D002"), QString()},
+        };
+        for (const QVariantList& s : staff)
+            ASSERT_TRUE(FDb->Exec(QStringLiteral("INSERT INTO t_operator (OperID, OperName, Type, "
+                                                 "DeptID, UpOperID) VALUES (?, ?, ?, ?, ?)"),
+                                  {s[0], s[0], s[1], s[2], s[3]}));
+        // name, owner, moneys, opendate, iftrade, iflumora
+        const QList<QVariantList> customers = {
+            {QStringLiteral("c_exp1"), QStringLiteral("exp1"), 10,
+             QStringLiteral("2026-01-02 00:00:00"), 1, 1},
+            {QStringLiteral("c_cta1"), QStringLiteral("cta1"), 20, QVariant(), 0, 0},
+            {QStringLiteral("c_exp2"), QStringLiteral("exp2"), 30,
+             QStringLiteral("2026-01-03 00:00:00"), 0, 1},
+            {QStringLiteral("c_exp9"), QStringLiteral("exp9"), 40, QVariant(), 1, 0},
+        };
+        for (const QVariantList& c : customers)
+            ASSERT_TRUE(
+                FDb->Exec(QStringLiteral("INSERT INTO t_customer (CustName, BOperID, Moneys, "
+                                         "OpenDate, IfTrade, IfLumora, RegDate) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, '2026-01-01 09:00:00')"),
+                          {c[0], c[1], c[2], c[3], c[4], c[5]}));
+    }
+
+    QStringList Names(const TCrmStatement& rows) {
+        const TCrmStatement ordered =
+            TCustomerQuery(FDb->Dialect(), {}).Ordered(rows, CustNameSort());
+        QSqlQuery query = Run(ordered.Sql, ordered.Values);
+        QStringList names;
+        while (query.next())
+            names << query.value(QStringLiteral("CustName")).toString();
+        return names;
+    }
+    static TCrmGridSort CustNameSort() {
+        TCrmGridSort sort = TCustomerQuery::GridSort();
+        sort.Click(QStringLiteral("CustName"));
+        return sort;
+    }
+    QVariantList Totals(const TCustomerQuery& q, const TCrmStatement& rows) {
+        const TCrmStatement totals = q.Totals(rows);
+        QSqlQuery query = Run(totals.Sql, totals.Values);
+        EXPECT_TRUE(query.next());
+        QVariantList values;
+        for (int i = 0; i < 6; ++i)
+            values << query.value(i).toInt();
+        return values;
+    }
+};
+
+TEST_P(CustomerQueryTest, EachRoleSeesItsOwnCustomers) {
+    struct Case {
+        TCrmSignIn SignIn;
+        QStringList Expected;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("exp1"), 2, QStringLiteral("D001")},
+         {QStringLiteral("c_cta1"), QStringLiteral("c_exp1")}},
+        {{QStringLiteral("cta1"), 4, QStringLiteral("D001")}, {QStringLiteral("c_cta1")}},
+        {{QStringLiteral("exp2"), 2, QStringLiteral("D001")}, {QStringLiteral("c_exp2")}},
+        // Right user, wrong department: nothing.
+        {{QStringLiteral("exp1"), 2, QStringLiteral("D002")}, {}},
+        {{QStringLiteral("adm1"), 3, QStringLiteral("D001")},
+         {QStringLiteral("c_cta1"), QStringLiteral("c_exp1"), QStringLiteral("c_exp2")}},
+        {{QStringLiteral("root"), 99, QString()},
+         {QStringLiteral("c_cta1"), QStringLiteral("c_exp1"), QStringLiteral("c_exp2"),
+          QStringLiteral("c_exp9")}},
+        {{QStringLiteral("adm1"), 7, QStringLiteral("D001")}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Names(TCustomerQuery(FDb->Dialect(), c.SignIn).Base()), c.Expected)
+            << c.SignIn.OperID.toStdString() << " type " << c.SignIn.UserType;
+}
+
+TEST_P(CustomerQueryTest, SearchConditionsNarrowTheRoleFilter) {
+    const TCustomerQuery q(FDb->Dialect(), {QStringLiteral("root"), 99, QString()});
+    struct Case {
+        TCustomerSearch Search;
+        QStringList Expected;
+    };
+    TCustomerSearch owner;
+    owner.Owner = QStringLiteral(" exp2 ");
+    TCustomerSearch following;
+    following.Status = 0;
+    TCustomerSearch opened;
+    opened.Status = 1;
+    TCustomerSearch trading;
+    trading.Status = 2;
+    TCustomerSearch dept;
+    dept.Dept = QStringLiteral("D002");
+    TCustomerSearch online;
+    online.Lumora = 1;
+    TCustomerSearch text;
+    text.CustText = QStringLiteral("C_E");
+    TCustomerSearch openedOn;
+    openedOn.DateKind = 1;
+    openedOn.From = QDate(2026, 1, 3);
+    openedOn.To = QDate(2026, 1, 3);
+    const QList<Case> cases = {
+        {owner, {QStringLiteral("c_exp2")}},
+        {following, {QStringLiteral("c_cta1"), QStringLiteral("c_exp9")}},
+        {opened, {QStringLiteral("c_exp1"), QStringLiteral("c_exp2")}},
+        {trading, {QStringLiteral("c_exp1"), QStringLiteral("c_exp9")}},
+        {dept, {QStringLiteral("c_exp9")}},
+        {online, {QStringLiteral("c_exp1"), QStringLiteral("c_exp2")}},
+        {text, {QStringLiteral("c_exp1"), QStringLiteral("c_exp2"), QStringLiteral("c_exp9")}},
+        {openedOn, {QStringLiteral("c_exp2")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Names(q.Search(c.Search)), c.Expected);
+}
+
+TEST_P(CustomerQueryTest, TotalsFollowTheSearchAndADelete) {
+    const TCustomerQuery q(FDb->Dialect(), {QStringLiteral("adm1"), 3, QStringLiteral("D001")});
+    // rows, money, following, online, opened, trading
+    EXPECT_EQ(Totals(q, q.Base()), (QVariantList{3, 60, 1, 2, 2, 1}));
+    TCustomerSearch opened;
+    opened.Status = 1;
+    EXPECT_EQ(Totals(q, q.Search(opened)), (QVariantList{2, 40, 0, 2, 2, 1}));
+    ASSERT_TRUE(FDb->Exec(QStringLiteral("DELETE FROM t_customer WHERE CustName = ?"),
+                          {QStringLiteral("c_exp1")}));
+    EXPECT_EQ(Totals(q, q.Base()), (QVariantList{2, 50, 1, 1, 1, 0}));
+}
+
+TEST_P(CustomerQueryTest, PagesNeverOverlapUnderTies) {
+    // Same department, owner and date everywhere: only the tie-break orders.
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(FDb->Exec(QStringLiteral("INSERT INTO t_customer (CustName, BOperID, RegDate) "
+                                             "VALUES (?, 'exp2', '2026-01-01 09:00:00')"),
+                              {QStringLiteral("t%1").arg(i)}));
+    const TCustomerQuery q(FDb->Dialect(), {QStringLiteral("root"), 99, QString()});
+    const TCrmGridSort sort = TCustomerQuery::GridSort();
+    QSet<qint64> seen;
+    int rows = 0;
+    for (int offset = 0; offset < 40; offset += 10) {
+        const TCrmStatement page = q.Paged(q.Base(), sort, offset, 10);
+        QSqlQuery query = Run(page.Sql, page.Values);
+        while (query.next()) {
+            seen.insert(query.value(QStringLiteral("No")).toLongLong());
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 29);
+    EXPECT_EQ(seen.size(), 29);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CustomerQueryTest,
+                         ::testing::Values(TCrmEngine::SQLite, TCrmEngine::PostgreSQL),
+                         [](const auto& info) { return std::string(CrmEngineName(info.param)); });
