@@ -33,6 +33,9 @@ QString OpenConnection(const QString& name, const TCrmSettings& settings, const 
     db.setConnectOptions(settings.ConnectOptions());
     if (!db.open())
         return db.lastError().text().isEmpty() ? QStringLiteral("refused") : db.lastError().text();
+    QString error;
+    if (const auto dialect = TCrmDialect::For(db); dialect && !dialect->PrepareSession(db, &error))
+        return error;
     return {};
 }
 

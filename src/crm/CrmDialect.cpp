@@ -92,6 +92,26 @@ bool TCrmDialect::RunSchema(QSqlDatabase db, const QString& script, QString* err
     return true;
 }
 
+bool TCrmDialect::PrepareSession(QSqlDatabase db, QString* error) const {
+    if (FEngine != TCrmEngine::SQLite)
+        return true;
+    QSqlQuery query(db);
+    for (const QLatin1String statement : {QLatin1String("PRAGMA cache_size = -32768"),
+                                          QLatin1String("PRAGMA temp_store = MEMORY")}) {
+        if (!query.exec(statement)) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString TCrmDialect::InnerJoin() const {
+    // In SQLite, CROSS JOIN keeps the written order of the tables.
+    return FEngine == TCrmEngine::SQLite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+}
+
 QString TCrmDialect::InsertReturningKey(const QString& table, const QStringList& columns,
                                         const QString& keyColumn) const {
     const QString marks =

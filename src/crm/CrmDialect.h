@@ -35,6 +35,15 @@ public:
     QStringList SchemaStatements(const QString& script) const;
     bool RunSchema(QSqlDatabase db, const QString& script, QString* error) const;
 
+    // Per-connection settings, run once after opening. SQLite gets a page
+    // cache and in-memory sorting big enough for a 100,000-row list.
+    bool PrepareSession(QSqlDatabase db, QString* error = nullptr) const;
+
+    // The join of the customer list to its owners. SQLite's planner would
+    // otherwise walk the owners and fetch customers row by row through the
+    // owner index, many times slower than one pass over the customers.
+    QString InnerJoin() const;
+
     // "INSERT ... " that hands back the new identity as its one result row.
     QString InsertReturningKey(const QString& table, const QStringList& columns,
                                const QString& keyColumn) const;

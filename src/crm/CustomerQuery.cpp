@@ -9,9 +9,7 @@ const QLatin1String
            "CASE WHEN a.IfLumora = 1 THEN 1 ELSE 0 END AS state_lumora, "
            "b.OperName AS bopername, b.DeptID AS bdeptid, ");
 
-// Marker between the select list and the rest, so the totals can reuse
-// the conditions without the per-row follow-up count.
-const QLatin1String From(" FROM t_customer a JOIN t_operator b ON a.BOperID = b.OperID");
+const QLatin1String FollowUpCount("(SELECT COUNT(*) FROM t_custtrace c WHERE c.CustNo = a.No)");
 
 } // namespace
 
@@ -41,6 +39,11 @@ QStringList TCustomerQuery::CustomerColumns() {
 
 TCustomerQuery::TCustomerQuery(TCrmDialect dialect, TCrmSignIn signIn)
     : FDialect(dialect), FSignIn(std::move(signIn)) {}
+
+QString TCustomerQuery::From() const {
+    return QStringLiteral(" FROM t_customer a %1 t_operator b ON a.BOperID = b.OperID")
+        .arg(FDialect.InnerJoin());
+}
 
 TCrmStatement TCustomerQuery::Where(const TCustomerSearch* search) const {
     QStringList conditions;
@@ -119,7 +122,7 @@ TCrmStatement TCustomerQuery::Where(const TCustomerSearch* search) const {
         if (!s.Dept.trimmed().isEmpty())
             add(QStringLiteral("b.DeptID = ?"), {s.Dept.trimmed()});
     }
-    QString sql = From;
+    QString sql = From();
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
     return {sql, values};
@@ -147,7 +150,7 @@ TCrmGridSort TCustomerQuery::GridSort() {
         sortable.append({column, QStringLiteral("a.") + column});
     sortable.append({QStringLiteral("bopername"), QStringLiteral("b.OperName")});
     sortable.append({QStringLiteral("bdeptid"), QStringLiteral("b.DeptID")});
-    sortable.append({QStringLiteral("tracenum"), QStringLiteral("tracenum")});
+    sortable.append({QStringLiteral("tracenum"), FollowUpCount});
     return TCrmGridSort(sortable, QStringLiteral("b.DeptID, a.BOperID, a.RegDate DESC"),
                         QStringLiteral("a.No DESC"));
 }
@@ -158,9 +161,18 @@ TCrmStatement TCustomerQuery::Ordered(const TCrmStatement& rows, const TCrmGridS
 
 TCrmStatement TCustomerQuery::Paged(const TCrmStatement& rows, const TCrmGridSort& sort, int offset,
                                     int count) const {
+    // The page's keys first, over the slim rows only; then the full rows
+    // of those keys. Sorting whole rows with their follow-up counts would
+    // carry every column of every customer through the sort.
+    const QString fromWhere = rows.Sql.mid(rows.Sql.indexOf(From()));
     const TCrmFragment page = FDialect.Page(offset, count);
-    TCrmStatement statement = Ordered(rows, sort);
-    statement.Sql += QLatin1Char(' ') + page.Sql;
+    TCrmStatement statement = rows;
+    statement.Sql +=
+        QStringLiteral(" %1 a.No IN (SELECT a.No%2 ORDER BY %3 %4) ORDER BY %3")
+            .arg(fromWhere.contains(QLatin1String(" WHERE ")) ? QStringLiteral("AND")
+                                                              : QStringLiteral("WHERE"),
+                 fromWhere, sort.OrderBy(), page.Sql);
+    statement.Values += rows.Values;
     statement.Values += page.Values;
     return statement;
 }
@@ -168,7 +180,7 @@ TCrmStatement TCustomerQuery::Paged(const TCrmStatement& rows, const TCrmGridSor
 TCrmStatement TCustomerQuery::Totals(const TCrmStatement& rows) const {
     // Only the conditions are reused: the follow-up count per row is not
     // needed for sums and would cost one sub-query per customer.
-    const qsizetype from = rows.Sql.indexOf(From);
+    const qsizetype from = rows.Sql.indexOf(From());
     const QString conditions = from < 0 ? QString() : rows.Sql.mid(from);
     return {
         QStringLiteral(

@@ -59,6 +59,7 @@ public:
     static QStringList CustomerColumns();
 
 private:
+    QString From() const;
     TCrmStatement Rows(const TCustomerSearch* search) const;
     TCrmStatement Where(const TCustomerSearch* search) const;
 

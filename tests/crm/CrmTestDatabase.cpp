@@ -79,7 +79,8 @@ TCrmTestDatabase::TCrmTestDatabase(TCrmEngine engine)
         FError = QStringLiteral("no crm-schema.sql");
         return;
     }
-    Dialect().RunSchema(Db(), QString::fromUtf8(script.readAll()), &FError);
+    if (Dialect().PrepareSession(Db(), &FError))
+        Dialect().RunSchema(Db(), QString::fromUtf8(script.readAll()), &FError);
 }
 
 TCrmTestDatabase::~TCrmTestDatabase() {

@@ -149,22 +149,61 @@ TEST_P(CustomerQueryTest, PagesNeverOverlapUnderTies) {
         ASSERT_TRUE(FDb->Exec(QStringLiteral("INSERT INTO t_customer (CustName, BOperID, RegDate) "
                                              "VALUES (?, 'exp2', '2026-01-01 09:00:00')"),
                               {QStringLiteral("t%1").arg(i)}));
-    const TCustomerQuery q(FDb->Dialect(), {QStringLiteral("root"), 99, QString()});
-    const TCrmGridSort sort = TCustomerQuery::GridSort();
-    QSet<qint64> seen;
-    int rows = 0;
-    for (int offset = 0; offset < 40; offset += 10) {
-        const TCrmStatement page = q.Paged(q.Base(), sort, offset, 10);
-        QSqlQuery query = Run(page.Sql, page.Values);
-        while (query.next()) {
-            seen.insert(query.value(QStringLiteral("No")).toLongLong());
-            ++rows;
+    ASSERT_TRUE(FDb->Exec(
+        QStringLiteral("INSERT INTO t_custtrace (CustNo, tracecont) SELECT No, 'x' FROM t_customer "
+                       "WHERE CustName = 't7'")));
+    TCrmGridSort byFollowUps = TCustomerQuery::GridSort();
+    ASSERT_TRUE(byFollowUps.Click(QStringLiteral("tracenum")));
+    byFollowUps.Click(QStringLiteral("tracenum")); // most follow-ups first
+    struct Case {
+        TCrmSignIn SignIn;
+        TCrmGridSort Sort;
+        int Rows;
+        QString First;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("root"), 99, QString()}, TCustomerQuery::GridSort(), 29, QString()},
+        {{QStringLiteral("adm1"), 3, QStringLiteral("D001")},
+         TCustomerQuery::GridSort(),
+         28,
+         QString()},
+        {{QStringLiteral("root"), 99, QString()}, byFollowUps, 29, QStringLiteral("t7")},
+    };
+    for (const Case& c : cases) {
+        const TCustomerQuery q(FDb->Dialect(), c.SignIn);
+        QSet<qint64> seen;
+        QStringList names;
+        for (int offset = 0; offset < 40; offset += 10) {
+            const TCrmStatement page = q.Paged(q.Base(), c.Sort, offset, 10);
+            QSqlQuery query = Run(page.Sql, page.Values);
+            while (query.next()) {
+                seen.insert(query.value(QStringLiteral("No")).toLongLong());
+                names << query.value(QStringLiteral("CustName")).toString();
+            }
+        }
+        EXPECT_EQ(names.size(), c.Rows) << c.Sort.OrderBy().toStdString();
+        EXPECT_EQ(seen.size(), c.Rows);
+        if (!c.First.isEmpty() && !names.isEmpty()) {
+            EXPECT_EQ(names.first(), c.First);
         }
     }
-    EXPECT_EQ(rows, 29);
-    EXPECT_EQ(seen.size(), 29);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CustomerQueryTest,
                          ::testing::Values(TCrmEngine::SQLite, TCrmEngine::PostgreSQL),
                          [](const auto& info) { return std::string(CrmEngineName(info.param)); });
+
+TEST(CustomerQueryText, SqlServerPageBindsOffsetBeforeCount) {
+    const TCustomerQuery q(TCrmDialect(TCrmEngine::SqlServer),
+                           {QStringLiteral("adm1"), 3, QStringLiteral("D001")});
+    const TCrmStatement page = q.Paged(q.Base(), TCustomerQuery::GridSort(), 200, 100);
+    EXPECT_TRUE(page.Sql.contains(QStringLiteral(
+        " JOIN t_operator b ON a.BOperID = b.OperID WHERE b.DeptID = ? AND a.No IN (SELECT a.No "
+        "FROM t_customer a JOIN t_operator b ON a.BOperID = b.OperID WHERE b.DeptID = ? ORDER BY "
+        "b.DeptID, a.BOperID, a.RegDate DESC, a.No DESC OFFSET ? ROWS FETCH NEXT ? ROWS ONLY) "
+        "ORDER BY b.DeptID, a.BOperID, a.RegDate DESC, a.No DESC")))
+        << page.Sql.toStdString();
+    EXPECT_FALSE(page.Sql.contains(QLatin1String("CROSS")));
+    EXPECT_EQ(page.Values,
+              (QVariantList{QStringLiteral("D001"), QStringLiteral("D001"), 200, 100}));
+}

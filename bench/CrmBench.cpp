@@ -1,0 +1,241 @@
+// Speed of the customer list: the first screen, a search, a re-sort and the
+// totals over 100,000 customers with 300,000 follow-ups, on SQLite and on a
+// PostgreSQL server of the benchmark's own.
+#include "common/BenchMain.h"
+
+#include <CustomerQuery.h>
+#include <PgTestServer.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+int CustomerRows = 100000;
+
+// Staff of two departments; every fourth one a CTA-IB under the expert
+// before him, so the role filters differ.
+const char* const StaffSqlite =
+    "INSERT INTO t_operator (OperID, OperName, Type, DeptID, UpOperID) "
+    "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 39) "
+    "SELECT 'staff' || n, '员工' || n, CASE WHEN n % 4 = 3 THEN 4 WHEN n % 10 = 0 THEN 3 ELSE 2 "
+    "END, "
+    "CASE WHEN n < 20 THEN 'D001' ELSE 'D002' END, CASE WHEN n % 4 = 3 THEN 'staff' || (n - 1) END "
+    "FROM s";
+const char* const StaffPg =
+    "INSERT INTO t_operator (OperID, OperName, Type, DeptID, UpOperID) "
+    "SELECT 'staff' || n, '员工' || n, CASE WHEN n % 4 = 3 THEN 4 WHEN n % 10 = 0 THEN 3 ELSE 2 "
+    "END, "
+    "CASE WHEN n < 20 THEN 'D001' ELSE 'D002' END, CASE WHEN n % 4 = 3 THEN 'staff' || (n - 1) END "
+    "FROM generate_series(0, 39) AS s(n)";
+
+const char* const CustomerColumns =
+    "INSERT INTO t_customer (OperID, BOperID, Property, CustName, Sex, Mobile1, RegDate, OpenDate, "
+    "IfTrade, IfLumora, IfCapiManage, IfStock, Moneys, TradeGoods, TradeMethod, Mo, MarketType, "
+    "Addr) ";
+const char* const CustomerValues =
+    "'cust' || n, 'staff' || (n % 40), n % 5 / 4, '客户' || n, n % 2, "
+    "'1' || (30 + n % 60) || substr('00000000' || (n * 7919 % 100000000), -8, 8), %1, "
+    "CASE WHEN n % 5 < 2 THEN %2 END, CASE WHEN n % 7 = 0 THEN 1 ELSE 0 END, n % 3 / 2, n % 11 / "
+    "10, "
+    "n % 6 / 5, n % 500, CASE n % 4 WHEN 0 THEN 'cu,al' WHEN 1 THEN 'rb' WHEN 2 THEN 'ag,au,cu' "
+    "ELSE '' END, "
+    "n % 4, n % 3, n % 4, '上海市浦东新区世纪大道' || n || '号'";
+
+const char* const TraceSqlite =
+    "INSERT INTO t_custtrace (CustNo, tracedate, tracecont) "
+    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+    "SELECT n % %2 + 1, datetime('2024-01-01', '+' || (n % 700) || ' days'), "
+    "'电话回访，客户对螺纹钢行情感兴趣，约定下周再联系' || n FROM s";
+const char* const TracePg =
+    "INSERT INTO t_custtrace (CustNo, tracedate, tracecont) "
+    "SELECT n % %2 + 1, timestamp '2024-01-01' + (n % 700) * interval '1 day', "
+    "'电话回访，客户对螺纹钢行情感兴趣，约定下周再联系' || n FROM generate_series(1, %1) AS s(n)";
+
+struct TBenchDatabase {
+    TCrmEngine Engine;
+    QTemporaryDir Dir;
+    std::unique_ptr<TPgTestServer> Pg;
+    QString Name;
+    QString Failure;
+
+    explicit TBenchDatabase(TCrmEngine engine)
+        : Engine(engine), Name(QStringLiteral("crm_bench_%1").arg(int(engine))) {
+        if (engine == TCrmEngine::PostgreSQL) {
+            Pg = std::make_unique<TPgTestServer>();
+            Failure = Pg->Start();
+            if (!Failure.isEmpty())
+                return;
+            {
+                QSqlDatabase admin =
+                    Pg->Connection(QStringLiteral("crm_bench_admin"), QStringLiteral("postgres"));
+                if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE crm")))
+                    Failure = admin.lastError().text();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("crm_bench_admin"));
+            if (Failure.isEmpty() && !Pg->Connection(Name, QStringLiteral("crm")).open())
+                Failure = QSqlDatabase::database(Name, false).lastError().text();
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+            db.setDatabaseName(Dir.filePath(QStringLiteral("crm.db")));
+            if (!db.open())
+                Failure = db.lastError().text();
+        }
+        if (Failure.isEmpty())
+            Fill();
+    }
+
+    ~TBenchDatabase() {
+        QSqlDatabase::database(Name, false).close();
+        QSqlDatabase::removeDatabase(Name);
+    }
+
+    QSqlDatabase Db() const { return QSqlDatabase::database(Name, false); }
+
+    void Exec(const QString& sql) {
+        QSqlQuery query(Db());
+        if (Failure.isEmpty() && !query.exec(sql))
+            Failure = query.lastError().text() + QStringLiteral(" in ") + sql.left(80);
+    }
+
+    void Fill() {
+        QFile script(QStringLiteral(LUMORA_SOURCE_DIR "/data/sql/crm-schema.sql"));
+        if (!script.open(QIODevice::ReadOnly)) {
+            Failure = QStringLiteral("no crm-schema.sql");
+            return;
+        }
+        const TCrmDialect dialect(Engine);
+        if (!dialect.PrepareSession(Db(), &Failure) ||
+            !dialect.RunSchema(Db(), QString::fromUtf8(script.readAll()), &Failure))
+            return;
+        const bool pg = Engine == TCrmEngine::PostgreSQL;
+        Db().transaction();
+        Exec(QLatin1String(pg ? StaffPg : StaffSqlite));
+        const QString values =
+            QString::fromUtf8(CustomerValues)
+                .arg(pg ? QStringLiteral("timestamp '2020-01-01' + (n % 2000) * interval '1 day'")
+                        : QStringLiteral("datetime('2020-01-01', '+' || (n % 2000) || ' days')"),
+                     pg ? QStringLiteral("timestamp '2021-01-01' + (n % 1500) * interval '1 day'")
+                        : QStringLiteral("datetime('2021-01-01', '+' || (n % 1500) || ' days')"));
+        Exec(QString::fromUtf8(CustomerColumns) +
+             (pg ? QStringLiteral("SELECT %1 FROM generate_series(1, %2) AS s(n)")
+                       .arg(values)
+                       .arg(CustomerRows)
+                 : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
+                                  "WHERE n < %2) "
+                                  "SELECT %1 FROM s")
+                       .arg(values)
+                       .arg(CustomerRows)));
+        Exec(QString::fromUtf8(pg ? TracePg : TraceSqlite).arg(CustomerRows * 3).arg(CustomerRows));
+        Db().commit();
+        Exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    }
+};
+
+std::unique_ptr<TBenchDatabase> SqliteDatabase;
+std::unique_ptr<TBenchDatabase> PgDatabase;
+
+// Closed while the application object still lives: Qt's SQL drivers are
+// plug-ins that are gone after it.
+void CloseDatabases() {
+    SqliteDatabase.reset();
+    PgDatabase.reset();
+}
+
+TBenchDatabase& Database(TCrmEngine engine) {
+    std::unique_ptr<TBenchDatabase>& slot =
+        engine == TCrmEngine::SQLite ? SqliteDatabase : PgDatabase;
+    if (!slot) {
+        if (!SqliteDatabase && !PgDatabase)
+            qAddPostRoutine(CloseDatabases);
+        slot = std::make_unique<TBenchDatabase>(engine);
+    }
+    return *slot;
+}
+
+int Fetch(const QSqlDatabase& db, const TCrmStatement& statement, benchmark::State& state) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(statement.Sql);
+    for (const QVariant& v : statement.Values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        state.SkipWithError(query.lastError().text().toUtf8().constData());
+        return 0;
+    }
+    int rows = 0;
+    while (query.next()) {
+        benchmark::DoNotOptimize(query.value(0));
+        ++rows;
+    }
+    return rows;
+}
+
+const TCrmSignIn Admin{QStringLiteral("staff0"), 3, QStringLiteral("D001")};
+const TCrmSignIn Super{QStringLiteral("root"), 99, QString()};
+const TCrmSignIn Expert{QStringLiteral("staff2"), 2, QStringLiteral("D001")};
+
+// kind: 0 first page, 1 search, 2 re-sort by name, 3 re-sort by follow-ups,
+// 4 totals, 5 totals of a search.
+void CustomerList(benchmark::State& state, TCrmEngine engine, TCrmSignIn signIn, int kind) {
+    TBenchDatabase& database = Database(engine);
+    if (!database.Failure.isEmpty()) {
+        state.SkipWithError(database.Failure.toUtf8().constData());
+        return;
+    }
+    const TCustomerQuery query{TCrmDialect(engine), signIn};
+    TCustomerSearch search;
+    search.CustText = QStringLiteral("138");
+    search.Status = 0;
+    TCrmGridSort sort = TCustomerQuery::GridSort();
+    if (kind == 2)
+        sort.Click(QStringLiteral("CustName"));
+    if (kind == 3)
+        sort.Click(QStringLiteral("tracenum"));
+    const TCrmStatement rows = kind == 1 || kind == 5 ? query.Search(search) : query.Base();
+    const TCrmStatement statement =
+        kind >= 4 ? query.Totals(rows) : query.Paged(rows, sort, 0, 100);
+    int fetched = 0;
+    for (auto _ : state)
+        fetched = Fetch(database.Db(), statement, state);
+    state.counters["rows"] = fetched;
+}
+
+void Register(TCrmEngine engine, const char* engineName) {
+    struct TRole {
+        const char* Name;
+        TCrmSignIn SignIn;
+    };
+    const TRole roles[] = {{"admin", Admin}, {"super", Super}, {"expert", Expert}};
+    const char* kinds[] = {"FirstPage", "Search138Following", "SortByName", "SortByFollowUps",
+                           "Totals",    "SearchTotals"};
+    for (const TRole& role : roles) {
+        for (int kind = 0; kind < 6; ++kind) {
+            const std::string name =
+                std::string("CustomerList/") + engineName + "/" + role.Name + "/" + kinds[kind];
+            benchmark::RegisterBenchmark(name.c_str(), CustomerList, engine, role.SignIn, kind)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--crm-rows=", 11) == 0) {
+            CustomerRows = std::max(100, std::atoi(argv[i] + 11));
+            std::memmove(argv + i, argv + i + 1, sizeof(char*) * (argc - i));
+            --argc;
+            --i;
+        }
+    }
+    Register(TCrmEngine::SQLite, "SQLite");
+    Register(TCrmEngine::PostgreSQL, "PostgreSQL");
+    return RunBenchmarks<QCoreApplication>(argc, argv);
+}
