@@ -94,14 +94,19 @@ QSqlDatabase TCrmTestDatabase::Db() const {
 
 bool TCrmTestDatabase::Exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(Db());
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        FError = query.lastError().text();
-        return false;
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Unprepared: PostgreSQL cannot prepare definitions such as CREATE FUNCTION.
+        ok = query.exec(sql);
+    } else {
+        query.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ok = query.exec();
     }
-    return true;
+    if (!ok)
+        FError = query.lastError().text();
+    return ok;
 }
 
 void TCrmEngineFixture::SetUp() {
