@@ -87,9 +87,14 @@ void ConnectDB(const TCrmSettings& settings, const QString& password, QObject* c
                              done(nullptr, detail);
                              return;
                          }
-                         // Another request may have opened it meanwhile.
+                         // Another request may have opened it meanwhile, or
+                         // the shared one lost its server and is opened again.
                          if (TCrmConnectionHandle open = CrmCurrentConnection()) {
-                             done(open, {});
+                             QSqlDatabase db = open->Database();
+                             if (db.isOpen() || db.open())
+                                 done(open, {});
+                             else
+                                 done(nullptr, db.lastError().text());
                              return;
                          }
                          detail = OpenConnection(SharedName, settings, password);

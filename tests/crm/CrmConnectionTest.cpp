@@ -88,6 +88,13 @@ TEST(CrmConnection, SharedUntilTheLastHolderLetsGo) {
     TResult second = Connect(settings, {}, &context);
     ASSERT_TRUE(second.Handle);
     EXPECT_EQ(first.Handle, second.Handle);
+    // A shared connection that was lost is opened again, not doubled.
+    first.Handle->Database().close();
+    TResult third = Connect(settings, {}, &context);
+    ASSERT_TRUE(third.Handle) << third.Detail.toStdString();
+    EXPECT_EQ(third.Handle, first.Handle);
+    EXPECT_TRUE(third.Handle->Database().isOpen());
+    third.Handle.reset();
     const QString name = first.Handle->ConnectionName();
     first.Handle.reset();
     EXPECT_TRUE(QSqlDatabase::database(name, false).isOpen());
