@@ -71,9 +71,11 @@ TEST_F(TContactDirectoryTest, CustomerTreeOrderAndCaptions) {
     EXPECT_EQ(Picture(experts->child(2)), 2); // wang, man offline
     // The whole caption is a hover away.
     for (QTreeWidgetItem* node :
-         Tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
-        if (node->parent())
+         Tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        if (node->parent()) {
             EXPECT_EQ(node->toolTip(0), node->text(0));
+        }
+    }
 }
 
 TEST_F(TContactDirectoryTest, TheDefaultColumnShowsATypicalCaptionWhole) {
