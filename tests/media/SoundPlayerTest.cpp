@@ -1,52 +1,18 @@
 #include "SoundPlayer.h"
 
+#include "MusicTestAudio.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QSoundEffect>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
 // A PCM WAV file: the 44-byte RIFF header and a tenth of a second (or the
-// given tenths) of a quiet square wave, 8 kHz mono 16-bit.
+// given tenths) of a quiet tone, 8 kHz mono 16-bit.
 QByteArray TinyWav(int tenths = 1) {
-    const quint32 rate = 8000;
-    const quint16 channels = 1;
-    const quint16 bits = 16;
-    QByteArray samples;
-    for (int i = 0; i < int(rate / 10) * tenths; ++i) {
-        const qint16 value = (i / 20) % 2 ? 1000 : -1000;
-        char le[2];
-        qToLittleEndian(value, le);
-        samples.append(le, 2);
-    }
-    QByteArray wav;
-    auto u32 = [&](quint32 v) {
-        char le[4];
-        qToLittleEndian(v, le);
-        wav.append(le, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char le[2];
-        qToLittleEndian(v, le);
-        wav.append(le, 2);
-    };
-    wav += "RIFF";
-    u32(36 + samples.size());
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1); // PCM
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * bits / 8);
-    u16(channels * bits / 8);
-    u16(bits);
-    wav += "data";
-    u32(samples.size());
-    wav += samples;
-    return wav;
+    return ToneWav(100 * tenths, 8000, 1);
 }
 
 bool Write(const QString& fileName, const QByteArray& bytes) {
