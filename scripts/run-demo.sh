@@ -35,20 +35,23 @@ rm -rf "$demo"
 mkdir -p "$demo"
 "$bin/lumora-server" --init-demo "$demo/demo.db" --ftp-host 127.0.0.1 --ftp-port "$ftp_port" \
   --web-root "http://127.0.0.1:$http_port/"
+# The CRM's goods table from the goods data the client's dictionary uses.
+/usr/bin/python3 scripts/demo-goods.py "$demo/demo.db" data/goods/futures-goods.csv
 
 # The demo's web applications (guide and information pages) answer on
 # web_port; the service addresses in the database lead there too.
 /usr/bin/python3 scripts/demo-web-server.py point "$demo/demo.db" "$web_port"
 
 # The client's own folder for the demo: its option file points at the demo
-# servers and web pages and at a stand-in for the teaching plug-in, and the
-# user folders stay inside the demo.
+# servers and web pages, at a stand-in for the teaching plug-in and at the
+# demo database as the CRM's (SQLite: no password), and the user folders
+# stay inside the demo.
 client="$demo/client"
 mkdir -p "$client"
 # Background music for the experts' rooms (our own synthesised pieces).
 /usr/bin/python3 scripts/make-demo-music.py "$client/Musics"
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n' \
-  "$server_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" >"$client/LMOption.ini"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
+  "$server_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
 export LUMORA_DATA_DIR="$PWD/$client"
 
 /usr/bin/python3 scripts/demo-web-server.py serve data/demo "$web_port" 2>"$demo/web-server.log" &

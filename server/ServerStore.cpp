@@ -100,6 +100,9 @@ bool TServerStore::Open(const QString& fileName, QString* error) {
                     QStringLiteral("no database %1 (make one with --init-demo)").arg(fileName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
     db.setDatabaseName(fileName);
+    // The CRM windows write to the same file; wait briefly for their short
+    // transactions instead of failing a login or a message.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
     if (!db.open())
         return Fail(error,
                     QStringLiteral("cannot open %1: %2").arg(fileName, db.lastError().text()));

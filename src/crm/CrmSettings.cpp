@@ -16,19 +16,30 @@ QString OdbcValue(const QString& value) {
 
 } // namespace
 
-TCrmSettings TCrmSettings::Load(QSettings& settings) {
+TCrmSettings TCrmSettings::Parse(const std::function<QString(const QString& key)>& read) {
     TCrmSettings s;
-    settings.beginGroup(QStringLiteral("CRM"));
-    s.Driver = settings.value(QStringLiteral("Driver"), s.Driver).toString();
-    s.Host = settings.value(QStringLiteral("Host"), s.Host).toString();
-    const int port = settings.value(QStringLiteral("Port"), s.Port).toInt();
+    auto text = [&](const char* key, const QString& def) {
+        const QString value = read(QString::fromLatin1(key));
+        return value.isNull() ? def : value;
+    };
+    s.Driver = text("Driver", s.Driver);
+    s.Host = text("Host", s.Host);
+    const int port = text("Port", QString::number(s.Port)).toInt();
     s.Port = port > 0 && port < 65536 ? port : 1369;
-    s.Database = settings.value(QStringLiteral("Database"), s.Database).toString();
-    s.Login = settings.value(QStringLiteral("Login"), s.Login).toString();
-    const int timeout =
-        settings.value(QStringLiteral("LoginTimeout"), s.LoginTimeoutSeconds).toInt();
+    s.Database = text("Database", s.Database);
+    s.Login = text("Login", s.Login);
+    const int timeout = text("LoginTimeout", QString::number(s.LoginTimeoutSeconds)).toInt();
     s.LoginTimeoutSeconds = timeout > 0 && timeout <= 60 ? timeout : 5;
-    s.OdbcDriver = settings.value(QStringLiteral("OdbcDriver"), s.OdbcDriver).toString();
+    s.OdbcDriver = text("OdbcDriver", s.OdbcDriver);
+    return s;
+}
+
+TCrmSettings TCrmSettings::Load(QSettings& settings) {
+    settings.beginGroup(QStringLiteral("CRM"));
+    const TCrmSettings s = Parse([&](const QString& key) {
+        const QVariant value = settings.value(key);
+        return value.isValid() ? value.toString() : QString();
+    });
     settings.endGroup();
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <functional>
 
 // Where the CRM database is and how to log in to it. The password is not
 // part of it: it lives in TCrmSecretStore and is handed to the driver only.
@@ -17,6 +18,9 @@ struct TCrmSettings {
     QString OdbcDriver = QStringLiteral("FreeTDS");
 
     static TCrmSettings Load(QSettings& settings);
+    // The same from any key reader of the "CRM" section (the program's own
+    // option file is not read through QSettings).
+    static TCrmSettings Parse(const std::function<QString(const QString& key)>& read);
     void Save(QSettings& settings) const;
 
     std::optional<TCrmEngine> Engine() const { return TCrmDialect::EngineOfDriver(Driver); }
