@@ -1,0 +1,60 @@
+#include "TraceListQuery.h"
+
+#include <QVariant>
+
+TTraceListQuery::TTraceListQuery(TCrmDialect dialect, TCrmSignIn signIn, QString owner,
+                                 QString dept)
+    : FCustomers(dialect, std::move(signIn)) {
+    FSearch.Owner = std::move(owner);
+    FSearch.Dept = std::move(dept);
+}
+
+TCrmStatement TTraceListQuery::Joined() const {
+    // The customer list's statement as a derived table, so the report sees
+    // exactly the customers the list shows under the same role rule.
+    const TCrmStatement customers = FCustomers.Search(FSearch);
+    return {QStringLiteral(" FROM t_custtrace t JOIN (") + customers.Sql +
+                QStringLiteral(") k ON t.CustNo = k.No"),
+            customers.Values};
+}
+
+TCrmStatement TTraceListQuery::Rows() const {
+    const TCrmStatement joined = Joined();
+    return {QStringLiteral("SELECT t.No AS No, t.CustNo AS CustNo, t.tracedate AS tracedate, "
+                           "t.tracecont AS tracecont, k.MarketType AS MarketType, "
+                           "k.Mobile1 AS Mobile1, k.CorpMobile1 AS CorpMobile1, "
+                           "k.Property AS Property, k.CustName AS CustName, k.Corp AS Corp, "
+                           "k.BOperID AS BOperID, k.bopername AS bopername, k.bdeptid AS bdeptid") +
+                joined.Sql +
+                QStringLiteral(" ORDER BY t.tracedate DESC, k.CustName ASC, t.No DESC"),
+            joined.Values};
+}
+
+TCrmStatement TTraceListQuery::Count() const {
+    const TCrmStatement joined = Joined();
+    return {QStringLiteral("SELECT COUNT(*)") + joined.Sql, joined.Values};
+}
+
+namespace {
+
+bool IsCompany(const QSqlRecord& row) {
+    const QVariant property = row.value(QStringLiteral("Property"));
+    return !property.isNull() && property.toInt() != 0;
+}
+
+} // namespace
+
+QString TraceListMobileText(const QSqlRecord& row) {
+    const QString mobile = row.value(QStringLiteral("Mobile1")).toString();
+    if (!IsCompany(row))
+        return mobile;
+    return mobile + QStringLiteral("【企业联系人手机】：") +
+           row.value(QStringLiteral("CorpMobile1")).toString();
+}
+
+QString TraceListCustomerText(const QSqlRecord& row) {
+    const QString name = row.value(QStringLiteral("CustName")).toString();
+    if (!IsCompany(row))
+        return name;
+    return name + QStringLiteral("【企业名称】：") + row.value(QStringLiteral("Corp")).toString();
+}
