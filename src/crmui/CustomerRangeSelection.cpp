@@ -1,0 +1,44 @@
+#include "CustomerRangeSelection.h"
+
+#include <QAbstractItemView>
+#include <QItemSelection>
+#include <QMouseEvent>
+
+TCustomerRangeSelection::TCustomerRangeSelection(QAbstractItemView* view)
+    : QObject(view), FView(view) {
+    view->viewport()->installEventFilter(this);
+}
+
+bool TCustomerRangeSelection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FView->viewport())
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease && FSwallowRelease) {
+        // The press made the selection; the view's own release handling
+        // would otherwise toggle the clicked row again.
+        FSwallowRelease = false;
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QModelIndex clicked = FView->indexAt(mouse->position().toPoint());
+    if (!clicked.isValid())
+        return false;
+    const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+    if (!shift || !FAnchor.isValid()) {
+        FAnchor = clicked.siblingAtColumn(0);
+        return false;
+    }
+    QAbstractItemModel* model = FView->model();
+    const int first = std::min(FAnchor.row(), clicked.row());
+    const int last = std::max(FAnchor.row(), clicked.row());
+    const QItemSelection range(model->index(first, 0),
+                               model->index(last, model->columnCount() - 1));
+    FView->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+    FView->selectionModel()->setCurrentIndex(clicked, QItemSelectionModel::NoUpdate);
+    FAnchor = QPersistentModelIndex();
+    FSwallowRelease = true;
+    return true;
+}

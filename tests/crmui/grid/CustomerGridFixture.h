@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CrmTestDatabase.h"
+
+#include <CrmContext.h>
+#include <MessageBoxService.h>
+#include <QStringList>
+#include <memory>
+
+// The customer grid's tests on SQLite and on a private PostgreSQL: two
+// departments of staff and a handful of customers in known states.
+//
+// D001: administrator "adm1", expert "exp1" with CTA-IB "cta1" under him,
+// expert "exp2", customer account "acc1"; D002: expert "exp9"; super
+// administrator "root".
+class CustomerGridFixture : public TCrmEngineFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A context for a user of the seeded staff.
+    TCrmContext Context(const QString& operID, int userType, const QString& deptID);
+
+    // Adds a customer; returns its No.
+    struct TCustomer {
+        QString Name;
+        QString Owner;
+        QString Mobile;
+        int Moneys = 0;
+        bool Opened = false;
+        bool Trading = false;
+        bool Lumora = false;
+        bool Stock = false;
+        QString RegDate = QStringLiteral("2026-01-01 09:00:00");
+    };
+    qint64 AddCustomer(const TCustomer& customer);
+    void AddFollowUps(qint64 customerNo, int count);
+    int FollowUpsOf(qint64 customerNo);
+    QString OwnerOf(qint64 customerNo);
+
+    // Message boxes are recorded as "title|text" and answered with Answer.
+    QStringList FBoxes;
+    QMessageBox::StandardButton FAnswer = QMessageBox::Yes;
+
+private:
+    TCrmConnectionHandle FHandle;
+};
