@@ -23,17 +23,23 @@ protected:
 
     // Adds a customer; returns its No.
     struct TCustomer {
+        TCustomer(QString name, QString owner, QString mobile = {}, int moneys = 0,
+                  bool opened = false, bool trading = false, bool lumora = false,
+                  bool stock = false, QString regDate = QStringLiteral("2026-01-01 09:00:00"))
+            : Name(std::move(name)), Owner(std::move(owner)), Mobile(std::move(mobile)),
+              Moneys(moneys), Opened(opened), Trading(trading), Lumora(lumora), Stock(stock),
+              RegDate(std::move(regDate)) {}
         QString Name;
         QString Owner;
         QString Mobile;
-        int Moneys = 0;
-        bool Opened = false;
-        bool Trading = false;
-        bool Lumora = false;
-        bool Stock = false;
-        QString RegDate = QStringLiteral("2026-01-01 09:00:00");
+        int Moneys;
+        bool Opened, Trading, Lumora, Stock;
+        QString RegDate;
     };
     qint64 AddCustomer(const TCustomer& customer);
+    qint64 AddCustomer(const QString& name, const QString& owner) {
+        return AddCustomer(TCustomer(name, owner));
+    }
     void AddFollowUps(qint64 customerNo, int count);
     int FollowUpsOf(qint64 customerNo);
     QString OwnerOf(qint64 customerNo);

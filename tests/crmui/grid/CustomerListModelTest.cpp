@@ -42,7 +42,7 @@ TEST_P(CustomerListModelTest, FetchesPagesOnScrollAndKnowsTheCountBefore) {
                               i % 2 ? QStringLiteral("exp1") : QStringLiteral("exp2")});
     FDb->Db().commit();
     // Another department's customer stays out of the administrator's list.
-    AddCustomer({QStringLiteral("外部门"), QStringLiteral("exp9")});
+    AddCustomer(QStringLiteral("外部门"), QStringLiteral("exp9"));
 
     const auto model = Model(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")));
     EXPECT_EQ(model->Totals().RowCount, customers);
@@ -200,7 +200,7 @@ TEST_P(CustomerListModelTest, PaintsStateAndSelectionColours) {
 
 TEST_P(CustomerListModelTest, ShiftClickSelectsFromTheAnchorInEitherDirection) {
     for (int i = 0; i < 8; ++i)
-        AddCustomer({QStringLiteral("客户%1").arg(i), QStringLiteral("exp1")});
+        AddCustomer(QStringLiteral("客户%1").arg(i), QStringLiteral("exp1"));
     const auto model = Model(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")));
     QTableView view;
     view.setModel(model.get());
