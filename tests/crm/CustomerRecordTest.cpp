@@ -102,7 +102,8 @@ TEST_P(CustomerRecordTest, FollowUpsComeNewestFirstAndChangeOneAtATime) {
 
     auto texts = [&] {
         QStringList result;
-        for (const TCustTrace& t : Traces().List(*cust).value())
+        const QList<TCustTrace> traces = Traces().List(*cust).value();
+        for (const TCustTrace& t : traces)
             result << t.Text;
         return result;
     };
