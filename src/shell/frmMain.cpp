@@ -11,6 +11,7 @@
 #include "frmLogin.h"
 
 #include <AppSettings.h>
+#include <CrmOpener.h>
 #include <DataManage.h>
 #include <EmptyFolder.h>
 #include <ExternalPrograms.h>
@@ -63,6 +64,7 @@
 #include <ZelAppClient.h>
 #include <frmChat.h>
 #include <frmChatMain.h>
+#include <frmCustomer.h>
 #include <frmCutScreen.h>
 #include <frmFace.h>
 #include <frmFileShare.h>
@@ -81,9 +83,8 @@ bool ComesLater(const QString& caption) {
     static const QStringList later = {
         QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
         QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
-        QStringLiteral("交易快讯"), QStringLiteral("客户管理"), QStringLiteral("专家管理"),
-        QStringLiteral("服务管理"), QStringLiteral("快讯管理"), QStringLiteral("我的订阅"),
-        QStringLiteral("IB管理"),
+        QStringLiteral("交易快讯"), QStringLiteral("专家管理"), QStringLiteral("服务管理"),
+        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -183,6 +184,7 @@ TfrmMain::~TfrmMain() {
     FMusicPlay.reset();
     // The file-share answers stop going to windows before the client goes.
     delete FShares.data();
+    delete FCustomerWindow.data();
     FClient->SetUserNotice(nullptr);
     FClient->OnLogin = nullptr;
     FClient->OnDisConnect = nullptr;
@@ -247,6 +249,7 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
         {QStringLiteral("退出系统"), [this] { close(); }},
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
         {QStringLiteral("实盘交易"), [this] { FTrade->ShowTradeWindow(); }},
+        {QStringLiteral("客户管理"), [this] { ShowCustomerWindow(); }},
         {QStringLiteral("计算工具"), [this] { OpenServicePage(QStringLiteral("计算工具")); }},
         {QStringLiteral("管理我的共享文件"),
          [this] {
@@ -1209,6 +1212,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         w->close();
     for (QWidget* w : FFileShareFormList.Items())
         w->close();
+    if (FCustomerWindow)
+        FCustomerWindow->close();
     FClient->DisConnect();
     EndProgram(0);
 }
@@ -1219,4 +1224,40 @@ void TfrmMain::EndProgram(int code) {
     FEnded = true;
     if (FEndProgram)
         FEndProgram(code);
+}
+
+TCrmContext TfrmMain::CrmContextOf(TCrmConnectionHandle connection) const {
+    const TSignInValues& me = SignIn();
+    TCrmContext ctx;
+    ctx.Connection = std::move(connection);
+    ctx.SignIn = TCrmSignIn{me.CurOperID, me.CurUserType, me.CurDeptID};
+    ctx.OperName = me.CurOperName;
+    ctx.DeptName = me.CurDeptName;
+    ctx.AppName = me.AppName;
+    ctx.IsSuperAdmin = me.CurIsSuperAdmin;
+    return ctx;
+}
+
+void TfrmMain::ShowCustomerWindow() {
+    if (!FCrmOpener)
+        FCrmOpener = new TCrmOpener(this);
+    FCrmOpener->Open([this](TCrmConnectionHandle connection) {
+        // A window made for another sign-in would show that user's customers.
+        if (FCustomerWindow && FCustomerWindow->property("lumoraOperID") != SignIn().CurOperID)
+            FCustomerWindow->close();
+        if (!FCustomerWindow) {
+            FCustomerWindow = new TfrmCustomer(CrmContextOf(std::move(connection)));
+            FCustomerWindow->setProperty("lumoraOperID", SignIn().CurOperID);
+            FCustomerWindow->showMaximized();
+        } else {
+            FCustomerWindow->showNormal();
+            FCustomerWindow->showMaximized();
+        }
+        FCustomerWindow->raise();
+        FCustomerWindow->activateWindow();
+    });
+}
+
+TfrmCustomer* TfrmMain::CustomerWindow() const {
+    return FCustomerWindow.data();
 }

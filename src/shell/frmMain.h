@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class TfrmCustomer;
+
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -42,6 +44,7 @@ class TZelAppClient;
 #include "NoticeView.h"
 #include "frmLogin.h"
 
+#include <CrmContext.h>
 #include <MeInfo.h>
 #include <MessageItem.h>
 #include <PhoneMesItem.h>
@@ -177,6 +180,9 @@ public:
     // The page "交易互动" with the room list, opened (or activated) as the
     // menu item and the toolbar button do.
     TfrmChatMain* ShowRoomListPage();
+    // "客户管理": the customer window over the CRM connection, made once.
+    void ShowCustomerWindow();
+    TfrmCustomer* CustomerWindow() const;
     TfrmChatMain* RoomListPage() const;
 
     void ApplyPermissionFilter();
@@ -235,6 +241,7 @@ private:
     void StartProgram(const TExternalProgram& program);
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
+    TCrmContext CrmContextOf(TCrmConnectionHandle connection) const;
     // A one-to-one message: shown in the window of the other party, sounded
     // when someone else wrote it, stored in the history.
     void DoRecImSendMes(const TMessageItem& item);
@@ -268,6 +275,10 @@ private:
     std::unique_ptr<TRoomCaptureFeatures> FRoomCapture;
     std::unique_ptr<TTradeFeatures> FTrade; // composer, assistants, terminal driver
     QPointer<QWidget> FHistoryViewer;
+    // The CRM: the connection opener of its commands and the customer window
+    // (top-level, one at a time).
+    class TCrmOpener* FCrmOpener = nullptr;
+    QPointer<TfrmCustomer> FCustomerWindow;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
     bool FRoomsSignedOn = false; // the room list's sign-on went out on this connection

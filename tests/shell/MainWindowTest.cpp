@@ -1,16 +1,24 @@
 #include "ShellFixture.h"
 
 #include <ContactDirectory.h>
+#include <CrmDialect.h>
+#include <CustomerListModel.h>
 #include <HistorySchema.h>
+#include <IniFile.h>
 #include <LaterFeature.h>
 #include <MessagePane.h>
+#include <PathInfo.h>
 #include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +26,7 @@
 #include <SignInValues.h>
 #include <UserOption.h>
 #include <ViewHistory.h>
+#include <frmCustomer.h>
 
 using TMainWindowTest = TShellFixture;
 
@@ -473,4 +482,51 @@ TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState) {
             EXPECT_TRUE(TJsonDocument(s.Data).Root().B("allowdisturb"));
         }
     }
+}
+
+// The CRM database of the option file, with customers of two owners in the
+// signed-in user's department and one in another department.
+TEST_F(TMainWindowTest, CustomerManagementOpensTheDepartmentsCustomersOnce) {
+    const QString dbFile = FDir.filePath(QStringLiteral("crm.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "crm-setup");
+        db.setDatabaseName(dbFile);
+        ASSERT_TRUE(db.open());
+        QFile schema(qEnvironmentVariable("LUMORA_SOURCE_DIR") +
+                     QStringLiteral("/data/sql/crm-schema.sql"));
+        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+        QString error;
+        ASSERT_TRUE(TCrmDialect(TCrmEngine::SQLite)
+                        .RunSchema(db, QString::fromUtf8(schema.readAll()), &error))
+            << error.toStdString();
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"INSERT INTO t_operator (OperID, OperName, Type, DeptID) VALUES ('zhang', '张三', "
+              "3, '0001'), ('li', '李四', 2, '0001'), ('wang', '王五', 2, '0002')",
+              "INSERT INTO t_customer (CustName, BOperID, RegDate) VALUES ('甲', 'zhang', "
+              "'2026-01-01'), ('乙', 'li', '2026-01-02'), ('丙', 'wang', '2026-01-03')"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("crm-setup");
+    TIniFile ini(PathInfo().LMOptionFile());
+    ASSERT_TRUE(
+        ini.WriteStrings(QStringLiteral("CRM"), {{"Driver", "QSQLITE"}, {"Database", dbFile}}));
+
+    LogIn(3, QStringLiteral("0,20,21"));
+    QAction* customers = FMain->MenuAction(QStringLiteral("客户管理"));
+    ASSERT_TRUE(customers->isEnabled());
+    EXPECT_NE(customers->toolTip(), NotInEditionText());
+    customers->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return FMain->CustomerWindow() != nullptr; }));
+    TfrmCustomer* window = FMain->CustomerWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("客户管理")));
+    ASSERT_TRUE(WaitUntil([&] { return window->Model()->rowCount() == 2; }));
+    // A second command shows the same window.
+    customers->trigger();
+    QTest::qWait(50);
+    EXPECT_EQ(FMain->CustomerWindow(), window);
+    window->close();
+    ASSERT_TRUE(WaitUntil([&] { return FMain->CustomerWindow() == nullptr; }));
 }
