@@ -34,29 +34,12 @@ std::optional<qint64> TCustTraceStore::Add(qint64 custNo, const QDate& date, con
 
 bool TCustTraceStore::Edit(qint64 no, const QDate& date, const QString& text,
                            QString* error) const {
-    return Run(QStringLiteral("UPDATE t_custtrace SET tracedate = ?, tracecont = ? WHERE No = ?"),
-               {FDialect.DateTimeText(date.startOfDay()), text.left(MaxTextLength), no}, error);
+    return CrmExecChanging(
+        FDb, QStringLiteral("UPDATE t_custtrace SET tracedate = ?, tracecont = ? WHERE No = ?"),
+        {FDialect.DateTimeText(date.startOfDay()), text.left(MaxTextLength), no}, error);
 }
 
 bool TCustTraceStore::Remove(qint64 no, QString* error) const {
-    return Run(QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"), {no}, error);
-}
-
-bool TCustTraceStore::Run(const QString& sql, const QVariantList& values, QString* error) const {
-    QSqlQuery query(FDb);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    if (query.numRowsAffected() == 0) {
-        // Someone else deleted it meanwhile: say so rather than report success.
-        if (error)
-            *error = QStringLiteral("the follow-up no longer exists");
-        return false;
-    }
-    return true;
+    return CrmExecChanging(FDb, QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"), {no},
+                           error);
 }

@@ -32,8 +32,6 @@ public:
     bool Remove(qint64 no, QString* error = nullptr) const;
 
 private:
-    bool Run(const QString& sql, const QVariantList& values, QString* error) const;
-
     QSqlDatabase FDb;
     TCrmDialect FDialect;
 };

@@ -130,12 +130,18 @@ std::optional<qint64> TCustomerRecordStore::Insert(const TCustomerRecord& record
 }
 
 bool TCustomerRecordStore::Update(qint64 no, const TCustomerRecord& record, QString* error) const {
-    QSqlQuery query(FDb);
-    query.prepare(QStringLiteral("UPDATE t_customer SET %1 WHERE No = ?")
-                      .arg(Placeholders(TCustomerRecord::Columns())));
-    for (const QVariant& value : Bound(record))
+    return CrmExecChanging(FDb,
+                           QStringLiteral("UPDATE t_customer SET %1 WHERE No = ?")
+                               .arg(Placeholders(TCustomerRecord::Columns())),
+                           Bound(record) << no, error);
+}
+
+bool CrmExecChanging(QSqlDatabase db, const QString& sql, const QVariantList& values,
+                     QString* error) {
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
         query.addBindValue(value);
-    query.addBindValue(no);
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();
@@ -143,7 +149,7 @@ bool TCustomerRecordStore::Update(qint64 no, const TCustomerRecord& record, QStr
     }
     if (query.numRowsAffected() == 0) {
         if (error)
-            *error = QStringLiteral("no customer %1").arg(no);
+            *error = QStringLiteral("the row no longer exists");
         return false;
     }
     return true;

@@ -32,6 +32,11 @@ struct TCustomerRecord {
 // SQLite and QDateTime elsewhere; null or unreadable gives an invalid date.
 QDate CrmDateOf(const QVariant& stored);
 
+// Runs a statement that must change at least one row: a row that is gone
+// (deleted meanwhile) is an error, never a silent success.
+bool CrmExecChanging(QSqlDatabase db, const QString& sql, const QVariantList& values,
+                     QString* error);
+
 // Reads and writes one customer by its key. Every value is bound; texts
 // longer than their column are cut to it, so no engine refuses the row.
 class TCustomerRecordStore {
