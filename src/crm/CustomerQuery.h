@@ -50,6 +50,12 @@ public:
     TCrmStatement Ordered(const TCrmStatement& rows, const TCrmGridSort& sort) const;
     TCrmStatement Paged(const TCrmStatement& rows, const TCrmGridSort& sort, int offset,
                         int count) const;
+    // Every row's key (No) in the sort's order: a list read past its first
+    // page reads the keys once and then the rows of each page by key, so a
+    // page deep in the list costs no more than the first.
+    TCrmStatement Keys(const TCrmStatement& rows, const TCrmGridSort& sort) const;
+    // The full rows of the given keys that the statement lists, in no order.
+    TCrmStatement RowsOf(const TCrmStatement& rows, const QList<qint64>& nos) const;
     // One row: rowcount, moneystotal, state_tracetotal, state_lumoratotal,
     // state_opentotal, state_tradetotal.
     TCrmStatement Totals(const TCrmStatement& rows) const;
@@ -60,6 +66,10 @@ public:
 
 private:
     QString From() const;
+    // The statement's FROM and WHERE, and the order to choose keys by.
+    QString KeyFromWhere(const TCrmStatement& rows, const TCrmGridSort& sort) const;
+    QString KeyOrder(const TCrmGridSort& sort) const;
+    QString AndOrWhere(const TCrmStatement& rows) const;
     TCrmStatement Rows(const TCustomerSearch* search) const;
     TCrmStatement Where(const TCustomerSearch* search) const;
 

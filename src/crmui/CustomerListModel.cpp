@@ -3,6 +3,8 @@
 #include "CustomerRowColours.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -121,12 +123,20 @@ bool TCustomerListModel::Load(const TCrmStatement& rows, QString* error) {
 }
 
 bool TCustomerListModel::Reload(QString* error) {
+    return Restart(true, error);
+}
+
+bool TCustomerListModel::Restart(bool withTotals, QString* error) {
     beginResetModel();
     FRowsFetched.clear();
     FRowsFetched.squeeze();
-    FTotals = {};
+    FKeys.clear();
+    FKeys.squeeze();
+    FKeysLoaded = false;
     FFetchFailed = false;
-    const bool ok = RunTotals(error) && FetchPage(error);
+    if (withTotals)
+        FTotals = {};
+    const bool ok = (!withTotals || RunTotals(error)) && FetchPage(error);
     if (!ok) {
         FRowsFetched.clear();
         FTotals = {};
@@ -138,7 +148,8 @@ bool TCustomerListModel::Reload(QString* error) {
 bool TCustomerListModel::SortByField(const QString& field, QString* error) {
     if (!FSort.Click(field))
         return false;
-    const bool ok = Reload(error);
+    // The same rows in another order: the totals stand.
+    const bool ok = Restart(false, error);
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     return ok;
 }
@@ -164,15 +175,40 @@ bool TCustomerListModel::RunTotals(QString* error) {
     return true;
 }
 
-bool TCustomerListModel::FetchPage(QString* error) {
-    const int offset = FRowsFetched.size();
-    if (offset >= FTotals.RowCount)
-        return true;
-    const TCrmStatement page = FQuery.Paged(FRows, FSort, offset, PageSize);
+bool TCustomerListModel::LoadKeys(QString* error) {
+    const TCrmStatement keys = FQuery.Keys(FRows, FSort);
     QSqlQuery query(FDb);
     query.setForwardOnly(true);
-    query.prepare(page.Sql);
-    for (const QVariant& value : page.Values)
+    query.prepare(keys.Sql);
+    for (const QVariant& value : keys.Values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    // The rows on screen keep their places; the keys after them are the
+    // list's others in order, whatever changed since the first page.
+    QSet<qint64> shown;
+    FKeys.clear();
+    FKeys.reserve(FTotals.RowCount);
+    for (const TRow& row : std::as_const(FRowsFetched)) {
+        shown.insert(row.No);
+        FKeys.append(row.No);
+    }
+    while (query.next())
+        if (const qint64 no = query.value(0).toLongLong(); !shown.contains(no))
+            FKeys.append(no);
+    FKeysLoaded = true;
+    return true;
+}
+
+bool TCustomerListModel::ReadRows(const TCrmStatement& statement, QVector<TRow>* rows,
+                                  QString* error) const {
+    QSqlQuery query(FDb);
+    query.setForwardOnly(true);
+    query.prepare(statement.Sql);
+    for (const QVariant& value : statement.Values)
         query.addBindValue(value);
     if (!query.exec()) {
         if (error)
@@ -187,8 +223,6 @@ bool TCustomerListModel::FetchPage(QString* error) {
     const int stockIndex = record.indexOf(QStringLiteral("IfStock"));
     const int openIndex = record.indexOf(QStringLiteral("state_open"));
     const int tradeIndex = record.indexOf(QStringLiteral("state_trade"));
-    QVector<TRow> page_rows;
-    page_rows.reserve(PageSize);
     while (query.next()) {
         TRow row;
         row.No = query.value(noIndex).toLongLong();
@@ -200,29 +234,66 @@ bool TCustomerListModel::FetchPage(QString* error) {
             row.Flags |= Trading;
         for (int i = 0; i < ColumnCount; ++i) {
             row.Starts[i] = quint16(row.Texts.size());
-            if (index[i] >= 0) {
-                // Columns are at most a few hundred characters wide, far
-                // below what the 16-bit offsets hold.
-                const QString text =
+            // Columns are at most a few hundred characters wide, far below
+            // what the 16-bit offsets hold.
+            if (index[i] >= 0)
+                row.Texts +=
                     DisplayText(QString::fromLatin1(Columns[i].Field), query.value(index[i]))
                         .left(2000);
-                row.Texts += text;
-            }
         }
         row.Starts[ColumnCount] = quint16(row.Texts.size());
         row.Texts.squeeze();
-        page_rows.append(std::move(row));
+        rows->append(std::move(row));
+    }
+    return true;
+}
+
+bool TCustomerListModel::FetchPage(QString* error) {
+    const int offset = FRowsFetched.size();
+    if (offset >= FTotals.RowCount)
+        return true;
+    QVector<TRow> pageRows;
+    pageRows.reserve(PageSize);
+    if (offset == 0) {
+        // The first screen alone: the database picks its rows without
+        // ordering the whole list.
+        if (!ReadRows(FQuery.Paged(FRows, FSort, 0, PageSize), &pageRows, error))
+            return false;
+    } else {
+        if (!FKeysLoaded && !LoadKeys(error))
+            return false;
+        const QList<qint64> nos = FKeys.mid(offset, PageSize);
+        QVector<TRow> unordered;
+        if (!ReadRows(FQuery.RowsOf(FRows, nos), &unordered, error))
+            return false;
+        QHash<qint64, int> at;
+        for (int i = 0; i < unordered.size(); ++i)
+            at.insert(unordered[i].No, i);
+        // In the keys' order; a customer deleted meanwhile is left out, and
+        // so is its key, so row i stays the row of key i.
+        QVector<qint64> kept;
+        for (const qint64 no : nos) {
+            if (const auto found = at.constFind(no); found != at.constEnd()) {
+                pageRows.append(std::move(unordered[*found]));
+                kept.append(no);
+            }
+        }
+        if (kept.size() != nos.size()) {
+            FKeys = FKeys.mid(0, offset) + kept + FKeys.mid(offset + nos.size());
+            if (pageRows.isEmpty() && offset < FKeys.size())
+                return FetchPage(error);
+        }
     }
     // Rows deleted by someone else since the count shrink the list.
-    if (page_rows.isEmpty()) {
+    if (pageRows.isEmpty()) {
         FTotals.RowCount = offset;
         return true;
     }
     if (offset == 0) {
-        FRowsFetched = std::move(page_rows);
+        FRowsFetched = std::move(pageRows);
     } else {
-        beginInsertRows({}, offset, offset + page_rows.size() - 1);
-        FRowsFetched += page_rows;
+        beginInsertRows({}, offset, offset + pageRows.size() - 1);
+        FRowsFetched += pageRows;
         endInsertRows();
     }
     return true;

@@ -81,6 +81,11 @@ private:
 
     bool RunTotals(QString* error);
     bool FetchPage(QString* error);
+    bool LoadKeys(QString* error);
+    // Reads a statement's rows into TRows.
+    bool ReadRows(const TCrmStatement& statement, QVector<TRow>* rows, QString* error) const;
+    // Re-reads from the first page, with or without the totals.
+    bool Restart(bool withTotals, QString* error);
     static QString DisplayText(const QString& field, const QVariant& value);
 
     QSqlDatabase FDb;
@@ -89,5 +94,9 @@ private:
     TCrmStatement FRows;
     TCustomerTotals FTotals;
     QVector<TRow> FRowsFetched;
+    // Every row's key in order, read when the list is scrolled past its
+    // first page.
+    QVector<qint64> FKeys;
+    bool FKeysLoaded = false;
     bool FFetchFailed = false;
 };

@@ -189,6 +189,59 @@ TEST_P(CustomerQueryTest, PagesNeverOverlapUnderTies) {
     }
 }
 
+// The keys of the whole list and the rows of some of them: the list read
+// past its first page. Follow-up counts 3, 0, 1, 1 with a tie that only the
+// key orders, in both directions.
+TEST_P(CustomerQueryTest, KeysFollowTheSortAndRowsOfKeepTheRoleFilter) {
+    auto noOf = [&](const QString& name) {
+        return Column(QStringLiteral("SELECT No FROM t_customer WHERE CustName = ?"), {name})
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 exp1 = noOf(QStringLiteral("c_exp1")), cta1 = noOf(QStringLiteral("c_cta1")),
+                 exp2 = noOf(QStringLiteral("c_exp2")), exp9 = noOf(QStringLiteral("c_exp9"));
+    for (const auto& [no, count] : {std::pair{exp1, 3}, {exp2, 1}, {exp9, 1}})
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(FDb->Exec(
+                QStringLiteral("INSERT INTO t_custtrace (CustNo, tracecont) VALUES (?, 'x')"),
+                {no}));
+    const TCustomerQuery super(FDb->Dialect(), {QStringLiteral("root"), 99, QString()});
+    auto keys = [&](const TCustomerQuery& q, const TCrmGridSort& sort) {
+        const TCrmStatement statement = q.Keys(q.Base(), sort);
+        QList<qint64> nos;
+        QSqlQuery query = Run(statement.Sql, statement.Values);
+        while (query.next())
+            nos << query.value(0).toLongLong();
+        return nos;
+    };
+    TCrmGridSort byFollowUps = TCustomerQuery::GridSort();
+    byFollowUps.Click(QStringLiteral("tracenum"));
+    // Ties by the key, newest first.
+    const QList<qint64> fewest = {cta1, std::max(exp2, exp9), std::min(exp2, exp9), exp1};
+    EXPECT_EQ(keys(super, byFollowUps), fewest);
+    byFollowUps.Click(QStringLiteral("tracenum"));
+    EXPECT_EQ(keys(super, byFollowUps),
+              (QList<qint64>{exp1, std::max(exp2, exp9), std::min(exp2, exp9), cta1}));
+    // The first page picks the same customers as the keys' head.
+    const TCrmStatement page = super.Paged(super.Base(), byFollowUps, 0, 2);
+    QSqlQuery first = Run(page.Sql, page.Values);
+    QList<qint64> paged;
+    while (first.next())
+        paged << first.value(QStringLiteral("No")).toLongLong();
+    EXPECT_EQ(paged, (QList<qint64>{exp1, std::max(exp2, exp9)}));
+
+    // Another department's customer asked for by key is still not shown.
+    const TCustomerQuery admin(FDb->Dialect(), {QStringLiteral("adm1"), 3, QStringLiteral("D001")});
+    const TCrmStatement rows = admin.RowsOf(admin.Base(), {exp1, exp9, cta1});
+    QSqlQuery query = Run(rows.Sql, rows.Values);
+    QSet<qint64> listed;
+    while (query.next())
+        listed << query.value(QStringLiteral("No")).toLongLong();
+    EXPECT_EQ(listed, (QSet<qint64>{exp1, cta1}));
+    const TCrmStatement none = admin.RowsOf(admin.Base(), {});
+    EXPECT_FALSE(Run(none.Sql, none.Values).next());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CustomerQueryTest,
                          ::testing::Values(TCrmEngine::SQLite, TCrmEngine::PostgreSQL),
                          [](const auto& info) { return std::string(CrmEngineName(info.param)); });

@@ -68,6 +68,31 @@ TEST_P(CustomerListModelTest, FetchesPagesOnScrollAndKnowsTheCountBefore) {
     EXPECT_EQ(listed, added);
 }
 
+TEST_P(CustomerListModelTest, LaterPagesKeepTheSortAndSkipRowsDeletedMeanwhile) {
+    const int customers = 2 * TCustomerListModel::PageSize + 10;
+    FDb->Db().transaction();
+    for (int i = 0; i < customers; ++i)
+        AddCustomer(QStringLiteral("客户%1").arg(i * 7 % customers, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("exp1"));
+    FDb->Db().commit();
+    const auto model = Model(Context(QStringLiteral("root"), 99, QStringLiteral("D001")));
+    ASSERT_TRUE(model->SortByField(QStringLiteral("CustName")));
+    EXPECT_EQ(model->Totals().RowCount, customers);
+    // Someone else deletes a customer of the second page.
+    ASSERT_TRUE(FDb->Exec(QStringLiteral("DELETE FROM t_customer WHERE CustName = ?"),
+                          {QStringLiteral("客户0300")}));
+    while (model->canFetchMore())
+        model->fetchMore();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << Text(*model, row, "CustName");
+    QStringList expected;
+    for (int i = 0; i < customers; ++i)
+        if (i != 300)
+            expected << QStringLiteral("客户%1").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(names, expected);
+}
+
 TEST_P(CustomerListModelTest, FindsACustomerBeyondTheFirstPage) {
     FDb->Db().transaction();
     qint64 last = 0;
