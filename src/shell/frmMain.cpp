@@ -498,7 +498,7 @@ void TfrmMain::WireClient() {
         const TSmsOutbox::TResult r = TfrmSendPhoneMes::OnSendResult(m);
         if (r.RefreshBalance) {
             EnsureWidgets();
-            ApplyLoginInfo();
+            RefreshUserStatus();
         }
         TfrmHintNotice::ShowHint(r.HintTitle, MakeHintHtml(r.HintText));
         emit PhoneResultReceived(m);
@@ -519,7 +519,7 @@ void TfrmMain::WireClient() {
     };
     c.OnDecreaseCmsCount = [this](TZelAppClient*) {
         EnsureWidgets();
-        ApplyLoginInfo();
+        RefreshUserStatus();
         TfrmSendPhoneMes::RefreshBalance();
     };
     c.OnImFriendList = [this](TZelAppClient*, const QString&) {
@@ -629,12 +629,27 @@ void TfrmMain::FinishFirstLogin() {
     emit LoggedIn();
 }
 
-void TfrmMain::ApplyLoginInfo() {
-    const TMeInfo& me = FClient->MeInfo;
-    SignIn().Apply(me);
-    const QStringList texts = StatusUserTexts(me);
+void TfrmMain::RefreshUserStatus() {
+    const QStringList texts = StatusUserTexts(FClient->MeInfo);
     for (int i = 0; i < texts.size(); ++i)
         FStatus[i + 1]->setText(texts.at(i));
+}
+
+void TfrmMain::ApplyServiceAddresses(const QString& quotation, const QString& research,
+                                     const QString& knowledge, const QString& activities) {
+    SignIn().QuotationUrl = quotation;
+    SignIn().ResearchUrl = research;
+    SignIn().KnowledgeUrl = knowledge;
+    SignIn().ActivitiesUrl = activities;
+    // The user's record carries them too, so applying the login values
+    // again (a reconnection) keeps what was saved.
+    FClient->MeInfo.ServiceList = {quotation, research, knowledge, activities};
+}
+
+void TfrmMain::ApplyLoginInfo() {
+    SignIn().Apply(FClient->MeInfo);
+    RefreshUserStatus();
+    const TMeInfo& me = FClient->MeInfo;
     if (me.UserType == 2)
         if (QAction* a = MenuAction(QStringLiteral("我的订阅"))) {
             a->setVisible(true);

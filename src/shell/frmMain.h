@@ -182,6 +182,10 @@ public:
     TfrmChatMain* ShowRoomListPage();
     // "客户管理": the customer window over the CRM connection, made once.
     void ShowCustomerWindow();
+    // The department's service addresses saved in "服务管理": in use at once
+    // and kept until the next login answer.
+    void ApplyServiceAddresses(const QString& quotation, const QString& research,
+                               const QString& knowledge, const QString& activities);
     TfrmCustomer* CustomerWindow() const;
     TfrmChatMain* RoomListPage() const;
 
@@ -242,6 +246,9 @@ private:
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
     TCrmContext CrmContextOf(TCrmConnectionHandle connection) const;
+    // The status bar's user panels (type, department, SMS balance) from the
+    // user's record, without applying the login values again.
+    void RefreshUserStatus();
     // A one-to-one message: shown in the window of the other party, sounded
     // when someone else wrote it, stored in the history.
     void DoRecImSendMes(const TMessageItem& item);

@@ -530,3 +530,21 @@ TEST_F(TMainWindowTest, CustomerManagementOpensTheDepartmentsCustomersOnce) {
     window->close();
     ASSERT_TRUE(WaitUntil([&] { return FMain->CustomerWindow() == nullptr; }));
 }
+
+TEST_F(TMainWindowTest, SavedServiceAddressesOutliveBalanceFrames) {
+    LogIn(3, QStringLiteral("0,5,6,24"));
+    FMain->ApplyServiceAddresses(
+        QStringLiteral("http://127.0.0.1:81/q2"), QStringLiteral("http://127.0.0.1:81/r2"),
+        QStringLiteral("http://127.0.0.1:81/k2"), QStringLiteral("http://127.0.0.1:81/a2"));
+    // An SMS sent elsewhere lowers the balance: the status bar follows,
+    // the saved addresses stay.
+    Send(10033, TJsonWriter());
+    ASSERT_TRUE(
+        WaitUntil([&] { return FMain->StatusPanelText(5) == QStringLiteral("短信余额：19条"); }));
+    EXPECT_EQ(SignIn().KnowledgeUrl, QStringLiteral("http://127.0.0.1:81/k2"));
+    EXPECT_EQ(SignIn().ActivitiesUrl, QStringLiteral("http://127.0.0.1:81/a2"));
+    EXPECT_EQ(SignIn().QuotationUrl, QStringLiteral("http://127.0.0.1:81/q2"));
+    // "我的百科" had no address in the login answer; now it opens.
+    FMain->MenuAction(QStringLiteral("我的百科"))->trigger();
+    EXPECT_EQ(FMain->Pages()->tabText(FMain->Pages()->currentIndex()), QStringLiteral("我的百科"));
+}
