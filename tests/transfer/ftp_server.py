@@ -1,6 +1,6 @@
 """FTP server for the transfer tests: pyftpdlib on a port the system picks.
 
-    /usr/bin/python3 ftp_server.py <root> [--no-passive] [--no-active]
+    /usr/bin/python3 ftp_server.py <root> [--no-passive] [--no-active] [--allow-delete]
 
 The account comes from LUMORA_TEST_FTP_USER / LUMORA_TEST_FTP_PASSWORD (never
 a command line). Prints "PORT <n>" once it listens.
@@ -16,8 +16,10 @@ root = sys.argv[1]
 flags = set(sys.argv[2:])
 
 auth = DummyAuthorizer()
-# The rights an upload needs: list, change folder, store, make folders.
-auth.add_user(os.environ["LUMORA_TEST_FTP_USER"], os.environ["LUMORA_TEST_FTP_PASSWORD"], root, perm="elwm")
+# The rights an upload needs: list, change folder, store, make folders;
+# deleting only where a test asks for it.
+perm = "elwmd" if "--allow-delete" in flags else "elwm"
+auth.add_user(os.environ["LUMORA_TEST_FTP_USER"], os.environ["LUMORA_TEST_FTP_PASSWORD"], root, perm=perm)
 
 
 class Handler(FTPHandler):
