@@ -10,9 +10,6 @@ const QLatin1String
            "b.OperName AS bopername, b.DeptID AS bdeptid, ");
 
 const QLatin1String FollowUpCount("(SELECT COUNT(*) FROM t_custtrace c WHERE c.CustNo = a.No)");
-const QLatin1String FollowUpJoin(" LEFT JOIN (SELECT c.CustNo, COUNT(*) AS n FROM t_custtrace c "
-                                 "GROUP BY c.CustNo) tc ON tc.CustNo = a.No");
-const QLatin1String GroupedFollowUpCount("COALESCE(tc.n, 0)");
 
 } // namespace
 
@@ -162,14 +159,6 @@ TCrmStatement TCustomerQuery::Ordered(const TCrmStatement& rows, const TCrmGridS
     return {rows.Sql + QStringLiteral(" ORDER BY ") + sort.OrderBy(), rows.Values};
 }
 
-namespace {
-
-bool SortsByFollowUps(const TCrmGridSort& sort) {
-    return sort.SortField() == QLatin1String("tracenum");
-}
-
-} // namespace
-
 QString TCustomerQuery::AndOrWhere(const TCrmStatement& rows) const {
     // Only the part after FROM counts: the follow-up count in the select
     // list has a WHERE of its own.
@@ -178,20 +167,8 @@ QString TCustomerQuery::AndOrWhere(const TCrmStatement& rows) const {
                : QStringLiteral("WHERE");
 }
 
-QString TCustomerQuery::KeyFromWhere(const TCrmStatement& rows, const TCrmGridSort& sort) const {
-    QString fromWhere = rows.Sql.mid(rows.Sql.indexOf(From()));
-    // PostgreSQL counts the follow-ups of a whole list faster in one grouped
-    // pass than by one sub-query per customer (187-510 ms for 100,000).
-    if (SortsByFollowUps(sort) && FDialect.Engine() == TCrmEngine::PostgreSQL)
-        fromWhere.insert(From().size(), FollowUpJoin);
-    return fromWhere;
-}
-
-QString TCustomerQuery::KeyOrder(const TCrmGridSort& sort) const {
-    QString order = sort.OrderBy();
-    if (SortsByFollowUps(sort) && FDialect.Engine() == TCrmEngine::PostgreSQL)
-        order.replace(FollowUpCount, GroupedFollowUpCount);
-    return order;
+QString TCustomerQuery::KeyFromWhere(const TCrmStatement& rows) const {
+    return rows.Sql.mid(rows.Sql.indexOf(From()));
 }
 
 TCrmStatement TCustomerQuery::Paged(const TCrmStatement& rows, const TCrmGridSort& sort, int offset,
@@ -199,20 +176,19 @@ TCrmStatement TCustomerQuery::Paged(const TCrmStatement& rows, const TCrmGridSor
     // The page's keys first, over the slim rows only; then the full rows
     // of those keys. Sorting whole rows with their follow-up counts would
     // carry every column of every customer through the sort.
-    const QString fromWhere = KeyFromWhere(rows, sort);
+    const QString fromWhere = KeyFromWhere(rows);
     const TCrmFragment page = FDialect.Page(offset, count);
     TCrmStatement statement = rows;
-    statement.Sql +=
-        QStringLiteral(" %1 a.No IN (SELECT a.No%2 ORDER BY %3 %4) ORDER BY %5")
-            .arg(AndOrWhere(rows), fromWhere, KeyOrder(sort), page.Sql, sort.OrderBy());
+    statement.Sql += QStringLiteral(" %1 a.No IN (SELECT a.No%2 ORDER BY %3 %4) ORDER BY %3")
+                         .arg(AndOrWhere(rows), fromWhere, sort.OrderBy(), page.Sql);
     statement.Values += rows.Values;
     statement.Values += page.Values;
     return statement;
 }
 
 TCrmStatement TCustomerQuery::Keys(const TCrmStatement& rows, const TCrmGridSort& sort) const {
-    return {QStringLiteral("SELECT a.No") + KeyFromWhere(rows, sort) +
-                QStringLiteral(" ORDER BY ") + KeyOrder(sort),
+    return {QStringLiteral("SELECT a.No") + KeyFromWhere(rows) + QStringLiteral(" ORDER BY ") +
+                sort.OrderBy(),
             rows.Values};
 }
 

@@ -66,9 +66,8 @@ public:
 
 private:
     QString From() const;
-    // The statement's FROM and WHERE, and the order to choose keys by.
-    QString KeyFromWhere(const TCrmStatement& rows, const TCrmGridSort& sort) const;
-    QString KeyOrder(const TCrmGridSort& sort) const;
+    // The statement's FROM and WHERE, to choose keys over.
+    QString KeyFromWhere(const TCrmStatement& rows) const;
     QString AndOrWhere(const TCrmStatement& rows) const;
     TCrmStatement Rows(const TCustomerSearch* search) const;
     TCrmStatement Where(const TCustomerSearch* search) const;
