@@ -77,6 +77,13 @@ TfrmCustomer::TfrmCustomer(const TCrmContext& ctx, QWidget* parent)
     FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
     FGrid->horizontalHeader()->setSectionsClickable(true);
     FGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Dates with their time in one line; measured once, not per row, so
+    // the first screen never walks the rows.
+    const int dateWidth =
+        FGrid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    for (const char* field : {"RegDate", "OpenDate"})
+        FGrid->setColumnWidth(TCustomerListModel::Fields().indexOf(QLatin1String(field)),
+                              dateWidth);
     layout->addWidget(FGrid, 1);
     layout->addWidget(BuildTotalsBar());
 
