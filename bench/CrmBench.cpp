@@ -1,18 +1,26 @@
 // Speed of the customer list: the first screen, a search, a re-sort and the
 // totals over 100,000 customers with 300,000 follow-ups, on SQLite and on a
-// PostgreSQL server of the benchmark's own.
+// PostgreSQL server of the benchmark's own; and the real customer window
+// over them (drawn offscreen): its first screen, a search, a re-sort and
+// its memory with every row fetched.
 #include "common/BenchMain.h"
 
+#include <CrmContext.h>
+#include <CustomerListModel.h>
 #include <CustomerQuery.h>
 #include <PgTestServer.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <frmCustomer.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -139,10 +147,15 @@ struct TBenchDatabase {
 
 std::unique_ptr<TBenchDatabase> SqliteDatabase;
 std::unique_ptr<TBenchDatabase> PgDatabase;
+// The windows' share of each connection.
+TCrmConnectionHandle SqliteShare;
+TCrmConnectionHandle PgShare;
 
 // Closed while the application object still lives: Qt's SQL drivers are
 // plug-ins that are gone after it.
 void CloseDatabases() {
+    SqliteShare.reset();
+    PgShare.reset();
     SqliteDatabase.reset();
     PgDatabase.reset();
 }
@@ -206,6 +219,77 @@ void CustomerList(benchmark::State& state, TCrmEngine engine, TCrmSignIn signIn,
     state.counters["rows"] = fetched;
 }
 
+TCrmContext WindowContext(TCrmEngine engine, const TCrmSignIn& signIn) {
+    TCrmConnectionHandle& share = engine == TCrmEngine::SQLite ? SqliteShare : PgShare;
+    if (!share)
+        share = std::make_shared<TCrmConnectionShare>(Database(engine).Name);
+    TCrmContext ctx;
+    ctx.Connection = share;
+    ctx.SignIn = signIn;
+    ctx.AppName = QStringLiteral("朗川 - ");
+    ctx.IsSuperAdmin = signIn.UserType == 99;
+    return ctx;
+}
+
+double ResidentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+// kind: 0 first screen (window built, shown and painted), 1 a search through
+// the panel, 2 a re-sort by follow-up count, 3 the window with every row
+// fetched (memory).
+void CustomerWindow(benchmark::State& state, TCrmEngine engine, TCrmSignIn signIn, int kind) {
+    TBenchDatabase& database = Database(engine);
+    if (!database.Failure.isEmpty()) {
+        state.SkipWithError(database.Failure.toUtf8().constData());
+        return;
+    }
+    const TCrmContext ctx = WindowContext(engine, signIn);
+    if (kind == 0) {
+        for (auto _ : state) {
+            TfrmCustomer window(ctx);
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.resize(1600, 900);
+            window.show();
+            benchmark::DoNotOptimize(window.grab());
+        }
+        return;
+    }
+    const double before = ResidentMegabytes();
+    TfrmCustomer window(ctx);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(1600, 900);
+    window.show();
+    if (kind == 1) {
+        for (auto _ : state) {
+            window.findChild<QLineEdit*>(QStringLiteral("edCustText"))
+                ->setText(QStringLiteral("138"));
+            window.Search();
+            window.Grid()->viewport()->repaint();
+        }
+        state.counters["rows"] = double(window.Model()->Totals().RowCount);
+    } else if (kind == 2) {
+        for (auto _ : state) {
+            window.Model()->SortByField(QStringLiteral("tracenum"));
+            window.Grid()->viewport()->repaint();
+        }
+    } else {
+        for (auto _ : state) {
+            window.Refresh();
+            while (window.Model()->canFetchMore())
+                window.Model()->fetchMore();
+        }
+        state.counters["rows"] = window.Model()->rowCount();
+        // Before: the process with its database open, without the window.
+        state.counters["rss_before_mb"] = before;
+        state.counters["rss_after_mb"] = ResidentMegabytes();
+    }
+}
+
 void Register(TCrmEngine engine, const char* engineName) {
     struct TRole {
         const char* Name;
@@ -220,6 +304,18 @@ void Register(TCrmEngine engine, const char* engineName) {
                 std::string("CustomerList/") + engineName + "/" + role.Name + "/" + kinds[kind];
             benchmark::RegisterBenchmark(name.c_str(), CustomerList, engine, role.SignIn, kind)
                 ->Unit(benchmark::kMillisecond);
+        }
+    }
+    const char* windowKinds[] = {"FirstScreen", "Search138", "SortByFollowUps", "EveryRowFetched"};
+    for (const TRole& role : roles) {
+        for (int kind = 0; kind < 4; ++kind) {
+            const std::string name = std::string("CustomerWindow/") + engineName + "/" + role.Name +
+                                     "/" + windowKinds[kind];
+            auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), CustomerWindow, engine,
+                                                           role.SignIn, kind)
+                                  ->Unit(benchmark::kMillisecond);
+            if (kind == 3)
+                benchmark->Iterations(1);
         }
     }
 }
@@ -237,5 +333,5 @@ int main(int argc, char** argv) {
     }
     Register(TCrmEngine::SQLite, "SQLite");
     Register(TCrmEngine::PostgreSQL, "PostgreSQL");
-    return RunBenchmarks<QCoreApplication>(argc, argv);
+    return RunBenchmarks<QApplication>(argc, argv, true);
 }
