@@ -83,6 +83,9 @@ CREATE TABLE IF NOT EXISTS T_SmsManage_Operator (
 
 CREATE INDEX IF NOT EXISTS t_operator_dept ON t_operator (DeptID, OperID);
 CREATE INDEX IF NOT EXISTS t_operator_up ON t_operator (UpOperID);
+-- A mobile number names one user (SMS replies find their sender by it);
+-- an empty one is no number, so any number of users may leave it blank.
+CREATE UNIQUE INDEX IF NOT EXISTS t_operator_mobile ON t_operator (Mobile1) WHERE Mobile1 <> '';
 CREATE INDEX IF NOT EXISTS t_userrel_expert ON t_userrel (expertid, custid);
 CREATE INDEX IF NOT EXISTS t_userrel_cust ON t_userrel (custid);
 

@@ -47,7 +47,7 @@ QStringList TCrmDialect::SchemaStatements(const QString& script) const {
         QStringLiteral("^CREATE TABLE IF NOT EXISTS (\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(
-        QStringLiteral("^CREATE INDEX IF NOT EXISTS (\\w+)"),
+        QStringLiteral("^CREATE (UNIQUE )?INDEX IF NOT EXISTS (\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression timestamp(QStringLiteral("\\bTIMESTAMP\\b"));
     QStringList statements;
@@ -72,7 +72,7 @@ QStringList TCrmDialect::SchemaStatements(const QString& script) const {
                 createTable, QStringLiteral("IF OBJECT_ID(N'\\1', N'U') IS NULL CREATE TABLE \\1"));
             statement.replace(createIndex,
                               QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes "
-                                             "WHERE name = N'\\1') CREATE INDEX \\1"));
+                                             "WHERE name = N'\\2') CREATE \\1INDEX \\2"));
             break;
         }
         statements << statement;

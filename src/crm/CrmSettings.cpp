@@ -31,6 +31,8 @@ TCrmSettings TCrmSettings::Parse(const std::function<QString(const QString& key)
     const int timeout = text("LoginTimeout", QString::number(s.LoginTimeoutSeconds)).toInt();
     s.LoginTimeoutSeconds = timeout > 0 && timeout <= 60 ? timeout : 5;
     s.OdbcDriver = text("OdbcDriver", s.OdbcDriver);
+    const QString reset = text("ResetPassword", s.ResetPassword).trimmed();
+    s.ResetPassword = reset.isEmpty() ? DefaultResetPassword() : reset;
     return s;
 }
 

@@ -16,6 +16,12 @@ struct TCrmSettings {
     QString Login = QStringLiteral("lumora");
     int LoginTimeoutSeconds = 5;
     QString OdbcDriver = QStringLiteral("FreeTDS");
+    // What "重置密码" sets a user's password to (stored hashed) and tells
+    // the administrator; never empty. Read only: staff set it in the
+    // option file, and Save never writes a password of any kind.
+    QString ResetPassword = DefaultResetPassword();
+
+    static QString DefaultResetPassword() { return QStringLiteral("4629"); }
 
     static TCrmSettings Load(QSettings& settings);
     // The same from any key reader of the "CRM" section (the program's own
