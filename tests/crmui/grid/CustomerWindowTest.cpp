@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -443,6 +445,58 @@ TEST_P(CustomerWindowTest, ANewCustomerSavedInTheDialogBecomesTheCurrentRow) {
     const QModelIndex current = window.Grid()->currentIndex();
     ASSERT_TRUE(current.isValid());
     EXPECT_EQ(window.Model()->CustomerName(current.row()), QStringLiteral("新来的"));
+}
+
+TEST_P(CustomerWindowTest, DoubleClickEditsTheRowAndFollowUpOpensItsFollowUps) {
+    AddFourCustomers();
+    TfrmCustomer& window = Open(QStringLiteral("exp1"), 2, QStringLiteral("D001"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int row = RowOf(QStringLiteral("李四"));
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = window.Model()->index(row, 1);
+    window.Grid()->scrollTo(cell);
+    const QPoint at = window.Grid()->visualRect(cell).center();
+    QTest::mouseClick(window.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(window.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto* dialog = window.findChild<TfrmCustAdd*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("CustName"))->text(),
+              QStringLiteral("李四"));
+    EXPECT_EQ(dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
+    dialog->close();
+    EXPECT_TRUE(WaitUntil([&] { return window.findChild<TfrmCustAdd*>() == nullptr; }));
+
+    window.FollowUpAction()->trigger();
+    dialog = window.findChild<TfrmCustAdd*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 1);
+    dialog->close();
+}
+
+// Enter moves on through the search panel, and the wheel over the grid
+// moves its current row instead of scrolling.
+TEST_P(CustomerWindowTest, EnterMovesToTheNextFieldAndTheWheelMovesTheRow) {
+    AddFourCustomers();
+    TfrmCustomer& window = Open(QStringLiteral("adm1"), 3, QStringLiteral("D001"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* text = Child<QLineEdit>("edCustText");
+    text->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return text->hasFocus(); }));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_FALSE(text->hasFocus());
+    EXPECT_TRUE(FBoxes.isEmpty());
+
+    QTableView* grid = window.Grid();
+    grid->setFocus();
+    grid->setCurrentIndex(window.Model()->index(0, 1));
+    const QPoint centre = grid->viewport()->rect().center();
+    QWheelEvent wheel(centre, grid->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
 }
 
 TEST_P(CustomerWindowTest, TraceReportOpensForTheChosenOwner) {
