@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "frmCustAdd.h"
 #include "frmCustomer.h"
+#include "frmGoods.h"
 #include "frmTraceList.h"
 #include "frmUpdateCust.h"
 
@@ -18,7 +19,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -497,6 +500,54 @@ TEST_P(CustomerWindowTest, EnterMovesToTheNextFieldAndTheWheelMovesTheRow) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     EXPECT_EQ(grid->currentIndex().row(), 1);
+}
+
+// The goods picker is modal: the checks are made from the event loop it
+// runs, as a user would, and "确认" ends it.
+TEST_P(CustomerWindowTest, ChosenGoodsShowTheirNamesAndNarrowTheSearch) {
+    const QList<QStringList> goods = {{"rb", "螺纹钢", "上海期货交易所"},
+                                      {"cu", "铜", "上海期货交易所"},
+                                      {"m", "豆粕", "大连商品交易所"}};
+    for (const QStringList& g : goods)
+        ASSERT_TRUE(
+            FDb->Exec(QStringLiteral("INSERT INTO t_goods (typeen, type, belong) VALUES (?, ?, ?)"),
+                      {g[0], g[1], g[2]}));
+    AddFourCustomers();
+    ASSERT_TRUE(FDb->Exec(QStringLiteral("UPDATE t_customer SET TradeGoods = ? WHERE No = ?"),
+                          {QStringLiteral("cu,al"), FZhang}));
+    ASSERT_TRUE(FDb->Exec(QStringLiteral("UPDATE t_customer SET TradeGoods = ? WHERE No = ?"),
+                          {QStringLiteral("rb"), FLi}));
+    TfrmCustomer& window = Open(QStringLiteral("adm1"), 3, QStringLiteral("D001"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool picked = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* picker = qobject_cast<TfrmGoods*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        auto* list = picker->findChild<QTreeWidget*>(QStringLiteral("goodsList"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            if (item->text(0) == QLatin1String("m") || item->text(0) == QLatin1String("cu"))
+                item->setCheckState(0, Qt::Checked);
+        }
+        for (QPushButton* button : picker->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确认"))
+                button->click();
+        picked = true;
+    });
+    Child<QToolButton>("btnGoods")->click();
+    ASSERT_TRUE(picked);
+    auto* codes = Child<QLineEdit>("edGoods");
+    EXPECT_EQ(CrmSplitCommaList(codes->text()).size(), 2) << codes->text().toStdString();
+    // Names in the goods table's order.
+    EXPECT_EQ(codes->toolTip(), QStringLiteral("铜,豆粕"));
+    Child<QPushButton>("btnSearch")->click();
+    EXPECT_EQ(SortedNames(), QStringList{QStringLiteral("张三")});
+
+    Child<QToolButton>("btnClear")->click();
+    EXPECT_TRUE(codes->text().isEmpty());
+    EXPECT_TRUE(codes->toolTip().isEmpty());
 }
 
 TEST_P(CustomerWindowTest, TraceReportOpensForTheChosenOwner) {
