@@ -2,6 +2,7 @@
 
 #include "CrmSettings.h"
 #include "CrmTestDatabase.h"
+#include "CrmUserTypes.h"
 #include "ModuleList.h"
 #include "PasswordHash.h"
 
@@ -17,15 +18,7 @@ protected:
         TCrmEngineFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const auto& [id, name] :
-             QList<QPair<int, QString>>{{1, QStringLiteral("客户")},
-                                        {2, QStringLiteral("专家")},
-                                        {3, QStringLiteral("部门管理员")},
-                                        {4, QStringLiteral("CTA-IB")},
-                                        {99, QStringLiteral("超级管理员")}})
-            ASSERT_TRUE(
-                FDb->Exec(QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (?, ?)"),
-                          {id, name}));
+        ASSERT_TRUE(SeedCrmUserTypes(*FDb)) << FDb->Error().toStdString();
         ASSERT_TRUE(FDb->Exec(
             QStringLiteral("INSERT INTO t_dept (DeptID, DeptName, "
                            "DeptEnumModule, SmsNum) VALUES (?, ?, ?, ?)"),
