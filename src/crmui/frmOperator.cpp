@@ -289,6 +289,12 @@ void TfrmOperator::BuildInputPanel() {
     FPanel->setObjectName(QStringLiteral("pnlInput"));
     auto* grid = new QGridLayout(FPanel);
     grid->setContentsMargins(4, 4, 4, 4);
+    // While browsing, the locked fields show the current user: dark text,
+    // so it reads on the silver of a locked field.
+    QPalette locked = FPanel->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+        locked.setColor(QPalette::Disabled, role, QColor(0x20, 0x20, 0x20));
+    FPanel->setPalette(locked);
 
     // Created in the order CheckRequired visits them.
     FOperID = new QLineEdit(FPanel);
@@ -403,6 +409,11 @@ void TfrmOperator::Load(const TCrmStatement& rows) {
                                   FSort.Title(columns[c], TOperatorQuery::Title(columns[c])));
         FGrid->setColumnHidden(c, c >= ShownColumns);
     }
+    // Date-times in full; measuring every row would cost the first screen.
+    const int dateWidth =
+        FGrid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    for (const QString& column : {QStringLiteral("RegDate"), QStringLiteral("LoginDate")})
+        FGrid->setColumnWidth(columns.indexOf(column), dateWidth);
     if (FModel->rowCount() > 0)
         FGrid->selectionModel()->setCurrentIndex(
             FModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -50,6 +50,7 @@ TfrmPwdModify::TfrmPwdModify(const TCrmContext& ctx, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    setMinimumWidth(320);
     layout->addLayout(buttons);
     TCrmFormKeys::Install(this);
 }

@@ -4,14 +4,17 @@
 #include "../dialogs/CrmDialogFixture.h"
 #include "CrmUserTypes.h"
 #include "frmOperator.h"
+#include "frmOperatorSms.h"
 #include "frmOption.h"
 #include "frmPwdModify.h"
+#include "frmSmsChargeLog.h"
 
 #include <CommandCatalog.h>
 #include <LaterFeature.h>
 #include <PasswordHash.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -416,6 +419,54 @@ TEST_P(UserWindowTest, PasswordChangeAsksForTheCurrentPasswordFirst) {
     const QString stored = Stored(QStringLiteral("password"), QStringLiteral("c01"));
     EXPECT_TRUE(TPasswordHash::IsHash(stored));
     EXPECT_TRUE(TPasswordHash::Verify(stored, QStringLiteral("new-pw")));
+}
+
+TEST_P(UserWindowTest, TitleClickSortsUpThenDownWithOneArrow) {
+    TfrmOperator& window = Open(3, QStringLiteral("D001"));
+    QStringList titles;
+    for (int c = 0; c < 14; ++c)
+        titles << window.Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("用户账号"), QStringLiteral("用户昵称"),
+                                   QStringLiteral("注册时间"), QStringLiteral("登录标志"),
+                                   QStringLiteral("IB老师"), QStringLiteral("短信余额"),
+                                   QStringLiteral("登录次数"), QStringLiteral("登录时间"),
+                                   QStringLiteral("性别"), QStringLiteral("手机号码"),
+                                   QStringLiteral("所属上级"), QStringLiteral("用户类别"),
+                                   QStringLiteral("单位名称"), QStringLiteral("备注")}));
+    for (int c = 14; c < window.Model()->columnCount(); ++c)
+        EXPECT_TRUE(window.Grid()->isColumnHidden(c)) << c;
+    const auto firstIds = [&] {
+        QStringList ids;
+        for (int row = 0; row < 2; ++row)
+            ids << window.Model()->Text(row, QStringLiteral("OperID"));
+        return ids;
+    };
+    emit window.Grid()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(firstIds(), (QStringList{QStringLiteral("adm1"), QStringLiteral("c01")}));
+    EXPECT_EQ(window.Model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("\u2191用户账号"));
+    emit window.Grid()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(firstIds(), (QStringList{QStringLiteral("exp1"), QStringLiteral("cta1")}));
+    EXPECT_EQ(window.Model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("\u2193用户账号"));
+    emit window.Grid()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(window.Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("用户账号"));
+}
+
+TEST_P(UserWindowTest, TopUpEntriesOpenTheSmsWindowsOfTheCurrentUser) {
+    TfrmOperator& window = Open(3, QStringLiteral("D001"));
+    ASSERT_TRUE(window.MoveTo(QStringLiteral("c02")));
+    window.MenuActions()[4]->trigger();
+    auto* topUp = window.findChild<TfrmOperatorSms*>();
+    ASSERT_NE(topUp, nullptr);
+    EXPECT_TRUE(topUp->isVisible());
+    EXPECT_EQ(topUp->windowTitle(), QStringLiteral("用户短信充值"));
+    topUp->close();
+    window.MenuActions()[5]->trigger();
+    auto* log = window.findChild<TfrmSmsChargeLog*>();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->windowTitle(), QStringLiteral("短信充值记录"));
+    log->close();
 }
 
 CRM_DIALOG_ENGINES(UserWindowTest);
