@@ -14,13 +14,12 @@ const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice:
 
 #ifdef LUMORA_HAVE_QTKEYCHAIN
 const QLatin1String Service("LumoraTrade CRM");
-const QLatin1String Key("database password");
 #endif
 
 } // namespace
 
-TCrmSecretStore::TCrmSecretStore(QString fileName, bool useKeyring)
-    : FFileName(std::move(fileName)), FUseKeyring(useKeyring) {}
+TCrmSecretStore::TCrmSecretStore(QString fileName, bool useKeyring, QString keyringKey)
+    : FFileName(std::move(fileName)), FUseKeyring(useKeyring), FKeyringKey(std::move(keyringKey)) {}
 
 QString TCrmSecretStore::ReadFile() const {
     QFile file(FFileName);
@@ -50,7 +49,7 @@ void TCrmSecretStore::Read(QObject* context, std::function<void(QString)> done) 
     if (FUseKeyring) {
         auto* job = new QKeychain::ReadPasswordJob(Service);
         job->setAutoDelete(true);
-        job->setKey(Key);
+        job->setKey(FKeyringKey);
         QObject::connect(job, &QKeychain::Job::finished, context,
                          [job, fallback = *this, done = std::move(done)](QKeychain::Job*) {
                              done(job->error() == QKeychain::NoError ? job->textData()
@@ -70,7 +69,7 @@ void TCrmSecretStore::Write(const QString& password, QObject* context,
     if (FUseKeyring) {
         auto* job = new QKeychain::WritePasswordJob(Service);
         job->setAutoDelete(true);
-        job->setKey(Key);
+        job->setKey(FKeyringKey);
         job->setTextData(password);
         QObject::connect(
             job, &QKeychain::Job::finished, context,

@@ -10,8 +10,11 @@
 // settings file or a command line.
 class TCrmSecretStore {
 public:
-    // fileName: the fallback file; useKeyring false keeps to the file.
-    TCrmSecretStore(QString fileName, bool useKeyring = true);
+    // fileName: the fallback file; useKeyring false keeps to the file;
+    // keyringKey names the secret in the keyring (the database password by
+    // default, the expert photos' FTP password under a name of its own).
+    TCrmSecretStore(QString fileName, bool useKeyring = true,
+                    QString keyringKey = QStringLiteral("database password"));
 
     void Read(QObject* context, std::function<void(QString password)> done) const;
     void Write(const QString& password, QObject* context, std::function<void(bool ok)> done) const;
@@ -23,4 +26,5 @@ public:
 private:
     QString FFileName;
     bool FUseKeyring;
+    QString FKeyringKey;
 };

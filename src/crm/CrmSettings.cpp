@@ -31,6 +31,11 @@ TCrmSettings TCrmSettings::Parse(const std::function<QString(const QString& key)
     const int timeout = text("LoginTimeout", QString::number(s.LoginTimeoutSeconds)).toInt();
     s.LoginTimeoutSeconds = timeout > 0 && timeout <= 60 ? timeout : 5;
     s.OdbcDriver = text("OdbcDriver", s.OdbcDriver);
+    s.PhotoFtpHost = text("PhotoFtpHost", s.PhotoFtpHost);
+    const int photoPort = text("PhotoFtpPort", QString::number(s.PhotoFtpPort)).toInt();
+    s.PhotoFtpPort = photoPort > 0 && photoPort < 65536 ? photoPort : 21;
+    s.PhotoFtpUser = text("PhotoFtpUser", s.PhotoFtpUser);
+    s.ExpertPageHost = text("ExpertPageHost", s.ExpertPageHost);
     const QString reset = text("ResetPassword", s.ResetPassword).trimmed();
     s.ResetPassword = reset.isEmpty() ? DefaultResetPassword() : reset;
     return s;
@@ -55,6 +60,10 @@ void TCrmSettings::Save(QSettings& settings) const {
     settings.setValue(QStringLiteral("Login"), Login);
     settings.setValue(QStringLiteral("LoginTimeout"), LoginTimeoutSeconds);
     settings.setValue(QStringLiteral("OdbcDriver"), OdbcDriver);
+    settings.setValue(QStringLiteral("PhotoFtpHost"), PhotoFtpHost);
+    settings.setValue(QStringLiteral("PhotoFtpPort"), PhotoFtpPort);
+    settings.setValue(QStringLiteral("PhotoFtpUser"), PhotoFtpUser);
+    settings.setValue(QStringLiteral("ExpertPageHost"), ExpertPageHost);
     settings.endGroup();
 }
 

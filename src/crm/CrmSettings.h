@@ -16,6 +16,13 @@ struct TCrmSettings {
     QString Login = QStringLiteral("lumora");
     int LoginTimeoutSeconds = 5;
     QString OdbcDriver = QStringLiteral("FreeTDS");
+    // The FTP folder of the expert photos (the central server's host when
+    // empty) and the host of the expert pages their link pages open. The
+    // FTP password is a secret like the database password.
+    QString PhotoFtpHost;
+    int PhotoFtpPort = 21;
+    QString PhotoFtpUser;
+    QString ExpertPageHost;
     // What "重置密码" sets a user's password to (stored hashed) and tells
     // the administrator; never empty. Read only: staff set it in the
     // option file, and Save never writes a password of any kind.
