@@ -4,6 +4,7 @@
 #include "frmCustTrace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 class CustAddTest : public TCrmDialogFixture {
 protected:
@@ -237,6 +240,33 @@ TEST_P(CustAddTest, FollowUpsAreAddedChangedAndDeleted) {
                      {no}),
               (QStringList{"first call", "long ago, edited"}));
     EXPECT_EQ(changed.size(), 4);
+}
+
+TEST_P(CustAddTest, GoodsComeFromThePickerAndAnEmptiedOpeningDateIsStoredEmpty) {
+    const qint64 no = AddCustomer({"CustName", "BOperID", "RegDate", "OpenDate", "TradeGoods"},
+                                  {QStringLiteral("钱七"), QStringLiteral("exp1"),
+                                   QStringLiteral("2026-01-05 00:00:00"),
+                                   QStringLiteral("2026-02-01 00:00:00"), QStringLiteral("cu")});
+    TfrmCustAdd form(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")));
+    form.OpenExisting(no, false);
+    EXPECT_EQ(Field<QLineEdit>(&form, "TradeGoodsNames")->text(), QStringLiteral("铜"));
+    EXPECT_TRUE(Field<QLineEdit>(&form, "TradeGoodsNames")->isReadOnly());
+
+    // The picker runs its own modal loop; answered from inside it.
+    QTimer::singleShot(0, [] {
+        QWidget* picker = QApplication::activeModalWidget();
+        ASSERT_TRUE(picker);
+        QTest::mouseClick(Button(picker, QStringLiteral("全选")), Qt::LeftButton);
+        QTest::mouseClick(Button(picker, QStringLiteral("确认")), Qt::LeftButton);
+    });
+    QTest::mouseClick(Field<QToolButton>(&form, "goodsButton"), Qt::LeftButton);
+    EXPECT_EQ(Field<QLineEdit>(&form, "TradeGoodsNames")->text(), QStringLiteral("豆一,豆粕,铜"));
+
+    auto* openDate = Field<TCrmDateEdit>(&form, "OpenDate");
+    EXPECT_EQ(openDate->Value(), QDate(2026, 2, 1));
+    QTest::keyClick(openDate, Qt::Key_Delete);
+    Click(&form, "okButton");
+    EXPECT_EQ(Row(no, QStringLiteral("TradeGoods, OpenDate")), (QStringList{"a,m,cu", "NULL"}));
 }
 
 CRM_DIALOG_ENGINES(CustAddTest);
