@@ -24,6 +24,11 @@
 #include <QTableView>
 #include <QTest>
 
+#if __has_include("frmExpList.h") && __has_include("frmCantCust.h")
+#include "frmCantCust.h"
+#include "frmExpList.h"
+#endif
+
 namespace {
 
 // The relation editors are another window library's; until they are built
@@ -226,6 +231,27 @@ TEST_P(UserWindowTest, EditingKeepsTheIdLockedForADepartmentAdministrator) {
     if (!RelationEditors)
         EXPECT_EQ(window.UsersButton()->toolTip(), NotInEditionText());
 }
+
+#if __has_include("frmExpList.h") && __has_include("frmCantCust.h")
+TEST_P(UserWindowTest, RelationButtonsOpenTheEditedUsersRelations) {
+    TfrmOperator& window = Open(3, QStringLiteral("D001"));
+    ASSERT_TRUE(window.MoveTo(QStringLiteral("c02")));
+    window.EditOrCancel();
+    window.ExpertsButton()->click();
+    auto* experts = window.findChild<TfrmExpList*>();
+    ASSERT_NE(experts, nullptr);
+    EXPECT_TRUE(experts->isVisible());
+    experts->close();
+    window.EditOrCancel();
+    ASSERT_TRUE(window.MoveTo(QStringLiteral("exp1")));
+    window.EditOrCancel();
+    window.UsersButton()->click();
+    auto* followers = window.findChild<TfrmCantCust*>();
+    ASSERT_NE(followers, nullptr);
+    EXPECT_TRUE(followers->isVisible());
+    followers->close();
+}
+#endif
 
 TEST_P(UserWindowTest, TheUserIdTakesOnlyLettersDigitsAndThePoint) {
     TfrmOperator& window = Open(3, QStringLiteral("D001"));
