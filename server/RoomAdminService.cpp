@@ -46,6 +46,8 @@ void TRoomAdminService::SignOn(TServerSession& session, const TJsonObject&) {
     TJsonWriter answer;
     answer.AddBool("ok", true);
     session.Send(PN_Connect, answer);
+    // The course times may have been changed in the CRM meanwhile.
+    FContext.Store().RefreshCourseTimes(FContext.Directory());
     session.SendData(PN_RoomList, TWireLists::RoomListText(FContext, *session.User()));
 }
 

@@ -577,6 +577,22 @@ void TServerStore::NoteLogin(const TUserAccount& user) {
          {QDateTime::currentDateTime().toString(DateFormat), user.UserId});
 }
 
+void TServerStore::RefreshCourseTimes(TDirectory& directory) const {
+    if (!FOpen)
+        return;
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    if (!q.exec(QStringLiteral("SELECT RoomID, SDate, EDate FROM T_ChatRoom"))) {
+        qCWarning(lcServer).noquote() << "course times not re-read:" << q.lastError().text();
+        return;
+    }
+    while (q.next()) {
+        if (TServerRoom* room = directory.FindRoom(q.value(0).toInt())) {
+            room->SVBeginTime = static_cast<quint32>(Secs(q.value(1)));
+            room->SVEndTime = static_cast<quint32>(Secs(q.value(2)));
+        }
+    }
+}
+
 TDeptServicePages TServerStore::DeptServicePages(const QString& deptid) const {
     TDeptServicePages pages;
     // Databases made before the table existed simply have none.

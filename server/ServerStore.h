@@ -71,6 +71,9 @@ public:
     void RefundSms(TUserAccount& user, int count);
     // Counts a login and notes its time.
     void NoteLogin(const TUserAccount& user);
+    // Re-reads every room's course times from T_ChatRoom, where the CRM's
+    // course schedule edits them while the server runs.
+    void RefreshCourseTimes(TDirectory& directory) const;
     // The department's row of T_DeptService; empty pages without one.
     TDeptServicePages DeptServicePages(const QString& deptid) const;
 
