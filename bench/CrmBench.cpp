@@ -4,6 +4,7 @@
 // over them (drawn offscreen): its first screen, a search, a re-sort and
 // its memory with every row fetched.
 #include "common/BenchMain.h"
+#include "common/CrmBenchDatabase.h"
 
 #include <CrmContext.h>
 #include <CustomerListModel.h>
@@ -65,62 +66,14 @@ const char* const TracePg =
     "SELECT n % %2 + 1, timestamp '2024-01-01' + (n % 700) * interval '1 day', "
     "'电话回访，客户对螺纹钢行情感兴趣，约定下周再联系' || n FROM generate_series(1, %1) AS s(n)";
 
-struct TBenchDatabase {
-    TCrmEngine Engine;
-    QTemporaryDir Dir;
-    std::unique_ptr<TPgTestServer> Pg;
-    QString Name;
-    QString Failure;
-
+struct TBenchDatabase : TCrmBenchDatabase {
     explicit TBenchDatabase(TCrmEngine engine)
-        : Engine(engine), Name(QStringLiteral("crm_bench_%1").arg(int(engine))) {
-        if (engine == TCrmEngine::PostgreSQL) {
-            Pg = std::make_unique<TPgTestServer>();
-            Failure = Pg->Start();
-            if (!Failure.isEmpty())
-                return;
-            {
-                QSqlDatabase admin =
-                    Pg->Connection(QStringLiteral("crm_bench_admin"), QStringLiteral("postgres"));
-                if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE crm")))
-                    Failure = admin.lastError().text();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("crm_bench_admin"));
-            if (Failure.isEmpty() && !Pg->Connection(Name, QStringLiteral("crm")).open())
-                Failure = QSqlDatabase::database(Name, false).lastError().text();
-        } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-            db.setDatabaseName(Dir.filePath(QStringLiteral("crm.db")));
-            if (!db.open())
-                Failure = db.lastError().text();
-        }
+        : TCrmBenchDatabase(engine, QStringLiteral("crm_bench_%1").arg(int(engine))) {
         if (Failure.isEmpty())
             Fill();
     }
 
-    ~TBenchDatabase() {
-        QSqlDatabase::database(Name, false).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-
-    QSqlDatabase Db() const { return QSqlDatabase::database(Name, false); }
-
-    void Exec(const QString& sql) {
-        QSqlQuery query(Db());
-        if (Failure.isEmpty() && !query.exec(sql))
-            Failure = query.lastError().text() + QStringLiteral(" in ") + sql.left(80);
-    }
-
     void Fill() {
-        QFile script(QStringLiteral(LUMORA_SOURCE_DIR "/data/sql/crm-schema.sql"));
-        if (!script.open(QIODevice::ReadOnly)) {
-            Failure = QStringLiteral("no crm-schema.sql");
-            return;
-        }
-        const TCrmDialect dialect(Engine);
-        if (!dialect.PrepareSession(Db(), &Failure) ||
-            !dialect.RunSchema(Db(), QString::fromUtf8(script.readAll()), &Failure))
-            return;
         const bool pg = Engine == TCrmEngine::PostgreSQL;
         Db().transaction();
         Exec(QLatin1String(pg ? StaffPg : StaffSqlite));

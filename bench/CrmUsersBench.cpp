@@ -3,6 +3,7 @@
 // screen (built, shown and painted offscreen), a search and a re-sort, for
 // a department administrator and a super administrator.
 #include "common/BenchMain.h"
+#include "common/CrmBenchDatabase.h"
 
 #include <CrmContext.h>
 #include <PgTestServer.h>
@@ -40,50 +41,11 @@ const char* const CustomersSelect =
     "SELECT CASE WHEN n % 5 < 4 THEN 'u' || (n % %1) END, 'u' || ((n % (%1 / 10)) * 10), "
     "'客户' || n";
 
-struct TBenchDatabase {
-    TCrmEngine Engine;
-    QTemporaryDir Dir;
-    std::unique_ptr<TPgTestServer> Pg;
-    QString Name;
-    QString Failure;
-
+struct TBenchDatabase : TCrmBenchDatabase {
     explicit TBenchDatabase(TCrmEngine engine)
-        : Engine(engine), Name(QStringLiteral("crm_users_bench_%1").arg(int(engine))) {
-        if (engine == TCrmEngine::PostgreSQL) {
-            Pg = std::make_unique<TPgTestServer>();
-            Failure = Pg->Start();
-            if (!Failure.isEmpty())
-                return;
-            {
-                QSqlDatabase admin = Pg->Connection(QStringLiteral("crm_users_bench_admin"),
-                                                    QStringLiteral("postgres"));
-                if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE crm")))
-                    Failure = admin.lastError().text();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("crm_users_bench_admin"));
-            if (Failure.isEmpty() && !Pg->Connection(Name, QStringLiteral("crm")).open())
-                Failure = QSqlDatabase::database(Name, false).lastError().text();
-        } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-            db.setDatabaseName(Dir.filePath(QStringLiteral("crm.db")));
-            if (!db.open())
-                Failure = db.lastError().text();
-        }
+        : TCrmBenchDatabase(engine, QStringLiteral("crm_users_bench_%1").arg(int(engine))) {
         if (Failure.isEmpty())
             Fill();
-    }
-
-    ~TBenchDatabase() {
-        QSqlDatabase::database(Name, false).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-
-    QSqlDatabase Db() const { return QSqlDatabase::database(Name, false); }
-
-    void Exec(const QString& sql) {
-        QSqlQuery query(Db());
-        if (Failure.isEmpty() && !query.exec(sql))
-            Failure = query.lastError().text() + QStringLiteral(" in ") + sql.left(80);
     }
 
     // "SELECT ... FROM" the numbers 1..count in this engine's spelling.
@@ -97,15 +59,6 @@ struct TBenchDatabase {
     }
 
     void Fill() {
-        QFile script(QStringLiteral(LUMORA_SOURCE_DIR "/data/sql/crm-schema.sql"));
-        if (!script.open(QIODevice::ReadOnly)) {
-            Failure = QStringLiteral("no crm-schema.sql");
-            return;
-        }
-        const TCrmDialect dialect(Engine);
-        if (!dialect.PrepareSession(Db(), &Failure) ||
-            !dialect.RunSchema(Db(), QString::fromUtf8(script.readAll()), &Failure))
-            return;
         const bool pg = Engine == TCrmEngine::PostgreSQL;
         Db().transaction();
         Exec(QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (1, '客户'), "
