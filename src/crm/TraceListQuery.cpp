@@ -4,35 +4,37 @@
 
 TTraceListQuery::TTraceListQuery(TCrmDialect dialect, TCrmSignIn signIn, QString owner,
                                  QString dept)
-    : FCustomers(dialect, std::move(signIn)) {
+    : FDialect(dialect), FCustomers(dialect, std::move(signIn)) {
     FSearch.Owner = std::move(owner);
     FSearch.Dept = std::move(dept);
 }
 
-TCrmStatement TTraceListQuery::Joined() const {
-    // The customer list's statement as a derived table, so the report sees
-    // exactly the customers the list shows under the same role rule.
-    const TCrmStatement customers = FCustomers.Search(FSearch);
-    return {QStringLiteral(" FROM t_custtrace t JOIN (") + customers.Sql +
-                QStringLiteral(") k ON t.CustNo = k.No"),
-            customers.Values};
-}
+// The customer list's statement serves as a derived table, so the report
+// sees exactly the customers the list shows under the same role rule.
 
 TCrmStatement TTraceListQuery::Rows() const {
-    const TCrmStatement joined = Joined();
+    const TCrmStatement customers = FCustomers.Search(FSearch);
+    // Follow-ups first: the newest page comes straight off the date index.
     return {QStringLiteral("SELECT t.No AS No, t.CustNo AS CustNo, t.tracedate AS tracedate, "
                            "t.tracecont AS tracecont, k.MarketType AS MarketType, "
                            "k.Mobile1 AS Mobile1, k.CorpMobile1 AS CorpMobile1, "
                            "k.Property AS Property, k.CustName AS CustName, k.Corp AS Corp, "
-                           "k.BOperID AS BOperID, k.bopername AS bopername, k.bdeptid AS bdeptid") +
-                joined.Sql +
-                QStringLiteral(" ORDER BY t.tracedate DESC, k.CustName ASC, t.No DESC"),
-            joined.Values};
+                           "k.BOperID AS BOperID, k.bopername AS bopername, k.bdeptid AS bdeptid "
+                           "FROM t_custtrace t JOIN (") +
+                customers.Sql +
+                QStringLiteral(") k ON t.CustNo = k.No ORDER BY t.tracedate DESC, k.CustName "
+                               "ASC, t.No DESC"),
+            customers.Values};
 }
 
 TCrmStatement TTraceListQuery::Count() const {
-    const TCrmStatement joined = Joined();
-    return {QStringLiteral("SELECT COUNT(*)") + joined.Sql, joined.Values};
+    const TCrmStatement customers = FCustomers.Search(FSearch);
+    // Customers first: one pass over the visible customers and their
+    // follow-up index beats walking every follow-up (SQLite keeps this
+    // written order only with its CROSS JOIN).
+    return {QStringLiteral("SELECT COUNT(*) FROM (") + customers.Sql +
+                QStringLiteral(") k %1 t_custtrace t ON t.CustNo = k.No").arg(FDialect.InnerJoin()),
+            customers.Values};
 }
 
 namespace {

@@ -19,8 +19,7 @@ public:
     TCrmStatement Count() const;
 
 private:
-    TCrmStatement Joined() const;
-
+    TCrmDialect FDialect;
     TCustomerQuery FCustomers;
     TCustomerSearch FSearch;
 };
