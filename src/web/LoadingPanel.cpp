@@ -38,3 +38,11 @@ void TLoadingPanel::Report(int progress, int maximum) {
 int TLoadingPanel::Percent() const {
     return FBar->value();
 }
+
+void TLoadingPanel::SetText(const QString& text) {
+    FText->setText(text);
+}
+
+QString TLoadingPanel::Text() const {
+    return FText->text();
+}

@@ -18,6 +18,10 @@ public:
 
     int Percent() const;
 
+    // A page's own words instead of "Loading..." (lines separated by \n).
+    void SetText(const QString& text);
+    QString Text() const;
+
 private:
     QLabel* FText;
     QProgressBar* FBar;

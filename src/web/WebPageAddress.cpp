@@ -30,10 +30,13 @@ const TPageRow& Row(TWebPageKind kind) {
     return kPages.front();
 }
 
+} // namespace
+
 // "http://" + host + ":" + port + path + "?" + query, where the query is
 // already encoded. A host that is not a plain host name or address gives an
 // empty URL rather than an address pointing somewhere unexpected.
-QUrl ServiceUrl(const QString& serverHost, int port, const QString& path, const QByteArray& query) {
+QUrl WebServiceUrl(const QString& serverHost, int port, const QString& path,
+                   const QByteArray& query) {
     const QString host = serverHost.trimmed();
     if (host.isEmpty())
         return {};
@@ -48,8 +51,6 @@ QUrl ServiceUrl(const QString& serverHost, int port, const QString& path, const 
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
 }
-
-} // namespace
 
 QString WebPageCaption(TWebPageKind kind) {
     return QString::fromUtf8(Row(kind).Caption);
@@ -90,11 +91,11 @@ QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppS
     case TWebPageKind::Intro:
         return WebUrlFromText(settings.GuideUrl());
     case TWebPageKind::Quotation:
-        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
-                          QStringLiteral("/Default.aspx"), "typeId=1");
+        return WebServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
+                             QStringLiteral("/Default.aspx"), "typeId=1");
     case TWebPageKind::Research:
-        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
-                          QStringLiteral("/Default.aspx"), "typeId=2");
+        return WebServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
+                             QStringLiteral("/Default.aspx"), "typeId=2");
     case TWebPageKind::Knowledge:
         return WebUrlFromText(signIn.KnowledgeUrl);
     case TWebPageKind::Activities:
@@ -103,12 +104,12 @@ QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppS
         // The expert list expects the department ID between single quotes;
         // the ID itself is encoded so it stays one query value.
         const QByteArray id = QUrl::toPercentEncoding(signIn.CurDeptID);
-        return ServiceUrl(signIn.ServerHost, settings.ExpertWebPort(),
-                          QStringLiteral("/ExpList.aspx"), "DeptId='" + id + "'");
+        return WebServiceUrl(signIn.ServerHost, settings.ExpertWebPort(),
+                             QStringLiteral("/ExpList.aspx"), "DeptId='" + id + "'");
     }
     case TWebPageKind::Navi:
-        return ServiceUrl(signIn.ServerHost, settings.InfoWebPort(), QStringLiteral("/Signin.aspx"),
-                          {});
+        return WebServiceUrl(signIn.ServerHost, settings.InfoWebPort(),
+                             QStringLiteral("/Signin.aspx"), {});
     }
     return {};
 }

@@ -43,6 +43,12 @@ QString WebPageHomeCaption(TWebPageKind kind);
 // page shows as a blank page instead of loading anything.
 QUrl WebPageStartUrl(TWebPageKind kind, const TSignInValues& signIn, const TAppSettings& settings);
 
+// "http://" + host + ":" + port + path + "?" + query (the query already
+// encoded) on the service's own server; empty when the host is no plain
+// host name or address.
+QUrl WebServiceUrl(const QString& serverHost, int port, const QString& path,
+                   const QByteArray& query);
+
 // Only the web is shown in the pages: http and https. Local files, script
 // URLs and every other scheme are refused.
 bool IsWebUrl(const QUrl& url);

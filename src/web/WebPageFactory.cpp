@@ -8,8 +8,15 @@
 #include "frmNavi.h"
 #include "frmQuotation.h"
 #include "frmResearch.h"
+#include "frmTWriter.h"
+#include "frmWriterInfo.h"
 
 QWidget* CreateWebPage(const QString& caption, QWidget* parent) {
+    // The news pages are opened by the same tab titles.
+    if (caption == TfrmWriterInfo::CaptionText())
+        return new TfrmWriterInfo(parent);
+    if (caption == TfrmTWriter::CaptionText())
+        return new TfrmTWriter(parent);
     const std::optional<TWebPageKind> kind = WebPageKindByCaption(caption);
     if (!kind)
         return nullptr;

@@ -6,7 +6,8 @@ class QWidget;
 
 // The main window's entry to the web pages. It passes the tab title
 // ("交易指南", "我的资讯", "我的研究", "我的百科", "我的活动", "我的专家",
-// "导航管理"; see WebPageAddress.h for the constants) and gets a new page
+// "导航管理"; see WebPageAddress.h for the constants; and the news pages
+// "交易快讯" and "快讯管理") and gets a new page
 // widget to put into the tab, or nullptr for an unknown title.
 //
 // The page reads its start address from SignIn() and TAppSettings when it is
