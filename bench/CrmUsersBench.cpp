@@ -81,19 +81,30 @@ struct TBenchDatabase : TCrmBenchDatabase {
     }
 };
 
+std::map<TCrmEngine, std::unique_ptr<TBenchDatabase>> Databases;
+// The windows' share of each connection: one per engine for the whole run,
+// since the connection closes with the last handle.
+std::map<TCrmEngine, TCrmConnectionHandle> Shares;
+
+// Closed while the application object still lives: Qt's SQL drivers are
+// plug-ins that are gone after it.
+void CloseDatabases() {
+    Shares.clear();
+    Databases.clear();
+}
+
 TBenchDatabase& Database(TCrmEngine engine) {
-    static std::map<TCrmEngine, std::unique_ptr<TBenchDatabase>> databases;
-    auto& database = databases[engine];
-    if (!database)
+    auto& database = Databases[engine];
+    if (!database) {
+        if (Databases.size() == 1)
+            qAddPostRoutine(CloseDatabases);
         database = std::make_unique<TBenchDatabase>(engine);
+    }
     return *database;
 }
 
 TCrmContext WindowContext(TCrmEngine engine, const TCrmSignIn& signIn) {
-    // One share per engine for the whole run: the connection closes with
-    // the last handle, and the database must outlive every window.
-    static std::map<TCrmEngine, TCrmConnectionHandle> shares;
-    TCrmConnectionHandle& share = shares[engine];
+    TCrmConnectionHandle& share = Shares[engine];
     if (!share)
         share = std::make_shared<TCrmConnectionShare>(Database(engine).Name);
     TCrmContext ctx;
