@@ -1,74 +1,28 @@
 // The service dialog and the course schedule write the database a running
 // lumora-server reads: what they save reaches the users through the server.
+#include "../CrmDemoServerFixture.h"
 #include "ChatRoomSchedule.h"
-#include "CrmContext.h"
-#include "CrmDialect.h"
-#include "MessageBoxService.h"
 #include "ProbeClient.h"
-#include "ServerProcess.h"
 #include "fTeachTime.h"
 #include "frmSerManage.h"
 
-#include <PathInfo.h>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <RoomItem.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-
-class ServerReadsCrmTest : public ::testing::Test {
+class ServerReadsCrmTest : public TCrmDemoServerTest {
 protected:
-    void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        FServer = TServerProcess::StartDemo(FDir.path(), &error);
-        ASSERT_TRUE(FServer) << error.toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
-        TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& request) {
-            FBoxes << request.Text;
-            return QMessageBox::Ok;
-        });
-    }
     void TearDown() override {
-        TMessageBoxService::SetPresenter({});
         FClients.clear();
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
-
-    // The staff member's CRM context on the server's own database, the
-    // demo's CRM.
-    TCrmContext Crm(const QString& operId, int userType, const QString& dept) {
-        const QString name =
-            QStringLiteral("services_") + QUuid::createUuid().toString(QUuid::Id128);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(FServer->Database());
-        EXPECT_TRUE(db.open());
-        TCrmDialect(TCrmEngine::SQLite).PrepareSession(db);
-        TCrmContext ctx;
-        ctx.Connection = std::make_shared<TCrmConnectionShare>(name);
-        ctx.SignIn = {operId, userType, dept};
-        ctx.IsSuperAdmin = userType == 99;
-        return ctx;
+        TCrmDemoServerTest::TearDown();
     }
     TProbeClient& LoggedIn(const QString& userId) {
         FClients.push_back(std::make_unique<TProbeClient>(userId, DemoPassword));
@@ -76,10 +30,7 @@ protected:
         return *FClients.back();
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
     std::vector<std::unique_ptr<TProbeClient>> FClients;
-    QStringList FBoxes;
 };
 
 TEST_F(ServerReadsCrmTest, AddressesSavedForAChosenDepartmentReachItsUsersAtTheirNextLogin) {
