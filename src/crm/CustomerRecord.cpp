@@ -75,25 +75,33 @@ QDate CrmDateOf(const QVariant& stored) {
     return QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QVariantList TCustomerRecordStore::Bound(const TCustomerRecord& record) const {
-    QVariantList values;
-    for (const QString& column : TCustomerRecord::Columns()) {
-        const QVariant value = record.Value(column);
+QVariantList CrmBindRow(const TCrmDialect& dialect, const QStringList& columns,
+                        const QVariantMap& values,
+                        const std::function<bool(const QString&)>& isDate,
+                        const std::function<int(const QString&)>& maxLength) {
+    QVariantList bound;
+    for (const QString& column : columns) {
+        const QVariant value = values.value(column);
         if (value.isNull() || !value.isValid()) {
-            values << QVariant(QMetaType::fromType<QString>());
-        } else if (TCustomerRecord::IsDate(column)) {
+            bound << QVariant(QMetaType::fromType<QString>());
+        } else if (isDate(column)) {
             const QDate date = CrmDateOf(value);
-            values << (date.isValid() ? QVariant(FDialect.DateTimeText(date.startOfDay()))
-                                      : QVariant(QMetaType::fromType<QString>()));
-        } else if (const int width = TCustomerRecord::MaxLength(column); width > 0) {
-            values << value.toString().left(width);
+            bound << (date.isValid() ? QVariant(dialect.DateTimeText(date.startOfDay()))
+                                     : QVariant(QMetaType::fromType<QString>()));
+        } else if (const int width = maxLength(column); width > 0) {
+            bound << value.toString().left(width);
         } else if (value.metaType().id() == QMetaType::Bool) {
-            values << TCrmDialect::BoolValue(value.toBool());
+            bound << TCrmDialect::BoolValue(value.toBool());
         } else {
-            values << value.toLongLong();
+            bound << value.toLongLong();
         }
     }
-    return values;
+    return bound;
+}
+
+QVariantList TCustomerRecordStore::Bound(const TCustomerRecord& record) const {
+    return CrmBindRow(FDialect, TCustomerRecord::Columns(), record.Values, &TCustomerRecord::IsDate,
+                      &TCustomerRecord::MaxLength);
 }
 
 std::optional<TCustomerRecord> TCustomerRecordStore::Load(qint64 no, QString* error) const {

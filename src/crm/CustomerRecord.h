@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // One customer row as the customer dialog edits it: column name → value,
@@ -31,6 +32,15 @@ struct TCustomerRecord {
 // A stored date-time as the date it names: the drivers hand back text on
 // SQLite and QDateTime elsewhere; null or unreadable gives an invalid date.
 QDate CrmDateOf(const QVariant& stored);
+
+// The values of a row's columns as statements bind them: null stays NULL,
+// dates become the dialect's date-time text at midnight, texts are cut to
+// their column's width (maxLength > 0), booleans become 0/1 and the rest
+// integers.
+QVariantList CrmBindRow(const TCrmDialect& dialect, const QStringList& columns,
+                        const QVariantMap& values,
+                        const std::function<bool(const QString&)>& isDate,
+                        const std::function<int(const QString&)>& maxLength);
 
 // Runs a statement that must change at least one row: a row that is gone
 // (deleted meanwhile) is an error, never a silent success.

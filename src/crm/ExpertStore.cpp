@@ -173,24 +173,8 @@ QList<TExpertRow> TExpertQuery::Load(const QSqlDatabase& db, const TCrmStatement
 }
 
 QVariantList TExpertStore::Bound(const TExpertRecord& record) const {
-    QVariantList values;
-    for (const QString& column : TExpertRecord::Columns()) {
-        const QVariant value = record.Value(column);
-        if (value.isNull() || !value.isValid()) {
-            values << QVariant(QMetaType::fromType<QString>());
-        } else if (TExpertRecord::IsDate(column)) {
-            const QDate date = CrmDateOf(value);
-            values << (date.isValid() ? QVariant(FDialect.DateTimeText(date.startOfDay()))
-                                      : QVariant(QMetaType::fromType<QString>()));
-        } else if (const int width = TExpertRecord::MaxLength(column); width > 0) {
-            values << value.toString().left(width);
-        } else if (value.metaType().id() == QMetaType::Bool) {
-            values << TCrmDialect::BoolValue(value.toBool());
-        } else {
-            values << value.toLongLong();
-        }
-    }
-    return values;
+    return CrmBindRow(FDialect, TExpertRecord::Columns(), record.Values, &TExpertRecord::IsDate,
+                      &TExpertRecord::MaxLength);
 }
 
 std::optional<TExpertRecord> TExpertStore::Load(qint64 no, QString* error) const {

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "../dialogs/CrmDialogFixture.h"
+#include "ExpertPhotoFtp.h"
+
+#include <CrmSecretStore.h>
+#include <ExpertStore.h>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+// The transfer tests' FTP server (pyftpdlib, run by /usr/bin/python3, the
+// interpreter that sees Debian's package) with deleting allowed, on a port
+// the system picks, serving its own temporary folder.
+class TPhotoFtpServer {
+public:
+    static constexpr const char* User = "photos";
+    static constexpr const char* Password = "ph0to-pw";
+
+    bool Start(const QString& root) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QString::fromLatin1(User));
+        env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QString::fromLatin1(Password));
+        FProcess.setProcessEnvironment(env);
+        FProcess.setStandardErrorFile(QProcess::nullDevice());
+        const QString script = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                                               QStringLiteral("/../../transfer/ftp_server.py"));
+        FProcess.start(QStringLiteral("/usr/bin/python3"),
+                       {script, root, QStringLiteral("--allow-delete")});
+        QDeadlineTimer deadline(30000);
+        QByteArray out;
+        while (!deadline.hasExpired()) {
+            if (!FProcess.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return false;
+            out += FProcess.readAllStandardOutput();
+            const int at = out.indexOf("PORT ");
+            const int end = out.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                FPort = out.mid(at + 5, end - at - 5).trimmed().toInt();
+                return FPort > 0;
+            }
+        }
+        return false;
+    }
+    int Port() const { return FPort; }
+    ~TPhotoFtpServer() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess FProcess;
+    int FPort = 0;
+};
+
+// The dialog fixture's staff (exp1 and cta1 of D001, exp9 of D002) with an
+// expert profile for exp1 and a photo folder "expert" served by a real FTP
+// server whose password is kept in a private file.
+class TExpertFixture : public TCrmDialogFixture {
+protected:
+    void SetUp() override {
+        TCrmDialogFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(FFiles.isValid());
+        ASSERT_TRUE(QDir(FFiles.path()).mkpath(QStringLiteral("ftp/expert")));
+        ASSERT_TRUE(TCrmSecretStore(PasswordFile(), false)
+                        .WriteFile(QString::fromLatin1(TPhotoFtpServer::Password)));
+    }
+
+    QString PasswordFile() const { return FFiles.filePath(QStringLiteral("photo-ftp-password")); }
+    QString ServerFile(const QString& name) const {
+        return FFiles.filePath(QStringLiteral("ftp/expert/") + name);
+    }
+    QStringList ServerFiles() const {
+        return QDir(FFiles.filePath(QStringLiteral("ftp/expert")))
+            .entryList(QDir::Files, QDir::Name);
+    }
+    void PutOnServer(const QString& name, const QByteArray& data = "x") {
+        QFile f(ServerFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    bool StartFtp() { return FFtp.Start(FFiles.filePath(QStringLiteral("ftp"))); }
+
+    // port 0: the running server; otherwise that port.
+    TExpertPhotoPlace Place(int port = 0) const {
+        TCrmSettings settings;
+        settings.PhotoFtpHost = QStringLiteral("127.0.0.1");
+        settings.PhotoFtpPort = port ? port : FFtp.Port();
+        settings.PhotoFtpUser = QString::fromLatin1(TPhotoFtpServer::User);
+        settings.ExpertPageHost = QStringLiteral("experts.example");
+        TExpertPhotoPlace place;
+        place.ServerHost = QStringLiteral("127.0.0.1:1");
+        place.Settings = settings;
+        place.PasswordFile = PasswordFile();
+        place.UseKeyring = false;
+        return place;
+    }
+
+    qint64 AddExpert(const QString& operId, const QString& dept, const QString& photo = {},
+                     const QString& name = {}) {
+        TExpertRecord record = TExpertRecord::NewFor(dept, QDate(2025, 1, 1));
+        record.Set(QStringLiteral("operid"), operId);
+        record.Set(QStringLiteral("ExpName"),
+                   name.isEmpty() ? operId + QStringLiteral("名") : name);
+        if (!photo.isEmpty())
+            record.Set(QStringLiteral("Photo"), photo);
+        const auto no = TExpertStore(FDb->Db(), FDb->Dialect()).Insert(record);
+        EXPECT_TRUE(no);
+        return no.value_or(0);
+    }
+    QString StoredPhoto(qint64 no) {
+        return Column(QStringLiteral("SELECT Photo FROM t_expert WHERE No = ?"), {no}).value(0);
+    }
+
+    // A JPEG picture of exactly size bytes: comment segments after the
+    // start marker make up the rest, so it still decodes.
+    QString Jpeg(const QString& name, qint64 size) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "JPG"));
+        qint64 pad = size - jpeg.size();
+        EXPECT_GE(pad, 4);
+        QByteArray comments;
+        while (pad > 0) {
+            qint64 take = std::min<qint64>(pad, 65537);
+            if (pad - take > 0 && pad - take < 4)
+                take -= 4;
+            const qint64 length = take - 2; // the length field counts itself
+            comments += char(0xFF);
+            comments += char(0xFE);
+            comments += char((length >> 8) & 0xFF);
+            comments += char(length & 0xFF);
+            comments += QByteArray(take - 4, 'c');
+            pad -= take;
+        }
+        jpeg.insert(2, comments);
+        return Write(name, jpeg);
+    }
+    QString Write(const QString& name, const QByteArray& data) {
+        QFile f(FFiles.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return f.fileName();
+    }
+
+    QTemporaryDir FFiles;
+    TPhotoFtpServer FFtp;
+};
