@@ -18,10 +18,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -83,7 +87,15 @@ TfrmCustAdd::TfrmCustAdd(const TCrmContext& ctx, QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("客户信息"));
     FTabs = new QTabWidget(this);
     FTabs->setObjectName(QStringLiteral("tabs"));
-    FTabs->addTab(BuildBasicTab(), QStringLiteral("基本资料"));
+    // The record is taller than a 768-line screen: it scrolls inside its
+    // tab so the buttons always stay reachable.
+    QWidget* basic = BuildBasicTab();
+    auto* basicScroll = new QScrollArea;
+    basicScroll->setWidgetResizable(true);
+    basicScroll->setFrameShape(QFrame::NoFrame);
+    basicScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    basicScroll->setWidget(basic);
+    FTabs->addTab(basicScroll, QStringLiteral("基本资料"));
     FTraceTab = BuildTraceTab();
     FTabs->addTab(FTraceTab, QStringLiteral("跟进资料"));
 
@@ -103,7 +115,13 @@ TfrmCustAdd::TfrmCustAdd(const TCrmContext& ctx, QWidget* parent) : QDialog(pare
     layout->addWidget(FTabs);
     layout->addLayout(buttons);
     TCrmFormKeys::Install(this);
-    resize(760, 640);
+    // As tall as the record where the screen allows it.
+    const QSize content = basic->sizeHint();
+    const int chrome = FTabs->tabBar()->sizeHint().height() + ok->sizeHint().height() + 60;
+    int height = content.height() + chrome;
+    if (const QScreen* where = screen())
+        height = std::min(height, where->availableGeometry().height() - 40);
+    resize(std::max(760, content.width() + 60), std::max(480, height));
 }
 
 QLineEdit* TfrmCustAdd::AddLine(const QString& column) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,6 +89,19 @@ TEST_P(CustAddTest, ANewCustomerWithOnlyACompanyNameIsSaved) {
     EXPECT_EQ(CrmDateOf(QVariant(Row(no, QStringLiteral("RegDate")).value(0))),
               QDate::currentDate());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// A small screen (the offscreen one is 800x600) still shows the buttons:
+// the record scrolls inside its tab.
+TEST_P(CustAddTest, TheWholeDialogFitsTheScreen) {
+    TfrmCustAdd form(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001"), "管理员"));
+    form.OpenNew();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE(form.frameGeometry().height(), screen.height());
+    auto* ok = Field<QPushButton>(&form, "okButton");
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_LE(ok->mapTo(&form, QPoint(0, ok->height())).y(), form.height());
+    form.reject();
 }
 
 TEST_P(CustAddTest, SavingIsRefusedWithoutANameOrARegistrationDate) {
