@@ -62,6 +62,14 @@ TfTeachTime::TfTeachTime(const TCrmContext& ctx, QWidget* parent)
             FGrid->setItemDelegateForColumn(logical, timeEditor);
     }
     header->resizeSections(QHeaderView::ResizeToContents);
+    // Wide enough for a whole time even when no room has one yet.
+    const int timeWidth =
+        FGrid->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00 00:00:00")) + 24;
+    for (const char* name : {"SDate", "EDate"}) {
+        const int logical = FModel->fieldIndex(QLatin1String(name));
+        if (logical >= 0)
+            header->resizeSection(logical, qMax(header->sectionSize(logical), timeWidth));
+    }
     header->setStretchLastSection(true);
 
     // The row the user leaves is written now, whether or not an editor was
