@@ -73,6 +73,10 @@ void SetPanelEditable(QWidget* panel, bool editable) {
         const QColor colour = editable ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0);
         palette.setColor(QPalette::Base, colour);
         palette.setColor(QPalette::Button, colour);
+        // The style's grey for disabled text all but vanishes on silver;
+        // a locked panel still shows the current row.
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x50, 0x50, 0x50));
         w->setPalette(palette);
     }
 }

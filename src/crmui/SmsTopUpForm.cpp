@@ -235,6 +235,7 @@ void TSmsTopUpForm::Reload() {
                 {date, new QStandardItem(topUp.Target), nums, new QStandardItem(topUp.Remark)});
         }
     }
+    FGrid->resizeColumnToContents(DateColumn);
     if (FModel->rowCount() > 0)
         FGrid->setCurrentIndex(FModel->index(0, 0));
     ShowCurrent();

@@ -42,4 +42,5 @@ TfrmSmsChargeLog::TfrmSmsChargeLog(const TCrmContext& ctx, QWidget* parent)
             {new QStandardItem(topUp.Date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
              new QStandardItem(topUp.Target), nums, new QStandardItem(topUp.Remark)});
     }
+    FGrid->resizeColumnToContents(0);
 }
