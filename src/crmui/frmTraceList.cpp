@@ -99,6 +99,11 @@ TfrmTraceList::TfrmTraceList(const TCrmContext& ctx, const QString& owner, const
     FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FGrid->verticalHeader()->hide();
     FGrid->horizontalHeader()->setStretchLastSection(true);
+    // Company rows carry two names and two numbers: room for both.
+    const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const int widths[] = {8, 22, 6, 30, 8};
+    for (int column = 0; column < 5 && column < FModel->columnCount(); ++column)
+        FGrid->setColumnWidth(column, widths[column] * em);
     connect(FGrid, &QTableView::doubleClicked, this, &TfrmTraceList::ShowDetail);
 
     FTotal = new QLabel(QStringLiteral("0"), this);
@@ -111,7 +116,7 @@ TfrmTraceList::TfrmTraceList(const TCrmContext& ctx, const QString& owner, const
     layout->addWidget(FGrid);
     layout->addLayout(bar);
     TCrmFormKeys::Install(this);
-    resize(900, 560);
+    resize(1120, 600);
     Load(owner, dept);
 }
 
