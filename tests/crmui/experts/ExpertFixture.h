@@ -15,24 +15,30 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-// The transfer tests' FTP server (pyftpdlib, run by /usr/bin/python3, the
-// interpreter that sees Debian's package) with deleting allowed, on a port
-// the system picks, serving its own temporary folder.
-class TPhotoFtpServer {
+// The transfer tests' servers (run by /usr/bin/python3, the interpreter
+// that sees Debian's pyftpdlib) on a port the system picks: the FTP server
+// with deleting allowed, or the HTTP server, each on its own folder.
+class TPhotoTestServer {
 public:
     static constexpr const char* User = "photos";
     static constexpr const char* Password = "ph0to-pw";
 
     bool Start(const QString& root) {
+        return StartScript(QStringLiteral("ftp_server.py"),
+                           {root, QStringLiteral("--allow-delete")});
+    }
+    bool StartHttp(const QString& root) {
+        return StartScript(QStringLiteral("http_server.py"), {root});
+    }
+    bool StartScript(const QString& name, const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QString::fromLatin1(User));
         env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QString::fromLatin1(Password));
         FProcess.setProcessEnvironment(env);
         FProcess.setStandardErrorFile(QProcess::nullDevice());
         const QString script = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                               QStringLiteral("/../../transfer/ftp_server.py"));
-        FProcess.start(QStringLiteral("/usr/bin/python3"),
-                       {script, root, QStringLiteral("--allow-delete")});
+                                               QStringLiteral("/../../transfer/") + name);
+        FProcess.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
         QDeadlineTimer deadline(30000);
         QByteArray out;
         while (!deadline.hasExpired()) {
@@ -49,7 +55,7 @@ public:
         return false;
     }
     int Port() const { return FPort; }
-    ~TPhotoFtpServer() {
+    ~TPhotoTestServer() {
         if (FProcess.state() != QProcess::NotRunning) {
             FProcess.kill();
             FProcess.waitForFinished(5000);
@@ -73,7 +79,7 @@ protected:
         ASSERT_TRUE(FFiles.isValid());
         ASSERT_TRUE(QDir(FFiles.path()).mkpath(QStringLiteral("ftp/expert")));
         ASSERT_TRUE(TCrmSecretStore(PasswordFile(), false)
-                        .WriteFile(QString::fromLatin1(TPhotoFtpServer::Password)));
+                        .WriteFile(QString::fromLatin1(TPhotoTestServer::Password)));
     }
 
     QString PasswordFile() const { return FFiles.filePath(QStringLiteral("photo-ftp-password")); }
@@ -96,7 +102,7 @@ protected:
         TCrmSettings settings;
         settings.PhotoFtpHost = QStringLiteral("127.0.0.1");
         settings.PhotoFtpPort = port ? port : FFtp.Port();
-        settings.PhotoFtpUser = QString::fromLatin1(TPhotoFtpServer::User);
+        settings.PhotoFtpUser = QString::fromLatin1(TPhotoTestServer::User);
         settings.ExpertPageHost = QStringLiteral("experts.example");
         TExpertPhotoPlace place;
         place.ServerHost = QStringLiteral("127.0.0.1:1");
@@ -157,5 +163,5 @@ protected:
     }
 
     QTemporaryDir FFiles;
-    TPhotoFtpServer FFtp;
+    TPhotoTestServer FFtp;
 };

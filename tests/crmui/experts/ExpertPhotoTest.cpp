@@ -4,11 +4,13 @@
 #include "frmExpert.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <frmInputPwd.h>
 
 // "更新专家照片" and "删除" against a real FTP server.
 class ExpertPhotoTest : public TExpertFixture {
@@ -189,3 +191,91 @@ TEST_P(ExpertPhotoTest, ADeadFtpServerDeletesNothing) {
 }
 
 CRM_DIALOG_ENGINES(ExpertPhotoTest);
+
+class ExpertPhotoPasswordTest : public ExpertPhotoTest {
+protected:
+    // Answers the password prompt the dialog raised.
+    static void Answer(QWidget* window, const QString& password) {
+        // The open one: an answered prompt may still wait for its deletion.
+        TfrmInputPwd* prompt = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (TfrmInputPwd* p : window->findChildren<TfrmInputPwd*>())
+                if (p->isVisible())
+                    prompt = p;
+            return prompt != nullptr;
+        }));
+        prompt->PasswordEdit()->setText(password);
+        prompt->accept();
+    }
+};
+
+TEST_P(ExpertPhotoPasswordTest, TheFtpPasswordIsAskedOnceAndKeptOnlyOnceTheServerTookIt) {
+    ASSERT_TRUE(StartFtp());
+    ASSERT_TRUE(QFile::remove(PasswordFile()));
+    const qint64 no = AddExpert(QStringLiteral("exp1"), QStringLiteral("D001"));
+    TfrmExpAdd dialog(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")), Place());
+    dialog.OpenExisting(no);
+    const QString photo = Jpeg(QStringLiteral("p.jpg"), 3000);
+
+    QSignalSpy done(&dialog, &TfrmExpAdd::PhotoUploaded);
+    dialog.UploadPhoto(photo);
+    Answer(&dialog, QStringLiteral("wrong"));
+    ASSERT_TRUE(WaitUntil([&] { return !done.isEmpty(); }, 60000));
+    EXPECT_FALSE(done[0][0].toBool());
+    EXPECT_FALSE(QFile::exists(PasswordFile()));
+    EXPECT_TRUE(ServerFiles().isEmpty());
+    ASSERT_FALSE(FBoxes.isEmpty());
+    EXPECT_FALSE(FBoxes.last().Text.contains(QStringLiteral("wrong")));
+
+    done.clear();
+    dialog.UploadPhoto(photo);
+    Answer(&dialog, QString::fromLatin1(TPhotoTestServer::Password));
+    ASSERT_TRUE(WaitUntil([&] { return !done.isEmpty(); }, 60000));
+    EXPECT_TRUE(done[0][0].toBool());
+    EXPECT_EQ(TCrmSecretStore(PasswordFile(), false).ReadFile(),
+              QString::fromLatin1(TPhotoTestServer::Password));
+    EXPECT_EQ(QFile(PasswordFile()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    // Kept: the next upload asks nothing.
+    done.clear();
+    dialog.UploadPhoto(photo);
+    ASSERT_TRUE(WaitUntil([&] { return !done.isEmpty(); }, 60000));
+    EXPECT_TRUE(done[0][0].toBool());
+    EXPECT_EQ(dialog.findChild<TfrmInputPwd*>(), nullptr);
+}
+
+CRM_DIALOG_ENGINES(ExpertPhotoPasswordTest);
+
+TEST_P(ExpertPhotoTest, ThePreviewShowsThePhotoFromTheWebServerAsPixelsOnly) {
+    // The photo web server: the same host, the folder "expert".
+    QTemporaryDir web;
+    ASSERT_TRUE(web.isValid() && QDir(web.path()).mkpath(QStringLiteral("expert")));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(web.filePath(QStringLiteral("expert/5.png"))));
+    QFile fake(web.filePath(QStringLiteral("expert/6.png")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("<script>alert(1)</script>");
+    fake.close();
+    TPhotoTestServer http;
+    ASSERT_TRUE(http.StartHttp(web.path()));
+    TExpertPhotoPlace place = Place(21);
+    place.ServerHost = QStringLiteral("127.0.0.1:%1").arg(http.Port());
+
+    TExpertPhotoView view;
+    QSignalSpy shown(&view, &TExpertPhotoView::Shown);
+    view.ShowUrl(place.PhotoUrl(QStringLiteral("5.png")));
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }, 30000));
+    EXPECT_TRUE(shown[0][0].toBool());
+    EXPECT_EQ(view.pixmap().size(), QSize(128, 128));
+    EXPECT_EQ(view.pixmap().toImage().pixelColor(64, 64), QColor(Qt::blue));
+
+    shown.clear();
+    view.ShowUrl(place.PhotoUrl(QStringLiteral("6.png")));
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }, 30000));
+    EXPECT_FALSE(shown[0][0].toBool());
+    EXPECT_TRUE(view.pixmap().isNull());
+    EXPECT_TRUE(view.text().isEmpty());
+}
