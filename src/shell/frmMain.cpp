@@ -14,6 +14,7 @@
 #include <CrmOpener.h>
 #include <DataManage.h>
 #include <EmptyFolder.h>
+#include <ExpertPhotoFtp.h>
 #include <ExternalPrograms.h>
 #include <FileShareDispatcher.h>
 #include <HintInfoItem.h>
@@ -62,15 +63,22 @@
 #include <ViewHistory.h>
 #include <WorkerShareTransfers.h>
 #include <ZelAppClient.h>
+#include <fTeachTime.h>
 #include <frmChat.h>
 #include <frmChatMain.h>
 #include <frmCustomer.h>
 #include <frmCutScreen.h>
+#include <frmDept.h>
+#include <frmExpert.h>
+#include <frmExpertSms.h>
 #include <frmFace.h>
 #include <frmFileShare.h>
 #include <frmHintNotice.h>
+#include <frmOperator.h>
+#include <frmPwdModify.h>
 #include <frmRecPhoneMes.h>
 #include <frmSendPhoneMes.h>
+#include <frmSerManage.h>
 #include <frmTalk.h>
 #include <utility>
 
@@ -81,10 +89,10 @@ const QString kRoomListCaption = QStringLiteral("交易互动");
 // Captions of commands whose windows come with later parts of the client.
 bool ComesLater(const QString& caption) {
     static const QStringList later = {
-        QStringLiteral("修改密码"), QStringLiteral("发送微博"), QStringLiteral("授权微博"),
-        QStringLiteral("用户管理"), QStringLiteral("部门管理"), QStringLiteral("排课管理"),
-        QStringLiteral("交易快讯"), QStringLiteral("专家管理"), QStringLiteral("服务管理"),
-        QStringLiteral("快讯管理"), QStringLiteral("我的订阅"), QStringLiteral("IB管理"),
+        QStringLiteral("发送微博"),
+        QStringLiteral("授权微博"),
+        // The command has no window of its own in this edition.
+        QStringLiteral("IB管理"),
     };
     return later.contains(caption);
 }
@@ -185,6 +193,7 @@ TfrmMain::~TfrmMain() {
     // The file-share answers stop going to windows before the client goes.
     delete FShares.data();
     delete FCustomerWindow.data();
+    delete FExpertWindow.data();
     FClient->SetUserNotice(nullptr);
     FClient->OnLogin = nullptr;
     FClient->OnDisConnect = nullptr;
@@ -250,6 +259,46 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
         {QStringLiteral("实盘交易"), [this] { FTrade->ShowTradeWindow(); }},
         {QStringLiteral("客户管理"), [this] { ShowCustomerWindow(); }},
+        {QStringLiteral("专家管理"), [this] { ShowExpertWindow(); }},
+        {QStringLiteral("用户管理"),
+         [this] {
+             OpenCrmDialog([this](const TCrmContext& ctx) -> QWidget* {
+                 return new TfrmOperator(ctx, FCrmOpener->Settings().ResetPassword, this);
+             });
+         }},
+        {QStringLiteral("部门管理"),
+         [this] {
+             OpenCrmDialog(
+                 [this](const TCrmContext& ctx) -> QWidget* { return new TfrmDept(ctx, this); });
+         }},
+        {QStringLiteral("修改密码"),
+         [this] {
+             OpenCrmDialog([this](const TCrmContext& ctx) -> QWidget* {
+                 return new TfrmPwdModify(ctx, this);
+             });
+         }},
+        {QStringLiteral("排课管理"),
+         [this] {
+             OpenCrmDialog(
+                 [this](const TCrmContext& ctx) -> QWidget* { return new TfTeachTime(ctx, this); });
+         }},
+        {QStringLiteral("我的订阅"),
+         [this] {
+             OpenCrmDialog([this](const TCrmContext& ctx) -> QWidget* {
+                 return new TfrmExpertSms(ctx, this);
+             });
+         }},
+        {QStringLiteral("服务管理"),
+         [this] {
+             OpenCrmDialog([this](const TCrmContext& ctx) -> QWidget* {
+                 auto* dialog = new TfrmSerManage(ctx, this);
+                 connect(dialog, &TfrmSerManage::AddressesSaved, this,
+                         &TfrmMain::ApplyServiceAddresses);
+                 return dialog;
+             });
+         }},
+        {QStringLiteral("交易快讯"), [this] { OpenServicePage(QStringLiteral("交易快讯")); }},
+        {QStringLiteral("快讯管理"), [this] { OpenServicePage(QStringLiteral("快讯管理")); }},
         {QStringLiteral("计算工具"), [this] { OpenServicePage(QStringLiteral("计算工具")); }},
         {QStringLiteral("管理我的共享文件"),
          [this] {
@@ -653,7 +702,6 @@ void TfrmMain::ApplyLoginInfo() {
     if (me.UserType == 2)
         if (QAction* a = MenuAction(QStringLiteral("我的订阅"))) {
             a->setVisible(true);
-            // Its window comes later: shown, but disabled until then.
         }
     // Microblog accounts are set up here once the microblog client exists.
 }
@@ -1229,6 +1277,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         w->close();
     if (FCustomerWindow)
         FCustomerWindow->close();
+    if (FExpertWindow)
+        FExpertWindow->close();
     FClient->DisConnect();
     EndProgram(0);
 }
@@ -1251,6 +1301,40 @@ TCrmContext TfrmMain::CrmContextOf(TCrmConnectionHandle connection) const {
     ctx.AppName = me.AppName;
     ctx.IsSuperAdmin = me.CurIsSuperAdmin;
     return ctx;
+}
+
+void TfrmMain::OpenCrmDialog(std::function<QWidget*(const TCrmContext&)> make) {
+    if (!FCrmOpener)
+        FCrmOpener = new TCrmOpener(this);
+    FCrmOpener->Open([this, make = std::move(make)](TCrmConnectionHandle connection) {
+        QWidget* window = make(CrmContextOf(std::move(connection)));
+        // The window's share of the connection goes with it.
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->open();
+        } else {
+            window->setWindowModality(Qt::WindowModal);
+            window->show();
+        }
+    });
+}
+
+void TfrmMain::ShowExpertWindow() {
+    if (!FCrmOpener)
+        FCrmOpener = new TCrmOpener(this);
+    FCrmOpener->Open([this](TCrmConnectionHandle connection) {
+        if (FExpertWindow && FExpertWindow->property("lumoraOperID") != SignIn().CurOperID)
+            FExpertWindow->close();
+        if (!FExpertWindow) {
+            FExpertWindow =
+                new TfrmExpert(CrmContextOf(std::move(connection)),
+                               TExpertPhotoPlace::For(SignIn().ServerHost, FCrmOpener->Settings()));
+            FExpertWindow->setProperty("lumoraOperID", SignIn().CurOperID);
+        }
+        FExpertWindow->showNormal();
+        FExpertWindow->raise();
+        FExpertWindow->activateWindow();
+    });
 }
 
 void TfrmMain::ShowCustomerWindow() {

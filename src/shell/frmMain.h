@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class TfrmCustomer;
+class TfrmExpert;
 
 class QAction;
 class QFrame;
@@ -182,6 +184,8 @@ public:
     TfrmChatMain* ShowRoomListPage();
     // "客户管理": the customer window over the CRM connection, made once.
     void ShowCustomerWindow();
+    // "专家管理": the expert window, made once, like the customer window.
+    void ShowExpertWindow();
     // The department's service addresses saved in "服务管理": in use at once
     // and kept until the next login answer.
     void ApplyServiceAddresses(const QString& quotation, const QString& research,
@@ -246,6 +250,8 @@ private:
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
     TCrmContext CrmContextOf(TCrmConnectionHandle connection) const;
+    // A CRM dialog made once the connection is open, window-modal.
+    void OpenCrmDialog(std::function<QWidget*(const TCrmContext&)> make);
     // The status bar's user panels (type, department, SMS balance) from the
     // user's record, without applying the login values again.
     void RefreshUserStatus();
@@ -286,6 +292,7 @@ private:
     // (top-level, one at a time).
     class TCrmOpener* FCrmOpener = nullptr;
     QPointer<TfrmCustomer> FCustomerWindow;
+    QPointer<TfrmExpert> FExpertWindow;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
     bool FRoomsSignedOn = false; // the room list's sign-on went out on this connection

@@ -486,8 +486,11 @@ TEST_F(TMainWindowTest, NoDisturbIsSentWithTheNewState) {
 
 // The CRM database of the option file, with customers of two owners in the
 // signed-in user's department and one in another department.
-TEST_F(TMainWindowTest, CustomerManagementOpensTheDepartmentsCustomersOnce) {
-    const QString dbFile = FDir.filePath(QStringLiteral("crm.db"));
+namespace {
+
+// A CRM database (SQLite) named in the option file, with customers of two
+// owners in department 0001 and one in 0002.
+void MakeCrmDatabase(const QString& dbFile) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "crm-setup");
         db.setDatabaseName(dbFile);
@@ -511,7 +514,14 @@ TEST_F(TMainWindowTest, CustomerManagementOpensTheDepartmentsCustomersOnce) {
     TIniFile ini(PathInfo().LMOptionFile());
     ASSERT_TRUE(
         ini.WriteStrings(QStringLiteral("CRM"), {{"Driver", "QSQLITE"}, {"Database", dbFile}}));
+}
 
+} // namespace
+
+TEST_F(TMainWindowTest, CustomerManagementOpensTheDepartmentsCustomersOnce) {
+    MakeCrmDatabase(FDir.filePath(QStringLiteral("crm.db")));
+    if (HasFatalFailure())
+        return;
     LogIn(3, QStringLiteral("0,20,21"));
     QAction* customers = FMain->MenuAction(QStringLiteral("客户管理"));
     ASSERT_TRUE(customers->isEnabled());
@@ -547,4 +557,37 @@ TEST_F(TMainWindowTest, SavedServiceAddressesOutliveBalanceFrames) {
     // "我的百科" had no address in the login answer; now it opens.
     FMain->MenuAction(QStringLiteral("我的百科"))->trigger();
     EXPECT_EQ(FMain->Pages()->tabText(FMain->Pages()->currentIndex()), QStringLiteral("我的百科"));
+}
+
+// Every CRM command of a super administrator opens its window over the
+// connection of the option file.
+TEST_F(TMainWindowTest, EveryCrmCommandOpensItsWindow) {
+    MakeCrmDatabase(FDir.filePath(QStringLiteral("crm.db")));
+    if (HasFatalFailure())
+        return;
+    LogIn(99, QString());
+    const struct {
+        const char* command;
+        const char* titleEnd;
+    } cases[] = {
+        {"用户管理", "用户管理"}, {"部门管理", "部门管理"}, {"修改密码", "修改密码"},
+        {"排课管理", "排课程序"}, {"服务管理", "服务管理"}, {"专家管理", "专家管理"},
+    };
+    for (const auto& c : cases) {
+        QAction* action = FMain->MenuAction(QString::fromUtf8(c.command));
+        ASSERT_NE(action, nullptr) << c.command;
+        ASSERT_TRUE(action->isEnabled()) << c.command;
+        action->trigger();
+        QWidget* opened = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().endsWith(QString::fromUtf8(c.titleEnd)))
+                    opened = w;
+            return opened != nullptr;
+        })) << c.command;
+        if (opened)
+            opened->close();
+        QTest::qWait(20);
+    }
+    EXPECT_FALSE(FMain->MenuAction(QStringLiteral("IB管理"))->isEnabled());
 }
