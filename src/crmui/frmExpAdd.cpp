@@ -29,7 +29,10 @@ TfrmExpAdd::TfrmExpAdd(const TCrmContext& ctx, const TExpertPhotoPlace& place, Q
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlExpert"));
-    auto* form = new QFormLayout(panel);
+    // Two columns, so the dialog fits a 768-pixel-high screen.
+    auto* columns = new QHBoxLayout(panel);
+    auto* form = new QFormLayout;
+    columns->addLayout(form, 1);
 
     FCta = new QComboBox(panel);
     FCta->setObjectName(QStringLiteral("operid"));
@@ -38,6 +41,9 @@ TfrmExpAdd::TfrmExpAdd(const TCrmContext& ctx, const TExpertPhotoPlace& place, Q
     FDept->setObjectName(QStringLiteral("DeptID"));
     FDept->setToolTip(QStringLiteral("所属部门"));
     form->addRow(QStringLiteral("所属部门"), FDept);
+    // A super administrator's expert takes an account of the chosen department.
+    connect(FDept, &QComboBox::activated, this,
+            [this] { FillCta(FDept->currentData().toString()); });
     AddLine(QStringLiteral("ExpName"), QStringLiteral("姓名"), panel);
     form->addRow(QStringLiteral("姓名"), FLines.value(QStringLiteral("ExpName")));
     FSex = new QComboBox(panel);
@@ -80,6 +86,8 @@ TfrmExpAdd::TfrmExpAdd(const TCrmContext& ctx, const TExpertPhotoPlace& place, Q
     auto* photo = new QVBoxLayout;
     photo->addWidget(FPreview);
     photo->addWidget(FPhotoButton);
+    form = new QFormLayout;
+    columns->addLayout(form, 1);
     form->addRow(QStringLiteral("照片"), photo);
 
     form->addRow(QStringLiteral("身份证"),
@@ -127,18 +135,24 @@ QLineEdit* TfrmExpAdd::AddLine(const QString& column, const QString& caption, QW
     return line;
 }
 
-void TfrmExpAdd::FillPickers() {
+void TfrmExpAdd::FillCta(const QString& dept) {
     QString error;
     const QString own = FRecord.Value(QStringLiteral("operid")).toString();
-    const QString dept = FRecord.Value(QStringLiteral("DeptID")).toString();
+    const QString chosen = FCta->currentData().toString();
     FCta->clear();
     FCta->addItem(QString(), QString());
-    for (const TCrmPickItem& item : CrmExpertCtaChoices(
-             FCtx.Db(), FCtx.SignIn.UserType == 99 && !dept.isEmpty() ? dept : FCtx.SignIn.DeptID,
-             own, &error))
+    for (const TCrmPickItem& item : CrmExpertCtaChoices(FCtx.Db(), dept, own, &error))
         FCta->addItem(QStringLiteral("%1  %2").arg(item.ID, item.Name), item.ID);
     if (!error.isEmpty())
         ShowError(error);
+    FCta->setCurrentIndex(std::max(0, FCta->findData(chosen)));
+}
+
+void TfrmExpAdd::FillPickers() {
+    QString error;
+    const QString dept = FRecord.Value(QStringLiteral("DeptID")).toString();
+    FCta->clear();
+    FillCta(FCtx.SignIn.UserType == 99 && !dept.isEmpty() ? dept : FCtx.SignIn.DeptID);
     FDept->clear();
     const bool super = FCtx.SignIn.UserType == 99;
     if (super) {
@@ -148,8 +162,9 @@ void TfrmExpAdd::FillPickers() {
             ShowError(error);
     }
     FDept->setVisible(super);
-    if (auto* form = qobject_cast<QFormLayout*>(FDept->parentWidget()->layout()))
-        form->setRowVisible(FDept, super);
+    for (auto* form : FDept->parentWidget()->findChildren<QFormLayout*>())
+        if (form->indexOf(FDept) >= 0)
+            form->setRowVisible(FDept, super);
 }
 
 void TfrmExpAdd::ShowRecord() {

@@ -46,6 +46,7 @@ signals:
 private:
     QLineEdit* AddLine(const QString& column, const QString& caption, QWidget* panel);
     void FillPickers();
+    void FillCta(const QString& dept);
     void ShowRecord();
     TExpertRecord ReadRecord() const;
     void ShowGoods();

@@ -146,6 +146,29 @@ TEST_P(ExpertWindowsTest, ANewExpertNeedsANameAndIsSavedWithTheChosenAccount) {
     EXPECT_FALSE(again.PhotoButton()->isHidden());
 }
 
+TEST_P(ExpertWindowsTest, ASuperAdministratorChoosesTheDepartmentAndItsAccounts) {
+    ASSERT_TRUE(FDb->Exec(QStringLiteral("INSERT INTO t_dept (DeptID, DeptName) VALUES "
+                                         "('D001', '一部'), ('D002', '二部')")));
+    TfrmExpAdd dialog(Context(QStringLiteral("root"), 99, QStringLiteral("D001")), Place(21));
+    QSignalSpy saved(&dialog, &TfrmExpAdd::Saved);
+    dialog.OpenNew();
+    auto* dept = dialog.findChild<QComboBox*>(QStringLiteral("DeptID"));
+    auto* cta = dialog.findChild<QComboBox*>(QStringLiteral("operid"));
+    EXPECT_FALSE(dept->isHidden());
+    EXPECT_EQ(dept->currentData().toString(), QStringLiteral("D001"));
+    EXPECT_GE(cta->findData(QStringLiteral("exp1")), 0);
+    dept->setCurrentIndex(dept->findData(QStringLiteral("D002")));
+    emit dept->activated(dept->currentIndex());
+    EXPECT_LT(cta->findData(QStringLiteral("exp1")), 0);
+    cta->setCurrentIndex(cta->findData(QStringLiteral("exp9")));
+    ASSERT_GT(cta->currentIndex(), 0);
+    dialog.findChild<QLineEdit*>(QStringLiteral("ExpName"))->setText(QStringLiteral("九"));
+    Click(&dialog, "okButton");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(Column(QStringLiteral("SELECT operid || '|' || DeptID FROM t_expert"), {}),
+              QStringList{QStringLiteral("exp9|D002")});
+}
+
 TEST_P(ExpertWindowsTest, TheProfileShowsTheCardOnlyWhenThereIsOne) {
     const qint64 no = AddExpert(QStringLiteral("exp1"), QStringLiteral("D001"));
     const auto ctx = Context(QStringLiteral("adm1"), 3, QStringLiteral("D001"));
