@@ -3,6 +3,7 @@
 #include "CrmLookups.h"
 #include "MessageBoxService.h"
 
+#include <MessageBoxService.h>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -183,4 +185,21 @@ void LimitPlainTextLength(QPlainTextEdit* edit, int maxLength) {
         cursor.setPosition(position);
         edit->setTextCursor(cursor);
     });
+}
+
+QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void AskDeleteRecord(QWidget* parent, std::function<void()> onYes) {
+    TMessageBoxService::Open(parent,
+                             {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"),
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+                             [onYes = std::move(onYes)](QMessageBox::StandardButton answer) {
+                                 if (answer == QMessageBox::Yes)
+                                     onYes();
+                             });
 }

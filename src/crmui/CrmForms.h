@@ -3,8 +3,11 @@
 #include <QDateEdit>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <functional>
 
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 // Switches every control lying directly on the panel (labels excepted)
@@ -53,3 +56,11 @@ protected:
 
 // A memo cut to a maximum length as it is typed or pasted.
 void LimitPlainTextLength(QPlainTextEdit* edit, int maxLength);
+
+// A button of a CRM form, named for the tests; it never becomes the
+// default button, since Enter moves between fields in these forms.
+QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* parent);
+
+// Asks "您正在删除一条记录!" (title "删除", Yes and No) without waiting;
+// onYes runs only when the answer is Yes.
+void AskDeleteRecord(QWidget* parent, std::function<void()> onYes);

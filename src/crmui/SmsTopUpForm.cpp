@@ -24,13 +24,6 @@ const QString CancelText = QStringLiteral("取消");
 
 enum TColumn { DateColumn, TargetColumn, NumsColumn, RemarkColumn };
 
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TSmsTopUpForm::TSmsTopUpForm(const TCrmContext& ctx, const QString& caption,
@@ -77,10 +70,10 @@ void TSmsTopUpForm::Build(QWidget* header) {
     fields->addWidget(FRemark, 1, 1);
     layout->addWidget(FPanel);
 
-    FAdd = Button(AddText, QStringLiteral("btnAdd"), this);
-    FEdit = Button(EditText, QStringLiteral("btnEdit"), this);
-    FDelete = Button(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
-    FSave = Button(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
+    FAdd = CrmButton(AddText, QStringLiteral("btnAdd"), this);
+    FEdit = CrmButton(EditText, QStringLiteral("btnEdit"), this);
+    FDelete = CrmButton(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
+    FSave = CrmButton(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {FAdd, FEdit, FDelete, FSave})
@@ -204,18 +197,13 @@ void TSmsTopUpForm::DeleteCurrent() {
     const qint64 pid = CurrentPid();
     if (IsEditing() || pid == 0 || !MayChangeSaved())
         return;
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this, pid](QMessageBox::StandardButton answer) {
-                                 if (answer != QMessageBox::Yes)
-                                     return;
-                                 const TSmsChange change = RemoveTopUp(pid);
-                                 Report(change);
-                                 Reload();
-                                 if (change.Ok())
-                                     emit BalanceChanged();
-                             });
+    AskDeleteRecord(this, [this, pid]() {
+        const TSmsChange change = RemoveTopUp(pid);
+        Report(change);
+        Reload();
+        if (change.Ok())
+            emit BalanceChanged();
+    });
 }
 
 void TSmsTopUpForm::Reload() {

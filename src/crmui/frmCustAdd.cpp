@@ -542,21 +542,15 @@ void TfrmCustAdd::DeleteFollowUp() {
     if (!FNo || row < 0 || row >= FTraces.size())
         return;
     const qint64 traceNo = FTraces[row].No;
-    TMessageBoxService::Open(
-        this,
-        {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"), QMessageBox::Question,
-         QMessageBox::Yes | QMessageBox::No},
-        [this, traceNo](QMessageBox::StandardButton answer) {
-            if (answer != QMessageBox::Yes)
-                return;
-            QString error;
-            if (!TCustTraceStore(FCtx.Db(), FCtx.Dialect()).Remove(traceNo, &error)) {
-                qWarning() << "follow-up not deleted:" << error;
-                ShowError(error);
-            }
-            ReloadFollowUps();
-            emit FollowUpsChanged(*FNo);
-        });
+    AskDeleteRecord(this, [this, traceNo]() {
+        QString error;
+        if (!TCustTraceStore(FCtx.Db(), FCtx.Dialect()).Remove(traceNo, &error)) {
+            qWarning() << "follow-up not deleted:" << error;
+            ShowError(error);
+        }
+        ReloadFollowUps();
+        emit FollowUpsChanged(*FNo);
+    });
 }
 
 void TfrmCustAdd::ShowError(const QString& error) {

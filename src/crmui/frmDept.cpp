@@ -44,13 +44,6 @@ const QString AddText = QStringLiteral("新增");
 const QString EditText = QStringLiteral("编辑");
 const QString CancelText = QStringLiteral("取消");
 
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QStandardItem* Number(int value) {
     auto* item = new QStandardItem(QString::number(value));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -85,11 +78,11 @@ TfrmDept::TfrmDept(const TCrmContext& ctx, QWidget* parent)
 
     BuildPanel();
 
-    FAdd = Button(AddText, QStringLiteral("btnAdd"), this);
-    FEdit = Button(EditText, QStringLiteral("btnEdit"), this);
-    FDelete = Button(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
-    FSave = Button(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
-    FModulesButton = Button(QStringLiteral("权限"), QStringLiteral("btnModules"), this);
+    FAdd = CrmButton(AddText, QStringLiteral("btnAdd"), this);
+    FEdit = CrmButton(EditText, QStringLiteral("btnEdit"), this);
+    FDelete = CrmButton(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
+    FSave = CrmButton(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
+    FModulesButton = CrmButton(QStringLiteral("权限"), QStringLiteral("btnModules"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {FAdd, FEdit, FDelete, FSave, FModulesButton})
@@ -315,21 +308,16 @@ void TfrmDept::DeleteCurrent() {
     const QString deptId = CurrentDeptId();
     if (FState != TState::Browsing || deptId.isEmpty())
         return;
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this, deptId](QMessageBox::StandardButton answer) {
-                                 if (answer != QMessageBox::Yes)
-                                     return;
-                                 QString error;
-                                 if (!TDeptStore(FCtx.Db()).Delete(deptId, &error)) {
-                                     if (error == TDeptStore::HasUsersText())
-                                         TMessageBoxService::OpenInfo(this, error);
-                                     else
-                                         ShowStatementError(error);
-                                 }
-                                 Reload();
-                             });
+    AskDeleteRecord(this, [this, deptId]() {
+        QString error;
+        if (!TDeptStore(FCtx.Db()).Delete(deptId, &error)) {
+            if (error == TDeptStore::HasUsersText())
+                TMessageBoxService::OpenInfo(this, error);
+            else
+                ShowStatementError(error);
+        }
+        Reload();
+    });
 }
 
 void TfrmDept::EditModules() {

@@ -84,13 +84,6 @@ QLabel* Caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 bool TOperatorListModel::Load(QSqlDatabase db, const TCrmStatement& statement, QString* error) {
@@ -198,13 +191,13 @@ TfrmOperator::TfrmOperator(const TCrmContext& ctx, const QString& resetPassword,
     BuildInputPanel();
     layout->addWidget(FPanel);
 
-    FAdd = Button(QStringLiteral("新增"), QStringLiteral("btnAdd"), this);
-    FEdit = Button(QStringLiteral("编辑"), QStringLiteral("btnEdit"), this);
-    FDelete = Button(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
-    FSave = Button(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
-    FModules = Button(QStringLiteral("权限"), QStringLiteral("btnModules"), this);
-    FExperts = Button(QStringLiteral("关联专家"), QStringLiteral("btnExperts"), this);
-    FUsers = Button(QStringLiteral("关联用户"), QStringLiteral("btnUsers"), this);
+    FAdd = CrmButton(QStringLiteral("新增"), QStringLiteral("btnAdd"), this);
+    FEdit = CrmButton(QStringLiteral("编辑"), QStringLiteral("btnEdit"), this);
+    FDelete = CrmButton(QStringLiteral("删除"), QStringLiteral("btnDelete"), this);
+    FSave = CrmButton(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
+    FModules = CrmButton(QStringLiteral("权限"), QStringLiteral("btnModules"), this);
+    FExperts = CrmButton(QStringLiteral("关联专家"), QStringLiteral("btnExperts"), this);
+    FUsers = CrmButton(QStringLiteral("关联用户"), QStringLiteral("btnUsers"), this);
     connect(FAdd, &QPushButton::clicked, this, &TfrmOperator::AddOrCancel);
     connect(FEdit, &QPushButton::clicked, this, &TfrmOperator::EditOrCancel);
     connect(FDelete, &QPushButton::clicked, this, &TfrmOperator::DeleteCurrent);
@@ -277,7 +270,7 @@ QWidget* TfrmOperator::BuildSearchRow() {
     FSearchId = field(QStringLiteral("用户账号"), QStringLiteral("edSearchId"));
     FSearchName = field(QStringLiteral("用户昵称"), QStringLiteral("edSearchName"));
     FSearchMobile = field(QStringLiteral("用户手机"), QStringLiteral("edSearchMobile"));
-    FSearchButton = Button(QStringLiteral("查询"), QStringLiteral("btnSearch"), row);
+    FSearchButton = CrmButton(QStringLiteral("查询"), QStringLiteral("btnSearch"), row);
     connect(FSearchButton, &QPushButton::clicked, this, &TfrmOperator::Search);
     layout->addWidget(FSearchButton);
     layout->addStretch();
@@ -642,26 +635,21 @@ void TfrmOperator::DeleteCurrent() {
     const QString operId = CurrentOperId();
     if (FState != TState::Browsing || operId.isEmpty())
         return;
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this, operId](QMessageBox::StandardButton answer) {
-                                 if (answer != QMessageBox::Yes)
-                                     return;
-                                 QString error;
-                                 switch (Store().Delete(operId, &error)) {
-                                 case TOperatorDeleteResult::OwnsCustomers:
-                                     Warn(error, nullptr);
-                                     return;
-                                 case TOperatorDeleteResult::Failed:
-                                     ShowStatementError(error);
-                                     break;
-                                 case TOperatorDeleteResult::Deleted:
-                                     emit UsersChanged();
-                                     break;
-                                 }
-                                 Load(FRows);
-                             });
+    AskDeleteRecord(this, [this, operId]() {
+        QString error;
+        switch (Store().Delete(operId, &error)) {
+        case TOperatorDeleteResult::OwnsCustomers:
+            Warn(error, nullptr);
+            return;
+        case TOperatorDeleteResult::Failed:
+            ShowStatementError(error);
+            break;
+        case TOperatorDeleteResult::Deleted:
+            emit UsersChanged();
+            break;
+        }
+        Load(FRows);
+    });
 }
 
 void TfrmOperator::EditModules() {

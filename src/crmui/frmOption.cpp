@@ -1,5 +1,7 @@
 #include "frmOption.h"
 
+#include "CrmForms.h"
+
 #include <CommandCatalog.h>
 #include <ListMembership.h>
 #include <MessageBoxService.h>
@@ -15,13 +17,6 @@ namespace {
 
 constexpr int CodeRole = Qt::UserRole;
 
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TfrmOption::TfrmOption(const TCrmContext& ctx, QWidget* parent)
@@ -32,10 +27,10 @@ TfrmOption::TfrmOption(const TCrmContext& ctx, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     FList->setObjectName(QStringLiteral("lstModules"));
 
-    auto* all = Button(QStringLiteral("全选"), QStringLiteral("btnAll"), this);
-    auto* none = Button(QStringLiteral("取消"), QStringLiteral("btnNone"), this);
-    auto* save = Button(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
-    auto* quit = Button(QStringLiteral("退出"), QStringLiteral("btnQuit"), this);
+    auto* all = CrmButton(QStringLiteral("全选"), QStringLiteral("btnAll"), this);
+    auto* none = CrmButton(QStringLiteral("取消"), QStringLiteral("btnNone"), this);
+    auto* save = CrmButton(QStringLiteral("保存"), QStringLiteral("btnSave"), this);
+    auto* quit = CrmButton(QStringLiteral("退出"), QStringLiteral("btnQuit"), this);
     connect(all, &QPushButton::clicked, this, [this] { CheckAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { CheckAll(false); });
     connect(save, &QPushButton::clicked, this, &TfrmOption::Save);
