@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <pwd.h>
 #include <unistd.h>
@@ -42,10 +44,12 @@ QString TPgTestServer::Start() {
             return FFailure = QStringLiteral("cannot hand the folder to nobody");
         FRunAs = QStringLiteral("nobody");
     }
-    if (!Run(Binary(QStringLiteral("initdb")),
-             {QStringLiteral("-D"), DataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
-              QStringLiteral("-U"), QStringLiteral("lumora"), QStringLiteral("-E"),
-              QStringLiteral("UTF8"), QStringLiteral("--no-sync"), QStringLiteral("--locale=C")}))
+    // initdb takes about two seconds and every test process needs a fresh
+    // cluster: one is made per machine and user, and each process copies it.
+    const QString cluster = TemplateCluster();
+    if (cluster.isEmpty())
+        return FFailure;
+    if (!Run(QStringLiteral("cp"), {QStringLiteral("-a"), cluster, DataDir()}))
         return FFailure;
     if (!Run(Binary(QStringLiteral("pg_ctl")),
              {QStringLiteral("-D"), DataDir(), QStringLiteral("-w"), QStringLiteral("-l"),
@@ -55,6 +59,50 @@ QString TPgTestServer::Start() {
         return FFailure;
     FStarted = true;
     return {};
+}
+
+QString TPgTestServer::TemplateCluster() {
+    const QString initdb = Binary(QStringLiteral("initdb"));
+    const QString version =
+        QFileInfo(initdb).dir().absolutePath().section(QLatin1Char('/'), -2, -2);
+    const QString root = QDir::temp().filePath(
+        QStringLiteral("lumora-pg-template-%1-%2").arg(geteuid()).arg(version));
+    const QString data = root + QStringLiteral("/data");
+    QLockFile lock(root + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        FFailure = QStringLiteral("cannot lock %1").arg(lock.fileName());
+        return {};
+    }
+    if (QFile::exists(data + QStringLiteral("/PG_VERSION")))
+        return data;
+    // Made aside and renamed into place, so no process ever copies half a
+    // cluster.
+    QDir(root).removeRecursively();
+    const QString building = root + QStringLiteral(".building");
+    QDir(building).removeRecursively();
+    if (!QDir().mkpath(building)) {
+        FFailure = QStringLiteral("cannot make %1").arg(building);
+        return {};
+    }
+    if (!FRunAs.isEmpty()) {
+        const passwd* owner = getpwnam(FRunAs.toLocal8Bit().constData());
+        if (!owner ||
+            chown(QFile::encodeName(building).constData(), owner->pw_uid, owner->pw_gid) != 0) {
+            FFailure = QStringLiteral("cannot hand %1 to %2").arg(building, FRunAs);
+            return {};
+        }
+    }
+    if (!Run(initdb, {QStringLiteral("-D"), building + QStringLiteral("/data"),
+                      QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+                      QStringLiteral("lumora"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                      QStringLiteral("--no-sync"), QStringLiteral("--locale=C")}))
+        return {};
+    if (!QDir().rename(building, root)) {
+        FFailure = QStringLiteral("cannot move %1 into place").arg(building);
+        return {};
+    }
+    return data;
 }
 
 void TPgTestServer::Stop() {

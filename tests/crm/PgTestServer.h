@@ -21,6 +21,9 @@ public:
 private:
     QString DataDir() const { return FDir.filePath(QStringLiteral("data")); }
     bool Run(const QString& program, QStringList arguments);
+    // A freshly made cluster to copy, shared by the test processes of this
+    // user; empty (and FFailure set) when it cannot be made.
+    QString TemplateCluster();
 
     QTemporaryDir FDir;
     QString FRunAs;
