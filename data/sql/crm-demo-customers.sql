@@ -1,4 +1,5 @@
--- Demo customers and their follow-ups, written by lumora-server --init-demo
+-- Demo customers and their follow-ups, and the experts' profiles, written
+-- by lumora-server --init-demo
 -- after the accounts, and only into a database whose CRM schema has the
 -- customer tables. Owners are spread over the staff of both departments so
 -- that each role sees its own list: an expert or CTA-IB agent their own
@@ -35,3 +36,7 @@ INSERT INTO t_custtrace (No, CustNo, tracedate, tracecont) VALUES (13, 10, datet
 INSERT INTO t_custtrace (No, CustNo, tracedate, tracecont) VALUES (14, 10, datetime('now', 'localtime', '-10 days'), '开户完成。');
 INSERT INTO t_custtrace (No, CustNo, tracedate, tracecont) VALUES (15, 11, datetime('now', 'localtime', '-2 days'), '首次电话，客户为股民，对期货有兴趣。');
 INSERT INTO t_custtrace (No, CustNo, tracedate, tracecont) VALUES (16, 12, datetime('now', 'localtime', '-6 days'), '企业客户，约定下月拜访。');
+
+INSERT INTO t_expert (No, operid, DeptID, ExpName, Intro, Sex, Age, TradeMethod, TradeGoods, RegDate, ExpCard) VALUES (1, 'expert01', '0001', '王建国', '十五年有色金属期货交易经验，擅长铜、铝的波段操作与套期保值方案。', 1, 45, 1, 'cu,al,ag', datetime('now', 'localtime', 'start of day', '-200 days'), 'F0012345');
+INSERT INTO t_expert (No, operid, DeptID, ExpName, Intro, Sex, Age, TradeMethod, TradeGoods, RegDate, ExpCard) VALUES (2, 'expert02', '0001', '李敏', '专注贵金属趋势交易，重视资金管理与止损纪律。', 0, 38, 2, 'au,ag', datetime('now', 'localtime', 'start of day', '-150 days'), 'F0023456');
+INSERT INTO t_expert (No, operid, DeptID, ExpName, Intro, Sex, Age, TradeMethod, TradeGoods, RegDate, ExpCard) VALUES (3, 'expert03', '0002', '赵刚', '北京营业部首席分析师，综合运用基本面与技术面研判能化品种。', 1, 41, 3, 'sc,TA,MA', datetime('now', 'localtime', 'start of day', '-100 days'), 'F0034567');

@@ -80,10 +80,18 @@ void TfrmSerManage::LoadRow() {
         ShowStatementError(error);
         return;
     }
-    FQuotation->setText(row->Quotation);
-    FResearch->setText(row->Research);
-    FKnowledge->setText(row->Knowledge);
-    FActivities->setText(row->Activities);
+    TDeptServices shown = *row;
+    if (shown == TDeptServices{} && FInUse && DeptID() == FCtx.SignIn.DeptID)
+        shown = *FInUse;
+    FQuotation->setText(shown.Quotation);
+    FResearch->setText(shown.Research);
+    FKnowledge->setText(shown.Knowledge);
+    FActivities->setText(shown.Activities);
+}
+
+void TfrmSerManage::ShowAddressesInUse(const TDeptServices& inUse) {
+    FInUse = inUse;
+    LoadRow();
 }
 
 void TfrmSerManage::Save() {

@@ -2,8 +2,10 @@
 
 #include "CrmContext.h"
 
+#include <DeptServiceStore.h>
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -19,6 +21,11 @@ class TfrmSerManage : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSerManage(const TCrmContext& ctx, QWidget* parent = nullptr);
+
+    // The addresses the signed-in user's pages use now (the service's own
+    // when his department has none): shown for his department while it has
+    // no addresses of its own, so saving one address keeps the others.
+    void ShowAddressesInUse(const TDeptServices& inUse);
 
     // The department whose row is shown and saved.
     QString DeptID() const;
@@ -37,6 +44,7 @@ signals:
 
 private:
     void LoadRow();
+    std::optional<TDeptServices> FInUse;
     void Save();
     void ShowStatementError(const QString& error);
 

@@ -292,6 +292,9 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
          [this] {
              OpenCrmDialog([this](const TCrmContext& ctx) -> QWidget* {
                  auto* dialog = new TfrmSerManage(ctx, this);
+                 const TSignInValues& me = SignIn();
+                 dialog->ShowAddressesInUse(TDeptServices{me.QuotationUrl, me.ResearchUrl,
+                                                          me.KnowledgeUrl, me.ActivitiesUrl});
                  connect(dialog, &TfrmSerManage::AddressesSaved, this,
                          &TfrmMain::ApplyServiceAddresses);
                  return dialog;

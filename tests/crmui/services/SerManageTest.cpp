@@ -67,6 +67,27 @@ TEST_P(SerManageTest, ADepartmentWithoutARowGetsOneAndTheUserTakesTheAddressesAt
     EXPECT_EQ(again.ActivitiesEdit()->text(), typed.Activities);
 }
 
+// A department without addresses of its own uses the service's: the dialog
+// starts from those, so saving one changed address keeps the other three.
+TEST_P(SerManageTest, TheAddressesInUseAreTheStartingPointUntilTheDepartmentHasItsOwn) {
+    const TDeptServices inUse{QStringLiteral("http://q.all/"), QStringLiteral("http://r.all/"),
+                              QStringLiteral("http://k.all/"), QStringLiteral("http://a.all/")};
+    TfrmSerManage form(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")));
+    form.ShowAddressesInUse(inUse);
+    EXPECT_EQ(form.QuotationEdit()->text(), inUse.Quotation);
+    form.KnowledgeEdit()->setText(QStringLiteral("https://k.d1/"));
+    form.OkButton()->click();
+    EXPECT_EQ(Row(QStringLiteral("D001")),
+              (TDeptServices{inUse.Quotation, inUse.Research, QStringLiteral("https://k.d1/"),
+                             inUse.Activities}));
+
+    // Once the department has its own, they are what the dialog shows.
+    TfrmSerManage again(Context(QStringLiteral("adm1"), 3, QStringLiteral("D001")));
+    again.ShowAddressesInUse(TDeptServices{});
+    EXPECT_EQ(again.KnowledgeEdit()->text(), QStringLiteral("https://k.d1/"));
+    EXPECT_EQ(again.QuotationEdit()->text(), inUse.Quotation);
+}
+
 TEST_P(SerManageTest, ASuperAdministratorSavesForTheChosenDepartment) {
     TDeptServiceStore(FDb->Db(), FDb->Dialect())
         .Save(QStringLiteral("D002"), {QStringLiteral("http://old.d2/"), QString(),
