@@ -194,12 +194,16 @@ QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* 
     return button;
 }
 
-void AskDeleteRecord(QWidget* parent, std::function<void()> onYes) {
+void AskDelete(QWidget* parent, const QString& question, std::function<void()> onYes) {
     TMessageBoxService::Open(parent,
-                             {QStringLiteral("删除"), QStringLiteral("您正在删除一条记录!"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+                             {QStringLiteral("删除"), question, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No},
                              [onYes = std::move(onYes)](QMessageBox::StandardButton answer) {
                                  if (answer == QMessageBox::Yes)
                                      onYes();
                              });
+}
+
+void AskDeleteRecord(QWidget* parent, std::function<void()> onYes) {
+    AskDelete(parent, QStringLiteral("您正在删除一条记录!"), std::move(onYes));
 }

@@ -61,6 +61,8 @@ void LimitPlainTextLength(QPlainTextEdit* edit, int maxLength);
 // default button, since Enter moves between fields in these forms.
 QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* parent);
 
-// Asks "您正在删除一条记录!" (title "删除", Yes and No) without waiting;
-// onYes runs only when the answer is Yes.
+// Asks a delete question (title "删除", Yes and No) without waiting; onYes
+// runs only when the answer is Yes.
+void AskDelete(QWidget* parent, const QString& question, std::function<void()> onYes);
+// The same with "您正在删除一条记录!".
 void AskDeleteRecord(QWidget* parent, std::function<void()> onYes);

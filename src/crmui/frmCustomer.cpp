@@ -414,20 +414,15 @@ void TfrmCustomer::DeleteSelected() {
     const QList<qint64> nos = SelectedNos();
     if (nos.isEmpty())
         return;
-    TMessageBoxService::Open(
-        this,
-        {QStringLiteral("删除"),
-         QStringLiteral("您正在删除") + QString::number(nos.size()) +
-             QStringLiteral("条客户记录，该客户的所有跟进记录也将被删除，确认要删除吗？"),
-         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        [this, nos](QMessageBox::StandardButton answer) {
-            if (answer != QMessageBox::Yes)
-                return;
-            QString error;
-            if (!TCustomerStore(FCtx.Db()).DeleteCustomers(nos, &error))
-                ShowStatementError(error);
-            Refresh();
-        });
+    AskDelete(this,
+              QStringLiteral("您正在删除") + QString::number(nos.size()) +
+                  QStringLiteral("条客户记录，该客户的所有跟进记录也将被删除，确认要删除吗？"),
+              [this, nos]() {
+                  QString error;
+                  if (!TCustomerStore(FCtx.Db()).DeleteCustomers(nos, &error))
+                      ShowStatementError(error);
+                  Refresh();
+              });
 }
 
 void TfrmCustomer::ReassignSelected() {

@@ -260,27 +260,23 @@ void TfrmExpert::DeleteSelected() {
     for (const TExpertRow& row : FRows)
         if (chosen.contains(row.No))
             experts << row;
-    TMessageBoxService::Open(
-        this,
-        {QStringLiteral("删除"),
-         QStringLiteral("您正在删除") + QString::number(nos.size()) +
-             QStringLiteral("条专家记录，该专家的所有跟进信息也将被删除，确认要删除吗？"),
-         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        [this, experts](QMessageBox::StandardButton answer) {
-            if (answer != QMessageBox::Yes)
-                return;
-            // The folder must answer before any row goes: an expert deleted
-            // while his photo stays behind would leave it there for good.
-            FFtp->Run({TFtpPhotoStep::Check()}, [this, experts](const TFtpPhotoResult& check) {
-                if (!check.Ok) {
-                    if (!check.Error.isEmpty())
-                        ShowStatementError(check.Error);
-                    emit DeleteFinished(false);
-                    return;
-                }
-                DeleteRowsAndFiles(experts);
-            });
-        });
+    AskDelete(this,
+              QStringLiteral("您正在删除") + QString::number(nos.size()) +
+                  QStringLiteral("条专家记录，该专家的所有跟进信息也将被删除，确认要删除吗？"),
+              [this, experts]() {
+                  // The folder must answer before any row goes: an expert deleted
+                  // while his photo stays behind would leave it there for good.
+                  FFtp->Run({TFtpPhotoStep::Check()},
+                            [this, experts](const TFtpPhotoResult& check) {
+                                if (!check.Ok) {
+                                    if (!check.Error.isEmpty())
+                                        ShowStatementError(check.Error);
+                                    emit DeleteFinished(false);
+                                    return;
+                                }
+                                DeleteRowsAndFiles(experts);
+                            });
+              });
 }
 
 void TfrmExpert::DeleteRowsAndFiles(const QList<TExpertRow>& experts) {
