@@ -24,6 +24,8 @@ PACKAGES=(
   libcurl4-openssl-dev curl
   # FTP and HTTP servers for the demo and the transfer tests
   python3-pyftpdlib
+  # microblog sharing: OAuth 1.0a, and the test service's signature checks
+  qt6-networkauth-dev python3-oauthlib
   # JSON reader of the wire format
   rapidjson-dev
   # tests, benchmarks, fuzzing and sanitizers
