@@ -46,15 +46,24 @@ public:
             const QUrl target = reply->header(QNetworkRequest::LocationHeader).toUrl();
             if (!target.isValid())
                 return;
-            Verifier = QUrlQuery(target).queryItemValue(QStringLiteral("oauth_verifier"));
-            QNetworkReply* back = FNetwork.get(QNetworkRequest(target));
-            QObject::connect(back, &QNetworkReply::finished, back, &QObject::deleteLater);
+            QUrlQuery query(target);
+            Verifier = query.queryItemValue(QStringLiteral("oauth_verifier"));
+            QUrl back = target;
+            if (ForgeToken) {
+                // Someone else on this machine calls the callback port first.
+                query.removeQueryItem(QStringLiteral("oauth_token"));
+                query.addQueryItem(QStringLiteral("oauth_token"), QStringLiteral("forged"));
+                back.setQuery(query);
+            }
+            QNetworkReply* callback = FNetwork.get(QNetworkRequest(back));
+            QObject::connect(callback, &QNetworkReply::finished, callback, &QObject::deleteLater);
         });
     }
     TWeiboAuthorization::TOpenBrowser Callable() {
         return [this](const QUrl& url) { Open(url); };
     }
     QString Verifier;
+    bool ForgeToken = false;
 
 private:
     QNetworkAccessManager FNetwork;
@@ -248,7 +257,10 @@ TEST(WeiboAuthorizationFailures, RefusedDownAndSilentServicesFail) {
             ASSERT_TRUE(service.Start({QStringLiteral("--") + QString::fromLatin1(mode)}));
             settings = SettingsFor(service);
         }
-        settings.AuthorizeTimeoutMs = 500;
+        // Only the silent service may be caught by the time-out; the others
+        // must be noticed as they happen.
+        if (QByteArray(mode) == "hang")
+            settings.AuthorizeTimeoutMs = 500;
         TWeibo weibo;
         weibo.SetAppKey(QString::fromLatin1(TOAuthService::AppKey));
         weibo.SetAppSecret(QString::fromLatin1(TOAuthService::AppSecret));
@@ -270,6 +282,14 @@ TEST(WeiboAuthorizationFailures, RefusedDownAndSilentServicesFail) {
         EXPECT_FALSE(announced);
         EXPECT_EQ(weibo.UserList(), QStringList{QStringLiteral("o=os")});
     }
+}
+
+TEST_F(WeiboServiceTest, CallbackForAnotherRequestTokenEndsTheFlow) {
+    Browser.ForgeToken = true;
+    EXPECT_EQ(Authorize(Weibo, Browser), std::optional<bool>(false));
+    EXPECT_EQ(Weibo.UserList().size(), 1);
+    Browser.ForgeToken = false;
+    EXPECT_EQ(Authorize(Weibo, Browser), std::optional<bool>(true));
 }
 
 TEST_F(WeiboServiceTest, PostsReachBothAccountsWithAndWithoutPicture) {
