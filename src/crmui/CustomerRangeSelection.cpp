@@ -5,12 +5,15 @@
 #include <QMouseEvent>
 
 TCustomerRangeSelection::TCustomerRangeSelection(QAbstractItemView* view)
-    : QObject(view), FView(view) {
-    view->viewport()->installEventFilter(this);
+    : QObject(view), FView(view), FViewport(view->viewport()) {
+    FViewport->installEventFilter(this);
 }
 
 bool TCustomerRangeSelection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != FView->viewport())
+    // Compared with the viewport kept at the start: while the view is being
+    // destroyed its viewport still gets events, and the view may no longer
+    // be asked for anything.
+    if (watched != FViewport)
         return false;
     if (event->type() == QEvent::MouseButtonRelease && FSwallowRelease) {
         // The press made the selection; the view's own release handling

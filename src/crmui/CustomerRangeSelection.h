@@ -21,6 +21,7 @@ protected:
 
 private:
     QAbstractItemView* FView;
+    QObject* FViewport;
     QPersistentModelIndex FAnchor;
     bool FSwallowRelease = false;
 };
