@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "ScriptServer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +17,10 @@ public:
     bool Start(const QString& script, const QStringList& args,
                const QString& ftpUser = QString::fromLatin1(FtpUser),
                const QString& ftpPassword = QString::fromLatin1(FtpPassword));
-    int Port() const { return FPort; }
-    ~TPyServer();
+    int Port() const { return FServer.Port(); }
 
 private:
-    QProcess FProcess;
-    int FPort = 0;
+    TScriptServer FServer;
 };
 
 // The folder holding the scripts.

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ScriptServer.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,15 +19,12 @@ public:
 
     // extraArgs: "--refuse", "--hang". False when the service did not start.
     bool Start(const QStringList& extraArgs = {});
-    ~TOAuthService();
-
-    int Port() const { return FPort; }
+    int Port() const { return FServer.Port(); }
     QString Url(const QString& path) const;
     // Every post the service accepted, oldest first.
     QList<QJsonObject> Posts() const;
 
 private:
     QTemporaryDir FDir;
-    QProcess FProcess;
-    int FPort = 0;
+    TScriptServer FServer;
 };

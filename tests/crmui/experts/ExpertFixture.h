@@ -2,6 +2,7 @@
 
 #include "../dialogs/CrmDialogFixture.h"
 #include "ExpertPhotoFtp.h"
+#include "ScriptServer.h"
 
 #include <CrmSecretStore.h>
 #include <ExpertStore.h>
@@ -31,40 +32,17 @@ public:
         return StartScript(QStringLiteral("http_server.py"), {root});
     }
     bool StartScript(const QString& name, const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QString::fromLatin1(User));
         env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QString::fromLatin1(Password));
-        FProcess.setProcessEnvironment(env);
-        FProcess.setStandardErrorFile(QProcess::nullDevice());
         const QString script = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
                                                QStringLiteral("/../../transfer/") + name);
-        FProcess.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
-        QDeadlineTimer deadline(30000);
-        QByteArray out;
-        while (!deadline.hasExpired()) {
-            if (!FProcess.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-                return false;
-            out += FProcess.readAllStandardOutput();
-            const int at = out.indexOf("PORT ");
-            const int end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                FPort = out.mid(at + 5, end - at - 5).trimmed().toInt();
-                return FPort > 0;
-            }
-        }
-        return false;
+        return FServer.Start(script, args, env);
     }
-    int Port() const { return FPort; }
-    ~TPhotoTestServer() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(5000);
-        }
-    }
+    int Port() const { return FServer.Port(); }
 
 private:
-    QProcess FProcess;
-    int FPort = 0;
+    TScriptServer FServer;
 };
 
 // The dialog fixture's staff (exp1 and cta1 of D001, exp9 of D002) with an
