@@ -194,14 +194,22 @@ QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* 
     return button;
 }
 
+void AskYesNo(QWidget* parent, const QString& title, const QString& question,
+              std::function<void()> onYes) {
+    TMessageBoxService::Open(
+        parent, {title, question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+        [onYes = std::move(onYes)](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                onYes();
+        });
+}
+
 void AskDelete(QWidget* parent, const QString& question, std::function<void()> onYes) {
-    TMessageBoxService::Open(parent,
-                             {QStringLiteral("删除"), question, QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No},
-                             [onYes = std::move(onYes)](QMessageBox::StandardButton answer) {
-                                 if (answer == QMessageBox::Yes)
-                                     onYes();
-                             });
+    AskYesNo(parent, QStringLiteral("删除"), question, std::move(onYes));
+}
+
+void AskConfirmSave(QWidget* parent, std::function<void()> onYes) {
+    AskYesNo(parent, QStringLiteral("保存"), QStringLiteral("确认保存？"), std::move(onYes));
 }
 
 void AskDeleteRecord(QWidget* parent, std::function<void()> onYes) {

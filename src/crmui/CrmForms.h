@@ -61,8 +61,12 @@ void LimitPlainTextLength(QPlainTextEdit* edit, int maxLength);
 // default button, since Enter moves between fields in these forms.
 QPushButton* CrmButton(const QString& text, const QString& objectName, QWidget* parent);
 
-// Asks a delete question (title "删除", Yes and No) without waiting; onYes
-// runs only when the answer is Yes.
+// Asks a Yes/No question without waiting; onYes runs only on Yes.
+void AskYesNo(QWidget* parent, const QString& title, const QString& question,
+              std::function<void()> onYes);
+// A delete question (title "删除").
 void AskDelete(QWidget* parent, const QString& question, std::function<void()> onYes);
+// "确认保存？" (title "保存").
+void AskConfirmSave(QWidget* parent, std::function<void()> onYes);
 // The same with "您正在删除一条记录!".
 void AskDeleteRecord(QWidget* parent, std::function<void()> onYes);

@@ -458,13 +458,7 @@ void TfrmCustAdd::Confirm() {
         regDate->setFocus();
         return;
     }
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("保存"), QStringLiteral("确认保存？"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this](QMessageBox::StandardButton answer) {
-                                 if (answer == QMessageBox::Yes)
-                                     Save();
-                             });
+    AskConfirmSave(this, [this] { Save(); });
 }
 
 void TfrmCustAdd::Save() {

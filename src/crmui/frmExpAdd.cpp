@@ -272,13 +272,7 @@ void TfrmExpAdd::Confirm() {
         FRegDate->setFocus();
         return;
     }
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("保存"), QStringLiteral("确认保存？"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this](QMessageBox::StandardButton answer) {
-                                 if (answer == QMessageBox::Yes)
-                                     Save();
-                             });
+    AskConfirmSave(this, [this] { Save(); });
 }
 
 void TfrmExpAdd::Save() {

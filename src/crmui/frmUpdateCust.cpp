@@ -1,5 +1,6 @@
 #include "frmUpdateCust.h"
 
+#include "CrmForms.h"
 #include "CrmOwnerPicker.h"
 
 #include <CustomerStore.h>
@@ -52,13 +53,7 @@ void TfrmUpdateCust::Confirm() {
         FOwner->setFocus();
         return;
     }
-    TMessageBoxService::Open(this,
-                             {QStringLiteral("删除"), QStringLiteral("您确认更换吗？"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-                             [this, owner](QMessageBox::StandardButton answer) {
-                                 if (answer == QMessageBox::Yes)
-                                     Reassign(owner);
-                             });
+    AskDelete(this, QStringLiteral("您确认更换吗？"), [this, owner] { Reassign(owner); });
 }
 
 void TfrmUpdateCust::Reassign(const QString& owner) {
