@@ -276,14 +276,7 @@ void Register(TCrmEngine engine, const char* engineName) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--crm-rows=", 11) == 0) {
-            CustomerRows = std::max(100, std::atoi(argv[i] + 11));
-            std::memmove(argv + i, argv + i + 1, sizeof(char*) * (argc - i));
-            --argc;
-            --i;
-        }
-    }
+    TakeCrmRowsArgument(argc, argv, CustomerRows);
     Register(TCrmEngine::SQLite, "SQLite");
     Register(TCrmEngine::PostgreSQL, "PostgreSQL");
     return RunBenchmarks<QApplication>(argc, argv, true);

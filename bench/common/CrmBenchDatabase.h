@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // A CRM database for a benchmark to fill: an SQLite file in a temporary
@@ -73,3 +76,16 @@ private:
             dialect.RunSchema(Db(), QString::fromUtf8(script.readAll()), &Failure);
     }
 };
+
+// Takes "--crm-rows=N" (at least 100) out of the arguments before Google
+// Benchmark sees them, since it refuses flags it does not know.
+inline void TakeCrmRowsArgument(int& argc, char** argv, int& rows) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--crm-rows=", 11) == 0) {
+            rows = std::max(100, std::atoi(argv[i] + 11));
+            std::memmove(argv + i, argv + i + 1, sizeof(char*) * (argc - i));
+            --argc;
+            --i;
+        }
+    }
+}
