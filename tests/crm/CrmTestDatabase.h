@@ -44,6 +44,10 @@ protected:
     QSqlQuery Run(const QString& sql, const QVariantList& values);
     // The first column of every row.
     QStringList Column(const QString& sql, const QVariantList& values);
+    // The staff of the role tables: in D001 the expert "exp1" with the CTA-IB
+    // "cta1" under him, a second expert "exp2" and the administrator "adm1";
+    // in D002 the expert "exp9".
+    void AddRoleStaff();
 
     std::unique_ptr<TCrmTestDatabase> FDb;
 };

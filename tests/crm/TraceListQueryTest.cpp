@@ -15,17 +15,9 @@ protected:
         TCrmEngineFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QList<QVariantList> staff = {
-            {QStringLiteral("exp1"), 2, QStringLiteral("D001"), QString()},
-            {QStringLiteral("cta1"), 4, QStringLiteral("D001"), QStringLiteral("exp1")},
-            {QStringLiteral("exp2"), 2, QStringLiteral("D001"), QString()},
-            {QStringLiteral("adm1"), 3, QStringLiteral("D001"), QString()},
-            {QStringLiteral("exp9"), 2, QStringLiteral("D002"), QString()},
-        };
-        for (const QVariantList& s : staff)
-            ASSERT_TRUE(FDb->Exec(QStringLiteral("INSERT INTO t_operator (OperID, OperName, Type, "
-                                                 "DeptID, UpOperID) VALUES (?, ?, ?, ?, ?)"),
-                                  {s[0], s[0], s[1], s[2], s[3]}));
+        AddRoleStaff();
+        if (HasFatalFailure())
+            return;
         // name, owner, property, corp
         const QList<QVariantList> customers = {
             {QStringLiteral("c_exp1"), QStringLiteral("exp1"), 0, QString()},
