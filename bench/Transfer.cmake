@@ -3,8 +3,10 @@
 # grow by, the number of progress reports and the GUI thread's longest stall.
 if(TARGET lumora_transfer)
   add_executable(transfer_bench ${CMAKE_CURRENT_LIST_DIR}/TransferBench.cpp
-                                ${CMAKE_SOURCE_DIR}/tests/transfer/PyServer.cpp)
-  target_include_directories(transfer_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/transfer)
+                                ${CMAKE_SOURCE_DIR}/tests/transfer/PyServer.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/common/ScriptServer.cpp)
+  target_include_directories(transfer_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/transfer
+                                                    ${CMAKE_SOURCE_DIR}/tests/common)
   target_compile_definitions(transfer_bench PRIVATE LUMORA_TRANSFER_SCRIPTS="${CMAKE_SOURCE_DIR}/tests/transfer")
   target_link_libraries(transfer_bench PRIVATE Lumora::Transfer benchmark::benchmark)
   if(LUMORA_BUILD_TESTS)
