@@ -35,9 +35,7 @@ public:
         QProcessEnvironment env;
         env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QString::fromLatin1(User));
         env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QString::fromLatin1(Password));
-        const QString script = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                               QStringLiteral("/../../transfer/") + name);
-        return FServer.Start(script, args, env);
+        return FServer.Start(QStringLiteral(LUMORA_TRANSFER_SCRIPTS "/") + name, args, env);
     }
     int Port() const { return FServer.Port(); }
 
