@@ -169,6 +169,11 @@ void TAccountService::SendLoginAnswer(TServerSession& session, const TUserAccoun
     const auto page = [](const QString& mine, const QString& common) {
         return mine.isEmpty() ? common : mine;
     };
+    // The official account posts in the service's name: its token pair goes
+    // only to those the post dialog lets post there, the application's key
+    // only to those who post at all. The keys stay, empty, for the others.
+    const bool official = TPermissions::MayPostOfficially(user);
+    const bool microblog = TPermissions::MayPostToMicroblog(user);
     TJsonWriter answer;
     answer.AddString("Quotation", page(own.Quotation, service.Quotation))
         .AddString("Research", page(own.Research, service.Research))
@@ -187,10 +192,11 @@ void TAccountService::SendLoginAnswer(TServerSession& session, const TUserAccoun
         .AddInt("phonemescount", user.PhoneMesCount)
         .AddString("oauth_token", user.OauthToken)
         .AddString("oauth_token_secret", user.OauthTokenSecret)
-        .AddString("systemappkey", service.SystemAppKey)
-        .AddString("systemappsecret", service.SystemAppSecret)
-        .AddString("systemoauth_token", service.SystemOauthToken)
-        .AddString("systemoauth_token_secret", service.SystemOauthTokenSecret)
+        .AddString("systemappkey", microblog ? service.SystemAppKey : QString())
+        .AddString("systemappsecret", microblog ? service.SystemAppSecret : QString())
+        .AddString("systemoauth_token", official ? service.SystemOauthToken : QString())
+        .AddString("systemoauth_token_secret",
+                   official ? service.SystemOauthTokenSecret : QString())
         .AddString("systemnotice", service.SystemNotice)
         .AddString("deptnotice", service.DeptNotice(user.Deptid))
         .AddString("ftphost", service.FtpHost)

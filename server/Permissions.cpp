@@ -3,6 +3,8 @@
 #include "ServerRoom.h"
 #include "UserAccount.h"
 
+#include <ListMembership.h>
+
 bool TPermissions::IsKnownUserType(int type) {
     return type == Customer || type == Expert || type == DeptAdmin || type == CtaIb ||
            type == SuperAdmin;
@@ -109,6 +111,27 @@ bool TPermissions::CanForceOffline(const TUserAccount& admin, const TUserAccount
         return true;
     return admin.UserType == DeptAdmin && IsAdminOf(admin, target.Deptid) &&
            target.UserType != DeptAdmin && target.UserType != SuperAdmin;
+}
+
+bool TPermissions::HasMicroblogModule(const TUserAccount& user) {
+    return HasModule(QStringLiteral("90"), user.EnumModule);
+}
+
+bool TPermissions::MayPostOfficially(const TUserAccount& user) {
+    switch (user.UserType) {
+    case Expert:
+    case DeptAdmin:
+    case SuperAdmin:
+        return true;
+    case CtaIb:
+        return user.IBTeach;
+    default:
+        return HasMicroblogModule(user);
+    }
+}
+
+bool TPermissions::MayPostToMicroblog(const TUserAccount& user) {
+    return MayPostOfficially(user) || HasMicroblogModule(user);
 }
 
 bool TPermissions::SecretsEqual(QStringView a, QStringView b) {

@@ -64,6 +64,17 @@ public:
                               const QString& deptid);
     static bool CanForceOffline(const TUserAccount& admin, const TUserAccount& target);
 
+    // The microblog module (90) in the account's module list.
+    static bool HasMicroblogModule(const TUserAccount& user);
+    // Who the post dialog lets post to the service's official account:
+    // experts and administrators always, a CTA-IB agent only with teaching
+    // rights, anyone else with the microblog module. Only they receive the
+    // official account's token pair at login.
+    static bool MayPostOfficially(const TUserAccount& user);
+    // Who posts to the microblog at all (officially or to his own account):
+    // only they receive the application key and secret at login.
+    static bool MayPostToMicroblog(const TUserAccount& user);
+
     // Compares secrets without an early exit, so timing tells nothing.
     static bool SecretsEqual(QStringView a, QStringView b);
 };
