@@ -67,7 +67,31 @@ void TPathInfo::SetDataDir(const QString& dir) {
     FKnownFolders.clear();
 }
 
-QString TPathInfo::ProgramDir() const {
+void TPathInfo::SetExecutableDir(const QString& dir) {
+    QMutexLocker lock(&FLock);
+    FExecutableDir = dir;
+    FKnownFolders.clear();
+}
+
+QString TPathInfo::InstalledDataDir(const QString& exeDir) {
+    const QDir bin(QDir::cleanPath(QDir(exeDir).absolutePath()));
+    if (bin.dirName() != QLatin1String("bin"))
+        return {};
+    const QString share = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/lumora")));
+    return QFileInfo(share).isDir() ? share : QString();
+}
+
+QString TPathInfo::ExecutableFolder() const {
+    {
+        QMutexLocker lock(&FLock);
+        if (!FExecutableDir.isEmpty())
+            return FExecutableDir;
+    }
+    return ExecutableDir();
+}
+
+QString TPathInfo::ProgramRoot(bool* installed) const {
+    *installed = false;
     QString dir;
     {
         QMutexLocker lock(&FLock);
@@ -75,9 +99,19 @@ QString TPathInfo::ProgramDir() const {
     }
     if (dir.isEmpty())
         dir = EnvDir("LUMORA_PROGRAM_DIR");
-    if (dir.isEmpty())
-        dir = ExecutableDir();
+    if (dir.isEmpty()) {
+        const QString exe = ExecutableFolder();
+        dir = InstalledDataDir(exe);
+        *installed = !dir.isEmpty();
+        if (dir.isEmpty())
+            dir = exe;
+    }
     return QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+QString TPathInfo::ProgramDir() const {
+    bool installed = false;
+    return ProgramRoot(&installed);
 }
 
 QString TPathInfo::DataDir() const {
@@ -89,8 +123,10 @@ QString TPathInfo::DataDir() const {
     if (dir.isEmpty())
         dir = EnvDir("LUMORA_DATA_DIR");
     if (dir.isEmpty()) {
-        const QString program = ProgramDir();
-        if (QFileInfo(program).isWritable())
+        bool installed = false;
+        const QString program = ProgramRoot(&installed);
+        // Under /usr the package manager owns every file, whoever runs us.
+        if (!installed && QFileInfo(program).isWritable())
             dir = program;
         else
             dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -13,6 +13,9 @@
 //    the capture folder, downloaded room music). It is the program folder
 //    when that is writable (a portable install, a build tree), otherwise the
 //    user's application data location.
+// An installed program (<prefix>/bin/lumora) finds its read-only data in
+// <prefix>/share/lumora and always writes to the user's data location, even
+// with rights that could write under the prefix.
 // LUMORA_PROGRAM_DIR and LUMORA_DATA_DIR override the roots; SetProgramDir
 // and SetDataDir override both (tests point them at a temporary folder).
 //
@@ -30,6 +33,8 @@ public:
     // An empty string returns to the environment or the default.
     void SetProgramDir(const QString& dir);
     void SetDataDir(const QString& dir);
+    // Stands in for the running executable's folder (tests).
+    void SetExecutableDir(const QString& dir);
     QString ProgramDir() const; // no trailing "/"
     QString DataDir() const;    // no trailing "/"
 
@@ -70,7 +75,15 @@ public:
     // case-insensitively) and reduced to one safe path component.
     static QString UserFolderName(const QString& userId);
 
+    // <prefix>/share/lumora for an executable in <prefix>/bin when that
+    // folder exists; otherwise empty (a build tree, a portable folder).
+    static QString InstalledDataDir(const QString& exeDir);
+
 private:
+    QString ExecutableFolder() const;
+    // The program root before any "/" is added; *installed tells whether it
+    // is the shared folder of an installed program.
+    QString ProgramRoot(bool* installed) const;
     QString ProgramFolder() const; // with trailing "/", never created
     QString DataFolder() const;    // with trailing "/", never created
     QString Folder(const QString& path) const;
@@ -78,6 +91,7 @@ private:
     mutable QMutex FLock;
     QString FProgramDir;
     QString FDataDir;
+    QString FExecutableDir;
     mutable QSet<QString> FKnownFolders;
 };
 

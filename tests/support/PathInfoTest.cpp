@@ -217,3 +217,82 @@ TEST_F(PathInfoTest, ReadOnlyProgramFolderSendsDataElsewhere) {
     QFile::setPermissions(FProgram.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+// An installed program: <prefix>/bin/lumora beside <prefix>/share/lumora.
+class InstalledPathInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FPrefix.isValid());
+        ASSERT_FALSE(qEnvironmentVariableIsSet("LUMORA_PROGRAM_DIR"));
+        ASSERT_FALSE(qEnvironmentVariableIsSet("LUMORA_DATA_DIR"));
+        ASSERT_TRUE(QDir().mkpath(Bin()));
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void TearDown() override { QStandardPaths::setTestModeEnabled(false); }
+
+    QString Prefix() const { return FPrefix.path() + QStringLiteral("/usr"); }
+    QString Bin() const { return Prefix() + QStringLiteral("/bin"); }
+    QString Share() const { return Prefix() + QStringLiteral("/share/lumora"); }
+
+    QTemporaryDir FPrefix;
+};
+
+TEST_F(InstalledPathInfoTest, ReadOnlyDataComesFromTheSharedFolder) {
+    ASSERT_TRUE(QDir().mkpath(Share() + "/images"));
+    TPathInfo installed;
+    installed.SetExecutableDir(Bin());
+    EXPECT_EQ(installed.ProgramDir(), Share());
+    EXPECT_EQ(installed.ImagesPath(), Share() + "/images/");
+    EXPECT_EQ(installed.RecordDataFile(), Share() + "/Data/Data.mdb");
+    EXPECT_EQ(installed.NoticeSoundFile(), Share() + "/Sound/Notice.wav");
+}
+
+// The prefix is writable here (a temporary folder, maybe root): the user's
+// files must still stay out of it, or root would write into /usr.
+TEST_F(InstalledPathInfoTest, WritableDataNeverLandsUnderThePrefix) {
+    ASSERT_TRUE(QDir().mkpath(Share()));
+    TPathInfo installed;
+    installed.SetExecutableDir(Bin());
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(installed.DataDir(), QDir::cleanPath(expected));
+    EXPECT_FALSE(installed.ConfigFile().startsWith(FPrefix.path()));
+}
+
+TEST_F(InstalledPathInfoTest, TheEnvironmentStillChoosesTheDataFolder) {
+    ASSERT_TRUE(QDir().mkpath(Share()));
+    QTemporaryDir data;
+    qputenv("LUMORA_DATA_DIR", data.path().toLocal8Bit());
+    TPathInfo installed;
+    installed.SetExecutableDir(Bin());
+    EXPECT_EQ(installed.ConfigFile(), data.path() + "/LMOption.ini");
+    EXPECT_EQ(installed.ProgramDir(), Share());
+    qunsetenv("LUMORA_DATA_DIR");
+}
+
+// A build tree or a portable folder keeps running in place.
+TEST_F(InstalledPathInfoTest, WithoutTheSharedFolderTheProgramFolderServes) {
+    struct TCase {
+        const char* Name;
+        const char* ExeFolder; // below the temporary folder
+        const char* Share;     // made below the temporary folder, or null
+    };
+    const TCase cases[] = {
+        {"bin without share/lumora", "usr/bin", nullptr},
+        {"share/lumora beside a folder not named bin", "opt/lumora", "opt/share/lumora"},
+        {"share of another program", "usr/bin", "usr/share/other"},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir root;
+        const QString exe = root.path() + "/" + c.ExeFolder;
+        ASSERT_TRUE(QDir().mkpath(exe));
+        if (c.Share) {
+            ASSERT_TRUE(QDir().mkpath(root.path() + "/" + c.Share));
+        }
+        EXPECT_TRUE(TPathInfo::InstalledDataDir(exe).isEmpty()) << c.Name;
+        TPathInfo portable;
+        portable.SetExecutableDir(exe);
+        EXPECT_EQ(portable.ProgramDir(), exe) << c.Name;
+        EXPECT_EQ(portable.DataDir(), exe) << c.Name;
+    }
+}
