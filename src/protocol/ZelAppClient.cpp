@@ -1,6 +1,7 @@
 #include "ZelAppClient.h"
 
 #include "JsonWriter.h"
+#include "LinkSecurity.h"
 #include "ProtocolData.h"
 #include "ProtocolLog.h"
 #include "ProtocolNumbers.h"
@@ -16,6 +17,15 @@ TZelAppClient::TZelAppClient(QObject* parent)
       FClock([] { return QDateTime::currentDateTimeUtc(); }) {
     FZelClient->OnConnectEvent = [this](TZelClient* s, bool c) { DoTransportConnect(s, c); };
     FZelClient->OnDisConnectEvent = [this](TZelClient* s) { DoDisConnect(s); };
+    // The transport has logged the diagnostic; the user gets the short text.
+    FZelClient->OnLinkFailureEvent = [this](TZelClient*, TLinkFailure failure, const QString&) {
+        const QString caption = QStringLiteral("提示");
+        if (FUserNotice)
+            FUserNotice->ShowMessageBox(caption, LinkFailureText(failure),
+                                        TUserNotice::TIcon::Error);
+        else
+            qCWarning(lcProtocol).noquote() << caption << LinkFailureText(failure);
+    };
     FZelClient->OnReceiveDataSuccessEvent = [this](TZelClient* s, const QString& frame) {
         DoReceiveData(s, frame);
     };
@@ -58,6 +68,7 @@ void TZelAppClient::Login() {
         FZelClient->SetPort(Port());
         FZelClient->SetCodePage(option.CodePageName());
         FZelClient->SetMaxFrameBytes(option.MaxFrameBytes());
+        FZelClient->SetLinkSecurity(TLinkSecurity::FromOptionFile(option.FileName()));
         FZelClient->Connect();
     }
     FZelClient->ClearAllData();

@@ -1,10 +1,13 @@
 #include "ZelClient.h"
 
+#include "LinkSecurity.h"
 #include "ProtocolLog.h"
+#include "SecureLink.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
-TZelClient::TZelClient(QObject* parent) : QObject(parent) {
+TZelClient::TZelClient(QObject* parent)
+    : QObject(parent), FSecure(std::make_unique<TSecureLink>(*this)) {
     FSendTimer.setSingleShot(true);
     FSendTimer.setTimerType(Qt::PreciseTimer);
     connect(&FSendTimer, &QTimer::timeout, this, &TZelClient::SendPendingData);
@@ -25,14 +28,26 @@ void TZelClient::SetCodePage(const QString& name) {
     FCodePage = TCodePage(name);
 }
 
+void TZelClient::SetLinkSecurity(const TLinkSecurity& security) {
+    FSecure->SetSecurity(security);
+}
+
+bool TZelClient::Encrypted() const {
+    const auto* ssl = qobject_cast<const QSslSocket*>(FSocketClient.data());
+    return FConnected && ssl && ssl->isEncrypted();
+}
+
 void TZelClient::CreateSocket() {
     if (FSocketClient)
         return;
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = FSecure->NewSocket(this);
     // Bytes are taken out at every notification; keep Qt's own buffer small
     // so a flood cannot pile up there either.
     socket->setReadBufferSize(1024 * 1024);
-    connect(socket, &QTcpSocket::connected, this, &TZelClient::SocketConnect);
+    // An encrypted connection counts only once its certificate is accepted
+    // (TSecureLink calls SocketConnect then).
+    if (!qobject_cast<QSslSocket*>(socket))
+        connect(socket, &QTcpSocket::connected, this, &TZelClient::SocketConnect);
     connect(socket, &QTcpSocket::disconnected, this, &TZelClient::SocketDisconnect);
     connect(socket, &QTcpSocket::errorOccurred, this, &TZelClient::SocketError);
     connect(socket, &QTcpSocket::readyRead, this, &TZelClient::SocketRead);
@@ -40,6 +55,7 @@ void TZelClient::CreateSocket() {
 }
 
 void TZelClient::DropSocket() {
+    FSecure->Reset();
     if (QTcpSocket* socket = FSocketClient.data()) {
         FSocketClient = nullptr;
         // The socket may be inside one of its own signals: cut it off now and
@@ -63,7 +79,8 @@ void TZelClient::Connect() {
     // A socket still busy with an earlier attempt (or a connection this
     // object no longer counts as connected) is replaced, silently: its
     // signals must not reach us while the new attempt runs. Queued frames stay.
-    if (FSocketClient && FSocketClient->state() != QAbstractSocket::UnconnectedState) {
+    if (FSocketClient && (FSocketClient->state() != QAbstractSocket::UnconnectedState ||
+                          !FSecure->Fits(FSocketClient))) {
         FConnected = false;
         DropSocket();
     }
@@ -76,7 +93,7 @@ void TZelClient::Connect() {
                               << "no valid server address" << FHost << FPort;
         return;
     }
-    FSocketClient->connectToHost(FHost, static_cast<quint16>(FPort));
+    FSecure->Open(FSocketClient, FHost, static_cast<quint16>(FPort));
 }
 
 void TZelClient::DisConnect() {
@@ -134,6 +151,13 @@ void TZelClient::SocketConnect() {
 }
 
 void TZelClient::SocketDisconnect() {
+    if (FSecure->Handshaking()) {
+        FSecure->Fail(TLinkFailure::Handshake,
+                      QStringLiteral("%1:%2 closed the connection during the TLS handshake")
+                          .arg(FHost)
+                          .arg(FPort));
+        return;
+    }
     FConnected = false;
     FSendTimer.stop();
     FreeSocket();
@@ -146,6 +170,14 @@ void TZelClient::SocketError() {
     // disconnect; only the disconnect counts.
     if (socket && socket->error() == QAbstractSocket::RemoteHostClosedError)
         return;
+    if (FSecure->Handshaking()) {
+        FSecure->Fail(TLinkFailure::Handshake,
+                      QStringLiteral("%1:%2: %3")
+                          .arg(FHost)
+                          .arg(FPort)
+                          .arg(socket ? socket->errorString() : QString()));
+        return;
+    }
     qCInfo(lcProtocol) << "socket error:" << (socket ? socket->errorString() : QString());
     FConnected = false;
     FSendTimer.stop();

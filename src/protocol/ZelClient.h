@@ -10,8 +10,12 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <memory>
 
 class QTcpSocket;
+class TSecureLink;
+struct TLinkSecurity;
+enum class TLinkFailure;
 
 // One queued frame: the text of a message without its 0 terminator.
 struct TDataObject {
@@ -24,7 +28,8 @@ struct TDataObject {
 // 100 ms); frames queued while disconnected wait for the connection and are
 // dropped by a disconnect or ClearAllData. Incoming bytes are cut at every 0
 // byte; complete frames reach OnReceiveDataSuccessEvent on this object's
-// thread, in order. The transport knows nothing of JSON.
+// thread, in order. The transport knows nothing of JSON. The link may be
+// encrypted (TLS, see TLinkSecurity); frames, pacing and events are the same.
 class TZelClient : public QObject {
     Q_OBJECT
 
@@ -52,6 +57,11 @@ public:
     // The bytes of one frame on the wire: the text in the code page and a 0.
     static QByteArray EncodeFrame(TCodePage& codePage, QStringView text);
 
+    // The encryption of the next connection; plain TCP until this is set.
+    void SetLinkSecurity(const TLinkSecurity& security);
+    // The current connection is encrypted and its certificate was accepted.
+    bool Encrypted() const;
+
     // For diagnostics and tests.
     int PendingSendCount() const { return static_cast<int>(FSendDataList.size()); }
     // Bytes of frames already taken from the queue that the socket still holds.
@@ -66,8 +76,15 @@ public:
     TEvent<TZelClient*> OnDisConnectEvent;
     // A delivery handler failed; the frames left are delivered later.
     TEvent<TZelClient*> OnReceiveDataErrorEvent;
+    // An encrypted connection was refused (certificate) or could not be set
+    // up (handshake). The socket and the outgoing queue are already gone,
+    // nothing went out unencrypted; OnConnectEvent(false) follows. The text
+    // is a diagnostic for the log.
+    TEvent<TZelClient*, TLinkFailure, const QString&> OnLinkFailureEvent;
 
 private:
+    friend class TSecureLink;
+
     void CreateSocket();
     void FreeSocket(); // drops the socket and the outgoing queue
     void DropSocket(); // drops the socket only
@@ -92,4 +109,5 @@ private:
     QElapsedTimer FLastSend; // when the last frame left
     bool FDrainPosted = false;
     bool FDraining = false;
+    std::unique_ptr<TSecureLink> FSecure;
 };

@@ -3,11 +3,43 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+// Accepts plain connections, or encrypted ones once a certificate is given.
+class TLoopbackListener : public QTcpServer {
+public:
+    void ServeTls(const QSslCertificate& certificate, const QSslKey& key) {
+        FCertificate = certificate;
+        FKey = key;
+    }
+    bool Tls() const { return !FCertificate.isNull(); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        if (!Tls()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(FCertificate);
+        socket->setPrivateKey(FKey);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate FCertificate;
+    QSslKey FKey;
+};
+
 // The server's side of a connection, on 127.0.0.1: accepts one client,
 // records every byte it sends and cuts them into frames at each 0 byte.
+// With ServeTls, the same over TLS (the bytes are the decrypted ones).
 class TLoopbackPeer : public QObject {
 public:
     TLoopbackPeer() {
@@ -32,8 +64,14 @@ public:
     }
 
     quint16 Port() const { return FServer.serverPort(); }
+    void ServeTls(const QSslCertificate& certificate, const QSslKey& key) {
+        FServer.ServeTls(certificate, key);
+    }
     bool HasClient() const {
-        return !FClient.isNull() && FClient->state() == QAbstractSocket::ConnectedState;
+        if (FClient.isNull() || FClient->state() != QAbstractSocket::ConnectedState)
+            return false;
+        const auto* ssl = qobject_cast<const QSslSocket*>(FClient.data());
+        return !ssl || ssl->isEncrypted();
     }
     QTcpSocket* Client() const { return FClient.data(); }
 
@@ -57,7 +95,7 @@ public:
     }
 
 private:
-    QTcpServer FServer;
+    TLoopbackListener FServer;
     QPointer<QTcpSocket> FClient;
     QByteArray FReceived;
     QByteArray FPartial;

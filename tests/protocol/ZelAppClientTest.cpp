@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <TestSupport.h>
+#include <TlsTestCertificate.h>
 #include <ZelAppClient.h>
 #include <ZelClient.h>
 #include <gtest/gtest.h>
@@ -70,7 +71,43 @@ struct TAppClientFixture : ::testing::Test {
     }
 };
 
+// The same client over plain TCP and over TLS (the option file turns it
+// on and pins the peer's self-signed certificate): login, heartbeat and the
+// silent-link detection must not notice the difference.
+struct TAppClientLinkFixture : TAppClientFixture, ::testing::WithParamInterface<bool> {
+    static inline std::unique_ptr<QTemporaryDir> certificateDir;
+    static inline TTestCertificate certificate;
+
+    static void SetUpTestSuite() {
+        certificateDir = std::make_unique<QTemporaryDir>();
+        certificate = TTestCertificate::SelfSigned(certificateDir->path(), QStringLiteral("peer"));
+    }
+    static void TearDownTestSuite() { certificateDir.reset(); }
+
+    bool Tls() const { return GetParam(); }
+
+    void SetUp() override {
+        if (Tls()) {
+            ASSERT_TRUE(certificate.Ok()) << certificate.Error.toStdString();
+            peer.ServeTls(certificate.Certificate, certificate.Key);
+        }
+        TAppClientFixture::SetUp();
+        if (Tls()) {
+            QFile ini(PathInfo().ConfigFile());
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write(QStringLiteral("Tls=1\r\nTlsPinnedCertificate=%1\r\n")
+                          .arg(certificate.CertFile)
+                          .toLatin1());
+        }
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Link, TAppClientLinkFixture, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Tls" : "Plain";
+                         });
 
 TEST_F(TAppClientFixture, HostAndPortComeFromTheOptionFile) {
     EXPECT_EQ(client->Host(), QStringLiteral("127.0.0.1"));
@@ -80,7 +117,7 @@ TEST_F(TAppClientFixture, HostAndPortComeFromTheOptionFile) {
     EXPECT_EQ(client->Port(), 8821);
 }
 
-TEST_F(TAppClientFixture, LoginConnectsAndSendsUserAndPassword) {
+TEST_P(TAppClientLinkFixture, LoginConnectsAndSendsUserAndPassword) {
     client->Login();
     ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
     const TSent login = Decode(peer.Frames()[0]);
@@ -89,6 +126,7 @@ TEST_F(TAppClientFixture, LoginConnectsAndSendsUserAndPassword) {
     EXPECT_EQ(doc.Root().S("userid"), QStringLiteral("zhang"));
     EXPECT_EQ(doc.Root().S("userpwd"), QStringLiteral("pw\"/"));
     EXPECT_TRUE(client->Transport()->Connected());
+    EXPECT_EQ(client->Transport()->Encrypted(), Tls());
 }
 
 TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
@@ -186,7 +224,7 @@ TEST_F(TAppClientFixture, DebugOutputNeverCarriesTheLoginAnswer) {
     EXPECT_TRUE(all.contains(QLatin1String("visible"))) << "other frames are logged";
 }
 
-TEST_F(TAppClientFixture, HeartbeatIsAliveAt40SecondsAndDeadAt41) {
+TEST_P(TAppClientLinkFixture, HeartbeatIsAliveAt40SecondsAndDeadAt41) {
     client->Login();
     ASSERT_TRUE(WaitUntil([&] { return client->Transport()->Connected(); }));
     QList<bool> beats;
@@ -206,7 +244,7 @@ TEST_F(TAppClientFixture, HeartbeatIsAliveAt40SecondsAndDeadAt41) {
     EXPECT_EQ(doc.Root().S("userid"), QStringLiteral("zhang"));
 }
 
-TEST_F(TAppClientFixture, HeartbeatReportsFalseWhileDisconnected) {
+TEST_P(TAppClientLinkFixture, HeartbeatReportsFalseWhileDisconnected) {
     QList<bool> beats;
     client->OnHeartbeat = [&](TZelAppClient*, bool alive) { beats.append(alive); };
     Receive(MakeProtocolData(10000, QString()));

@@ -1,24 +1,52 @@
 #include "LoopbackPeer.h"
 
+#include <LinkSecurity.h>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <TestSupport.h>
+#include <TlsTestCertificate.h>
 #include <ZelClient.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TClientFixture : ::testing::Test {
+enum class TLink { Plain, Tls };
+
+// Every behaviour of the transport holds the same over plain TCP and over
+// TLS with a pinned self-signed certificate.
+struct TClientFixture : ::testing::TestWithParam<TLink> {
+    static inline std::unique_ptr<QTemporaryDir> certificateDir;
+    static inline TTestCertificate certificate;
+
     TLoopbackPeer peer;
     TZelClient client;
     QStringList frames;
     int connectEvents = 0;
     int connectFalse = 0;
     int disconnects = 0;
+    int linkFailures = 0;
+
+    static void SetUpTestSuite() {
+        certificateDir = std::make_unique<QTemporaryDir>();
+        certificate = TTestCertificate::SelfSigned(certificateDir->path(), QStringLiteral("peer"));
+    }
+    static void TearDownTestSuite() { certificateDir.reset(); }
 
     void SetUp() override {
+        if (GetParam() == TLink::Tls) {
+            ASSERT_TRUE(certificate.Ok()) << certificate.Error.toStdString();
+            peer.ServeTls(certificate.Certificate, certificate.Key);
+            TLinkSecurity security;
+            security.Tls = true;
+            security.PinnedSha256 = certificate.Sha256();
+            client.SetLinkSecurity(security);
+        }
+        client.OnLinkFailureEvent = [this](TZelClient*, TLinkFailure, const QString&) {
+            ++linkFailures;
+        };
         client.SetHost(QStringLiteral("127.0.0.1"));
         client.SetPort(peer.Port());
         client.SetCodePage(QStringLiteral("GBK"));
@@ -36,6 +64,7 @@ struct TClientFixture : ::testing::Test {
     void ConnectNow() {
         client.Connect();
         ASSERT_TRUE(WaitUntil([&] { return client.Connected() && peer.HasClient(); }));
+        EXPECT_EQ(client.Encrypted(), GetParam() == TLink::Tls);
     }
 };
 
@@ -51,13 +80,13 @@ QByteArray IconvGbk(const QString& text) {
 
 } // namespace
 
-TEST_F(TClientFixture, ConnectingRaisesNoEvent) {
+TEST_P(TClientFixture, ConnectingRaisesNoEvent) {
     ConnectNow();
     EXPECT_EQ(connectEvents, 0);
     EXPECT_EQ(disconnects, 0);
 }
 
-TEST_F(TClientFixture, FramesCutFromBytesSentOneByOne) {
+TEST_P(TClientFixture, FramesCutFromBytesSentOneByOne) {
     ConnectNow();
     // A, B, 0, C, 0 each as its own write: two frames, in order.
     for (char c : QByteArray("AB\0C\0", 5)) {
@@ -68,7 +97,7 @@ TEST_F(TClientFixture, FramesCutFromBytesSentOneByOne) {
     EXPECT_EQ(frames, (QStringList{QStringLiteral("AB"), QStringLiteral("C")}));
 }
 
-TEST_F(TClientFixture, SeveralFramesInOneReadAndAnEmptyFrame) {
+TEST_P(TClientFixture, SeveralFramesInOneReadAndAnEmptyFrame) {
     ConnectNow();
     QByteArray bytes = QByteArray("one") + '\0' + '\0' + QByteArray("three") + '\0';
     bytes += IconvGbk(QStringLiteral("中文消息")) + '\0';
@@ -78,7 +107,7 @@ TEST_F(TClientFixture, SeveralFramesInOneReadAndAnEmptyFrame) {
                                    QStringLiteral("中文消息")}));
 }
 
-TEST_F(TClientFixture, FramesSplitAtEveryBoundaryArriveWhole) {
+TEST_P(TClientFixture, FramesSplitAtEveryBoundaryArriveWhole) {
     ConnectNow();
     const QByteArray frame = QByteArray("{\"k\":\"") + IconvGbk(QStringLiteral("交易")) + "\"}";
     const QByteArray wire = frame + '\0' + frame + '\0';
@@ -93,7 +122,7 @@ TEST_F(TClientFixture, FramesSplitAtEveryBoundaryArriveWhole) {
     }
 }
 
-TEST_F(TClientFixture, OutgoingTextInTheCodePageWithOneZeroByte) {
+TEST_P(TClientFixture, OutgoingTextInTheCodePageWithOneZeroByte) {
     ConnectNow();
     const QString text = QStringLiteral("A€中文 交易互动平台");
     client.SendData(text);
@@ -105,7 +134,7 @@ TEST_F(TClientFixture, OutgoingTextInTheCodePageWithOneZeroByte) {
     EXPECT_EQ(peer.Received().count('\0'), 2);
 }
 
-TEST_F(TClientFixture, InvalidCodePageBytesBecomeReplacementCharacters) {
+TEST_P(TClientFixture, InvalidCodePageBytesBecomeReplacementCharacters) {
     ConnectNow();
     peer.SendFrame(QByteArray("A\x81\x20"
                               "B",
@@ -114,7 +143,7 @@ TEST_F(TClientFixture, InvalidCodePageBytesBecomeReplacementCharacters) {
     EXPECT_EQ(frames[0], QStringLiteral("A\uFFFD B"));
 }
 
-TEST_F(TClientFixture, FramesLeaveAtMostOneEvery100ms) {
+TEST_P(TClientFixture, FramesLeaveAtMostOneEvery100ms) {
     ConnectNow();
     QList<qint64> arrivals;
     QElapsedTimer clock;
@@ -130,7 +159,7 @@ TEST_F(TClientFixture, FramesLeaveAtMostOneEvery100ms) {
     EXPECT_GE(arrivals[2] - arrivals[1], 80);
 }
 
-TEST_F(TClientFixture, FrameQueuedWhileDisconnectedLeavesAfterConnect) {
+TEST_P(TClientFixture, FrameQueuedWhileDisconnectedLeavesAfterConnect) {
     client.SendData(QStringLiteral("early"));
     EXPECT_EQ(client.PendingSendCount(), 1);
     ConnectNow();
@@ -138,7 +167,7 @@ TEST_F(TClientFixture, FrameQueuedWhileDisconnectedLeavesAfterConnect) {
     EXPECT_EQ(peer.Frames()[0], "early");
 }
 
-TEST_F(TClientFixture, DisConnectAndClearAllDataDropTheQueue) {
+TEST_P(TClientFixture, DisConnectAndClearAllDataDropTheQueue) {
     client.SendData(QStringLiteral("dropped by ClearAllData"));
     client.ClearAllData();
     EXPECT_EQ(client.PendingSendCount(), 0);
@@ -152,7 +181,7 @@ TEST_F(TClientFixture, DisConnectAndClearAllDataDropTheQueue) {
     EXPECT_EQ(peer.Frames(), QList<QByteArray>{"kept"});
 }
 
-TEST_F(TClientFixture, SocketErrorRaisesOnlyConnectEventFalse) {
+TEST_P(TClientFixture, SocketErrorRaisesOnlyConnectEventFalse) {
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -163,10 +192,11 @@ TEST_F(TClientFixture, SocketErrorRaisesOnlyConnectEventFalse) {
     QTest::qWait(50);
     EXPECT_EQ(connectFalse, 1);
     EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(linkFailures, 0) << "a server that is down is no encryption failure";
     EXPECT_FALSE(client.Connected());
 }
 
-TEST_F(TClientFixture, PeerCloseRaisesDisconnectOnly) {
+TEST_P(TClientFixture, PeerCloseRaisesDisconnectOnly) {
     ConnectNow();
     peer.CloseClient();
     ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
@@ -174,7 +204,7 @@ TEST_F(TClientFixture, PeerCloseRaisesDisconnectOnly) {
     EXPECT_FALSE(client.Connected());
 }
 
-TEST_F(TClientFixture, FailingHandlerStopsTheDrainAndTheRestFollows) {
+TEST_P(TClientFixture, FailingHandlerStopsTheDrainAndTheRestFollows) {
     int errors = 0;
     client.OnReceiveDataErrorEvent = [&](TZelClient*) { ++errors; };
     client.OnReceiveDataSuccessEvent = [&](TZelClient*, const QString& f) {
@@ -189,7 +219,7 @@ TEST_F(TClientFixture, FailingHandlerStopsTheDrainAndTheRestFollows) {
     EXPECT_EQ(frames, (QStringList{QStringLiteral("bad"), QStringLiteral("next")}));
 }
 
-TEST_F(TClientFixture, EndlessFrameIsCappedAndTheNextFrameArrives) {
+TEST_P(TClientFixture, EndlessFrameIsCappedAndTheNextFrameArrives) {
     ConnectNow();
     const qint64 cap = TFrameSplitter::DefaultMaxFrameBytes;
     const QByteArray block(1024 * 1024, 'x');
@@ -220,7 +250,7 @@ TEST_F(TClientFixture, EndlessFrameIsCappedAndTheNextFrameArrives) {
     EXPECT_TRUE(client.Connected());
 }
 
-TEST_F(TClientFixture, ConnectAgainWhileConnectedStartsAFreshConnectionAndKeepsTheQueue) {
+TEST_P(TClientFixture, ConnectAgainWhileConnectedStartsAFreshConnectionAndKeepsTheQueue) {
     ConnectNow();
     QTcpSocket* first = peer.Client();
     client.Connect(); // replaces the live connection without raising events
@@ -232,3 +262,8 @@ TEST_F(TClientFixture, ConnectAgainWhileConnectedStartsAFreshConnectionAndKeepsT
     EXPECT_EQ(disconnects, 0);
     EXPECT_EQ(connectEvents, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Link, TClientFixture, ::testing::Values(TLink::Plain, TLink::Tls),
+                         [](const ::testing::TestParamInfo<TLink>& info) {
+                             return info.param == TLink::Tls ? "Tls" : "Plain";
+                         });
