@@ -7,6 +7,9 @@ client key and secret. The three-legged flow: POST /request_token, GET
 refuses with --refuse), POST /access_token. POST /post and /post_picture
 take posts from known access tokens and append one JSON line per accepted
 post to the record file. --hang accepts connections and never answers.
+--access-token TOKEN:SECRET (repeatable) and --official-token/-secret name
+access tokens the service knows from the start, such as the official
+account's. --port listens on a given loopback port instead of a free one.
 
 Prints "PORT <n>" once listening.
 """
@@ -177,6 +180,14 @@ class Handler(BaseHTTPRequestHandler):
         self.reply(404, "no such page")
 
 
+def token_pair(text):
+    """TOKEN:SECRET, split at the first colon (the secret may hold more)."""
+    token, colon, secret = text.partition(":")
+    if not token or not colon:
+        raise argparse.ArgumentTypeError("expected TOKEN:SECRET, got %r" % text)
+    return token, secret
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -186,12 +197,17 @@ def main():
     # An access token the service knows from the start: the official account.
     parser.add_argument("--official-token", default="")
     parser.add_argument("--official-secret", default="")
+    parser.add_argument("--access-token", action="append", default=[],
+                        type=token_pair, metavar="TOKEN:SECRET")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--refuse", action="store_true")
     parser.add_argument("--hang", action="store_true")
     ARGS = parser.parse_args()
     if ARGS.official_token:
         ACCESS_TOKENS[ARGS.official_token] = ARGS.official_secret
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    for token, secret in ARGS.access_token:
+        ACCESS_TOKENS[token] = secret
+    server = ThreadingHTTPServer(("127.0.0.1", ARGS.port), Handler)
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
