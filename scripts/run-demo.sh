@@ -7,7 +7,7 @@
 # LUMORA_DEMO_SECONDS=n: log in by itself and quit after n seconds (CI).
 # Ports: LUMORA_SERVER_PORT (8821, the client's default), LUMORA_FTP_PORT
 # (2121), LUMORA_HTTP_PORT (8000), LUMORA_WEB_PORT (8822: the guide and the
-# information pages).
+# information pages), LUMORA_WEIBO_PORT (8823: the microblog test service).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,6 +20,7 @@ server_port="${LUMORA_SERVER_PORT:-8821}"
 ftp_port="${LUMORA_FTP_PORT:-2121}"
 http_port="${LUMORA_HTTP_PORT:-8000}"
 web_port="${LUMORA_WEB_PORT:-8822}"
+weibo_port="${LUMORA_WEIBO_PORT:-8823}"
 bin=build/bin
 demo=build/demo
 
@@ -52,9 +53,31 @@ mkdir -p "$client"
 /usr/bin/python3 scripts/make-demo-music.py "$client/Musics"
 printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
   "$server_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
+# The microblog: the demo's own OAuth 1.0a service on loopback.
+weibo="http://127.0.0.1:$weibo_port"
+printf '\r\n[Weibo]\r\nRequestTokenUrl=%s/request_token\r\nAuthorizeUrl=%s/authorize\r\nAccessTokenUrl=%s/access_token\r\nPostUrl=%s/post\r\nPostWithPictureUrl=%s/post_picture\r\nWebSiteRoot=http://127.0.0.1:%s\r\n' \
+  "$weibo" "$weibo" "$weibo" "$weibo" "$weibo" "$web_port" >>"$client/LMOption.ini"
 export LUMORA_DATA_DIR="$PWD/$client"
 
 /usr/bin/python3 scripts/demo-web-server.py serve data/demo "$web_port" 2>"$demo/web-server.log" &
+started+=("$!")
+
+# The microblog test service knows the demo data's application and official
+# account from the start, approves every authorisation at once (the browser's
+# redirect reaches the client's loopback callback) and records each accepted
+# post in weibo-posts.jsonl.
+mapfile -t weibo_app < <(/usr/bin/python3 -c '
+import json, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))["service"]
+for key in ("systemappkey", "systemappsecret", "systemoauth_token", "systemoauth_token_secret"):
+    print(s[key])' server/demo-users.json)
+if [ "${#weibo_app[@]}" != 4 ]; then
+  echo "run-demo: no microblog settings in server/demo-users.json" >&2
+  exit 1
+fi
+/usr/bin/python3 tests/weibo/oauth_service.py --key "${weibo_app[0]}" --secret "${weibo_app[1]}" \
+  --access-token "${weibo_app[2]}:${weibo_app[3]}" --port "$weibo_port" \
+  --record "$demo/weibo-posts.jsonl" >"$demo/weibo-service.log" 2>&1 &
 started+=("$!")
 
 pids=$(scripts/start-test-servers.sh "$demo/files" "$ftp_port" "$http_port" | tail -1)
@@ -76,13 +99,25 @@ if [ "$up" != 1 ]; then
   cat "$demo/server.log" >&2
   exit 1
 fi
+up=0
+for _ in $(seq 1 50); do
+  if grep -q '^PORT ' "$demo/weibo-service.log" 2>/dev/null; then up=1; break; fi
+  sleep 0.1
+done
+if [ "$up" != 1 ]; then
+  echo "run-demo: the microblog test service did not start:" >&2
+  cat "$demo/weibo-service.log" >&2
+  exit 1
+fi
 
 cat <<TEXT
 == LumoraTrade demo
 Server 127.0.0.1:$server_port (log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
 HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log
 (append "phone<TAB>text" to $demo/sms-inbox.txt for a reply from that phone),
-web pages (guide, information pages) http://127.0.0.1:$web_port/.
+web pages (guide, information pages) http://127.0.0.1:$web_port/,
+microblog test service $weibo/ (approves every authorisation; accepted posts
+in $demo/weibo-posts.jsonl).
 Demo accounts, all with the password demo123:
   admin       super administrator       manager01   department administrator
   expert01    expert (room 1, course)   expert02    expert (room 2, password vip888)
