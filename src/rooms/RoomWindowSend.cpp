@@ -78,8 +78,10 @@ QString EmptyNoticeText() {
 
 TMicroblogTexts MessageMicroblogTexts(const QString& nickName, const QString& webSiteRoot,
                                       const QString& userId, const QString& text) {
-    const QString tail = webSiteRoot + QStringLiteral("/hudong.asp?pid=") + userId +
-                         QLatin1Char(' ') + text.trimmed();
+    // Without a configured web site there is no page to link to.
+    const QString tail = webSiteRoot.isEmpty() ? text.trimmed()
+                                               : webSiteRoot + QStringLiteral("/hudong.asp?pid=") +
+                                                     userId + QLatin1Char(' ') + text.trimmed();
     return {QStringLiteral("#盘中寄语#【") + nickName + QStringLiteral("】") + tail,
             QStringLiteral("#盘中寄语#【朗川】") + tail};
 }

@@ -1,7 +1,7 @@
 #include "frmSendPhoneMes.h"
 
 #include "OwnedWindow.h"
-#include "SmsContentEdit.h"
+#include "LimitedTextEdit.h"
 #include "frmPhoneMesUserList.h"
 
 #include <MessageBoxService.h>
@@ -117,7 +117,7 @@ TfrmSendPhoneMes::TfrmSendPhoneMes(TZelAppClient* client, QWidget* owner)
     receiverLayout->addLayout(buttons);
 
     auto* contentGroup = new QGroupBox(QStringLiteral("短信内容"), this);
-    FContent = new TSmsContentEdit(contentGroup);
+    FContent = new TLimitedTextEdit(contentGroup);
     FContent->setMinimumHeight(48);
     auto* contentLayout = new QVBoxLayout(contentGroup);
     contentLayout->setContentsMargins(6, 4, 6, 6);

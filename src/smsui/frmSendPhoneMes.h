@@ -17,7 +17,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
-class TSmsContentEdit;
+class TLimitedTextEdit;
 struct TMeInfo;
 
 // "发送短信": the one compose window. Every request adds its receivers to
@@ -65,7 +65,7 @@ public:
 
     QTreeWidget* ReceiverView() const { return FList; }
     QGroupBox* ReceiverGroup() const { return FReceiverGroup; }
-    TSmsContentEdit* ContentEdit() const { return FContent; }
+    TLimitedTextEdit* ContentEdit() const { return FContent; }
     QLabel* LimitLabel() const { return FLimitLabel; }
     QLabel* CountLabel() const { return FCountLabel; }
     QLabel* BalanceLabel() const { return FBalanceLabel; }
@@ -88,7 +88,7 @@ private:
     TSmsReceiverList FReceivers;
     QGroupBox* FReceiverGroup = nullptr;
     QTreeWidget* FList = nullptr;
-    TSmsContentEdit* FContent = nullptr;
+    TLimitedTextEdit* FContent = nullptr;
     QLabel* FLimitLabel = nullptr;
     QLabel* FCountLabel = nullptr;
     QLabel* FBalanceLabel = nullptr;

@@ -23,6 +23,17 @@ void TWeibo::SetPersonal(const QString& oauthToken, const QString& oauthTokenSec
         FUserList[1] = entry;
 }
 
+void TWeibo::ApplyLogin(const QString& appKey, const QString& appSecret,
+                        const QString& officialToken, const QString& officialSecret,
+                        const QString& personalToken, const QString& personalSecret) {
+    FAppKey = appKey;
+    FAppSecret = appSecret;
+    ClearUser();
+    AddUser(officialToken, officialSecret);
+    if (!personalToken.trimmed().isEmpty() && !personalSecret.trimmed().isEmpty())
+        AddUser(personalToken, personalSecret);
+}
+
 bool TWeibo::Authorization(TWeiboAuthorization::TOpenBrowser openBrowser, TDone done) {
     if (FAuthorization)
         return false;
@@ -42,6 +53,10 @@ bool TWeibo::Authorization(TWeiboAuthorization::TOpenBrowser openBrowser, TDone 
         });
     flow->Start(std::move(openBrowser));
     return true;
+}
+
+bool TWeibo::ContinueAuthorization(const QString& verifier) {
+    return FAuthorization && FAuthorization->ContinueWithVerifier(verifier);
 }
 
 void TWeibo::CancelAuthorization() {

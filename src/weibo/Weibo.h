@@ -34,12 +34,21 @@ public:
     // Puts the personal account in entry 1, replacing an earlier one, so a
     // re-authorisation is used by the very next post.
     void SetPersonal(const QString& oauthToken, const QString& oauthTokenSecret);
+    // Rebuilds key, secret and list from a login answer: the official
+    // account first, the personal one only when both its values are known.
+    void ApplyLogin(const QString& appKey, const QString& appSecret, const QString& officialToken,
+                    const QString& officialSecret, const QString& personalToken,
+                    const QString& personalSecret);
 
     // Starts obtaining a personal token; false when one is already running.
     // On success the pair becomes the personal entry and Authorized carries
     // it (for the server); done gets the outcome either way.
     bool Authorization(TWeiboAuthorization::TOpenBrowser openBrowser, TDone done);
     void CancelAuthorization();
+    bool Authorizing() const { return !FAuthorization.isNull(); }
+    // The code a service showed the user, typed in; false when no
+    // authorisation waits for one.
+    bool ContinueAuthorization(const QString& verifier);
 
     // Post with entry 0 / entry 1. False, and done is never called, when the
     // list has no such entry; otherwise done gets the service's answer.

@@ -93,6 +93,15 @@ void TWeiboAuthorization::Cancel() {
         Fail();
 }
 
+bool TWeiboAuthorization::ContinueWithVerifier(const QString& verifier) {
+    const QString code = verifier.trimmed();
+    if (!FRunning || code.isEmpty() || FOAuth->token().isEmpty() ||
+        FOAuth->status() != QAbstractOAuth::Status::TemporaryCredentialsReceived)
+        return false;
+    FOAuth->continueGrantWithVerifier(code);
+    return true;
+}
+
 void TWeiboAuthorization::Stop() {
     FTimeout.stop();
     // Replies still in flight would otherwise reach a finished flow.

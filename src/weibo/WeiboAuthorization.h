@@ -29,6 +29,10 @@ public:
     // Starts the flow; openBrowser receives the service's authorise page.
     void Start(TOpenBrowser openBrowser);
     void Cancel();
+    // For a service that shows the user a code instead of calling back: the
+    // code the user typed goes on as the verifier. False when no request
+    // token is waiting for one.
+    bool ContinueWithVerifier(const QString& verifier);
     bool Running() const { return FRunning; }
 
 signals:

@@ -32,7 +32,8 @@ void TWeiboPost::Start(const QString& content, const QString& imageFile) {
     const QString picture = imageFile.trimmed();
     const bool withPicture = !picture.isEmpty() && QFileInfo(picture).isFile();
     const QString address = withPicture ? FSettings.PostWithPictureUrl : FSettings.PostUrl;
-    if (TWeiboSettings::IsWebUrl(address))
+    // An account the server did not hand out (an empty token) cannot post.
+    if (TWeiboSettings::IsWebUrl(address) && !FOAuth->token().isEmpty())
         FReply = withPicture ? SendWithPicture(QUrl(address), content, picture)
                              : SendText(QUrl(address), content);
     if (!FReply) {

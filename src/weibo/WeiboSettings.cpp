@@ -28,6 +28,11 @@ TWeiboSettings TWeiboSettings::Load(const TIniFile& ini) {
     s.AccessTokenUrl = ReadUrl(ini, "AccessTokenUrl");
     s.PostUrl = ReadUrl(ini, "PostUrl");
     s.PostWithPictureUrl = ReadUrl(ini, "PostWithPictureUrl");
+    QString root = ReadUrl(ini, "WebSiteRoot");
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    if (IsWebUrl(root))
+        s.WebSiteRoot = root;
     const QString section = QString::fromLatin1(Section);
     const int request =
         ini.ReadInteger(section, QStringLiteral("RequestTimeoutMs"), s.RequestTimeoutMs);

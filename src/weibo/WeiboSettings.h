@@ -16,6 +16,10 @@ struct TWeiboSettings {
     QString AccessTokenUrl;
     QString PostUrl;
     QString PostWithPictureUrl;
+    // Scheme and host of the service's own web site ("http://www.example.com",
+    // no trailing slash): the posts of experts and CTA-IB agents link to
+    // their interaction page there. Empty when unset or not http(s).
+    QString WebSiteRoot;
     // One request (a token exchange, a post) may take this long.
     int RequestTimeoutMs = 30000;
     // The whole authorisation, including the user's time in the browser.

@@ -8,7 +8,7 @@
 #include <ContactDirectory.h>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <SmsContentEdit.h>
+#include <LimitedTextEdit.h>
 #include <frmRecPhoneMes.h>
 #include <frmSendPhoneMes.h>
 

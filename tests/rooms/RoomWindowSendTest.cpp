@@ -121,6 +121,10 @@ TEST(RoomSendMicroblog, Texts) {
                               QStringLiteral("wang"), QStringLiteral(" 好 "));
     EXPECT_EQ(m.Official, QStringLiteral("#盘中寄语#【小王】http://w.cn/hudong.asp?pid=wang 好"));
     EXPECT_EQ(m.Teacher, QStringLiteral("#盘中寄语#【朗川】http://w.cn/hudong.asp?pid=wang 好"));
+    EXPECT_EQ(MessageMicroblogTexts(QStringLiteral("小王"), QString(), QStringLiteral("wang"),
+                                    QStringLiteral(" 好 "))
+                  .Official,
+              QStringLiteral("#盘中寄语#【小王】好"));
     const TMicroblogTexts i = InstructionMicroblogTexts(QStringLiteral("李"), QStringLiteral("买"));
     EXPECT_EQ(i.Official, QStringLiteral("#交易实验室#【李】买"));
     EXPECT_EQ(i.Teacher, QStringLiteral("#交易实验室#【朗川】买"));

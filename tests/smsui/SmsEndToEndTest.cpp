@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <ServerProcess.h>
-#include <SmsContentEdit.h>
+#include <LimitedTextEdit.h>
 #include <TestSupport.h>
 #include <ZelAppClient.h>
 #include <frmRecPhoneMes.h>

@@ -21,7 +21,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <SmsContentEdit.h>
+#include <LimitedTextEdit.h>
 #include <SmsPickModel.h>
 #include <SmsRules.h>
 #include <TestSupport.h>
@@ -126,7 +126,7 @@ TEST_F(SmsWindowTest, TheLimitHoldsForTypingAndPasting) {
         SetMe(c.Id, c.Nick, 1);
         TfrmSendPhoneMes* w = Compose();
         EXPECT_EQ(w->LimitLabel()->text(), SmsRules::LimitText(c.Limit));
-        TSmsContentEdit* box = w->ContentEdit();
+        TLimitedTextEdit* box = w->ContentEdit();
         // Typing stops at the limit.
         QTest::keyClicks(box, QString(c.Limit + 5, QLatin1Char('a')));
         EXPECT_EQ(box->toPlainText(), QString(c.Limit, QLatin1Char('a'))) << c.Limit;

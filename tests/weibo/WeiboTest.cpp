@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "OAuthService.h"
 #include "TestSupport.h"
+#include "WeiboTestKit.h"
+#include "WeiboTexts.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,53 +23,6 @@
 namespace {
 
 constexpr int Patience = 30000; // a cap for a stuck test, not a speed goal
-
-TWeiboSettings SettingsFor(const TOAuthService& service) {
-    TWeiboSettings s;
-    s.RequestTokenUrl = service.Url(QStringLiteral("/request_token"));
-    s.AuthorizeUrl = service.Url(QStringLiteral("/authorize"));
-    s.AccessTokenUrl = service.Url(QStringLiteral("/access_token"));
-    s.PostUrl = service.Url(QStringLiteral("/post"));
-    s.PostWithPictureUrl = service.Url(QStringLiteral("/post_picture"));
-    return s;
-}
-
-// The user's browser: opens the authorise page, remembers where the service
-// sends it back (the verifier travels in that address) and goes there.
-class TBrowser {
-public:
-    void Open(const QUrl& url) {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = FNetwork.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-            reply->deleteLater();
-            const QUrl target = reply->header(QNetworkRequest::LocationHeader).toUrl();
-            if (!target.isValid())
-                return;
-            QUrlQuery query(target);
-            Verifier = query.queryItemValue(QStringLiteral("oauth_verifier"));
-            QUrl back = target;
-            if (ForgeToken) {
-                // Someone else on this machine calls the callback port first.
-                query.removeQueryItem(QStringLiteral("oauth_token"));
-                query.addQueryItem(QStringLiteral("oauth_token"), QStringLiteral("forged"));
-                back.setQuery(query);
-            }
-            QNetworkReply* callback = FNetwork.get(QNetworkRequest(back));
-            QObject::connect(callback, &QNetworkReply::finished, callback, &QObject::deleteLater);
-        });
-    }
-    TWeiboAuthorization::TOpenBrowser Callable() {
-        return [this](const QUrl& url) { Open(url); };
-    }
-    QString Verifier;
-    bool ForgeToken = false;
-
-private:
-    QNetworkAccessManager FNetwork;
-};
 
 // Runs one authorisation and waits for its outcome.
 std::optional<bool> Authorize(TWeibo& weibo, TBrowser& browser) {
@@ -153,6 +108,7 @@ TEST(WeiboSettings, ReadFromTheOptionFile) {
     TWeiboSettings empty = TWeiboSettings::Load(ini);
     EXPECT_FALSE(empty.CanAuthorize());
     EXPECT_TRUE(empty.PostUrl.isEmpty());
+    EXPECT_TRUE(empty.WebSiteRoot.isEmpty());
 
     ASSERT_TRUE(
         ini.WriteStrings(QStringLiteral("Weibo"),
@@ -161,12 +117,14 @@ TEST(WeiboSettings, ReadFromTheOptionFile) {
                           {QStringLiteral("AccessTokenUrl"), QStringLiteral("http://h/at")},
                           {QStringLiteral("PostUrl"), QStringLiteral("http://h/p")},
                           {QStringLiteral("PostWithPictureUrl"), QStringLiteral("http://h/pp")},
+                          {QStringLiteral("WebSiteRoot"), QStringLiteral("http://www.h.cn//")},
                           {QStringLiteral("RequestTimeoutMs"), QStringLiteral("1500")},
                           {QStringLiteral("AuthorizeTimeoutMs"), QStringLiteral("-4")}}));
     TWeiboSettings s = TWeiboSettings::Load(ini);
     EXPECT_TRUE(s.CanAuthorize());
     EXPECT_EQ(s.AuthorizeUrl, QStringLiteral("https://h/a"));
     EXPECT_EQ(s.PostWithPictureUrl, QStringLiteral("http://h/pp"));
+    EXPECT_EQ(s.WebSiteRoot, QStringLiteral("http://www.h.cn"));
     EXPECT_EQ(s.RequestTimeoutMs, 1500);
     EXPECT_EQ(s.AuthorizeTimeoutMs, TWeiboSettings().AuthorizeTimeoutMs); // nonsense ignored
 }
@@ -439,4 +397,82 @@ TEST_F(WeiboServiceTest, NoTokenSecretOrVerifierReachesTheLog) {
     for (const QString& line : LogLines)
         for (const QString& secret : secrets)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+}
+
+TEST(WeiboTexts, BodyTagAndSignatureByUserType) {
+    const QString root = QStringLiteral("http://www.lumora.example");
+    const struct {
+        int userType;
+        QString category;
+        QString personal;
+        QString official;
+    } cases[] = {
+        {2, QStringLiteral("专家观点"),
+         QStringLiteral("#专家观点#【朗川】http://www.lumora.example/hudong.asp?pid=u7 看多"),
+         QStringLiteral("#专家观点#【小王】http://www.lumora.example/hudong.asp?pid=u7 看多")},
+        {4, QString(), QStringLiteral("【朗川】http://www.lumora.example/hudong.asp?id=u7 看多"),
+         QStringLiteral("【小王】http://www.lumora.example/hudong.asp?id=u7 看多")},
+        {3, QStringLiteral("每日行情"), QStringLiteral("#每日行情#【朗川】看多"),
+         QStringLiteral("#每日行情#看多")},
+        {99, QString(), QStringLiteral("【朗川】看多"), QStringLiteral("看多")},
+        {1, QStringLiteral("盘中寄语"), QStringLiteral("#盘中寄语#【朗川】看多"),
+         QStringLiteral("#盘中寄语#【小王】看多")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userType);
+        const QString body =
+            WeiboTexts::Body(c.userType, root, QStringLiteral("u7"), QStringLiteral(" 看多\n"));
+        const QString tag = WeiboTexts::Tag(c.category);
+        EXPECT_EQ(WeiboTexts::PersonalText(tag, body), c.personal);
+        EXPECT_EQ(WeiboTexts::OfficialText(c.userType, QStringLiteral("小王"), tag, body),
+                  c.official);
+    }
+    // No web site configured: no half address in front of the text.
+    EXPECT_EQ(WeiboTexts::Body(2, QString(), QStringLiteral("u7"), QStringLiteral("看多")),
+              QStringLiteral("看多"));
+    EXPECT_EQ(WeiboTexts::Categories().first(), QString());
+    EXPECT_EQ(WeiboTexts::Categories().size(), 6);
+}
+
+TEST(WeiboTexts, LengthCountsCharactersNotUnits) {
+    EXPECT_EQ(WeiboTexts::Length(QStringLiteral("行情")), 2);
+    EXPECT_EQ(WeiboTexts::Length(QString::fromUcs4(U"\U0001F600\U0001F600")), 2);
+    EXPECT_TRUE(WeiboTexts::Fits(QString(140, u'字')));
+    EXPECT_FALSE(WeiboTexts::Fits(QString(141, u'字')));
+    EXPECT_TRUE(WeiboTexts::Fits(QString::fromUcs4(std::u32string(140, U'\U0001F600').c_str())));
+}
+
+TEST(WeiboAccounts, LoginAnswerRebuildsTheList) {
+    TWeibo weibo;
+    weibo.AddUser(QStringLiteral("old"), QStringLiteral("old"));
+    weibo.ApplyLogin(QStringLiteral("key"), QStringLiteral("sec"), QStringLiteral("ot"),
+                     QStringLiteral("os"), QStringLiteral("pt"), QStringLiteral("ps"));
+    EXPECT_EQ(weibo.AppKey(), QStringLiteral("key"));
+    EXPECT_EQ(weibo.AppSecret(), QStringLiteral("sec"));
+    EXPECT_EQ(weibo.UserList(), QStringList({QStringLiteral("ot=os"), QStringLiteral("pt=ps")}));
+    // Half a personal pair is no account.
+    weibo.ApplyLogin(QStringLiteral("key"), QStringLiteral("sec"), QStringLiteral("ot"),
+                     QStringLiteral("os"), QStringLiteral("pt"), QStringLiteral(" "));
+    EXPECT_EQ(weibo.UserList(), QStringList({QStringLiteral("ot=os")}));
+}
+
+TEST_F(WeiboServiceTest, TypedCodeCompletesTheAuthorization) {
+    Browser.StopAtCode = true;
+    std::optional<bool> result;
+    ASSERT_TRUE(Weibo.Authorization(Browser.Callable(), [&](bool ok) { result = ok; }));
+    ASSERT_TRUE(WaitUntil([&] { return !Browser.Verifier.isEmpty(); }, Patience));
+    EXPECT_FALSE(Weibo.ContinueAuthorization(QStringLiteral("   ")));
+    ASSERT_TRUE(Weibo.ContinueAuthorization(Browser.Verifier));
+    WaitUntil([&] { return result.has_value(); }, Patience);
+    EXPECT_EQ(result, std::optional<bool>(true));
+    EXPECT_EQ(Weibo.UserList().size(), 2);
+    EXPECT_FALSE(Weibo.ContinueAuthorization(Browser.Verifier)); // nothing waits any more
+}
+
+TEST_F(WeiboServiceTest, EmptyAccountFailsWithoutReachingTheService) {
+    Weibo.ClearUser();
+    Weibo.AddUser(QString(), QString());
+    EXPECT_EQ(Post(Weibo, TAccountKind::Official, QStringLiteral("x"), QString()),
+              std::optional<bool>(false));
+    EXPECT_TRUE(Service.Posts().isEmpty());
 }

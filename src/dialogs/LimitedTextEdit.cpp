@@ -1,15 +1,15 @@
-#include "SmsContentEdit.h"
+#include "LimitedTextEdit.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-TSmsContentEdit::TSmsContentEdit(QWidget* parent) : QPlainTextEdit(parent) {
+TLimitedTextEdit::TLimitedTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { Trim(position, added); });
 }
 
-void TSmsContentEdit::SetMaxLength(int maxLength) {
+void TLimitedTextEdit::SetMaxLength(int maxLength) {
     FMaxLength = qMax(0, maxLength);
     const int excess = Length() - FMaxLength;
     if (excess > 0) {
@@ -20,12 +20,12 @@ void TSmsContentEdit::SetMaxLength(int maxLength) {
     }
 }
 
-int TSmsContentEdit::Length() const {
+int TLimitedTextEdit::Length() const {
     // The document counts a closing paragraph mark that the text lacks.
     return qMax(0, document()->characterCount() - 1);
 }
 
-void TSmsContentEdit::Trim(int position, int added) {
+void TLimitedTextEdit::Trim(int position, int added) {
     if (FTrimming || added <= 0)
         return;
     const int length = Length();

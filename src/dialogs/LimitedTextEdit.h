@@ -2,15 +2,15 @@
 
 #include <QPlainTextEdit>
 
-// A plain text box with a maximum length in UTF-16 units, the way the SMS
-// gateway counts. The limit holds for everything that inserts text: typing,
+// A plain text box with a maximum length in UTF-16 units (the way the SMS
+// gateway counts). The limit holds for everything that inserts text: typing,
 // pasting, dropping and input methods. What does not fit is cut from the
 // end of the inserted piece, as a line edit does with its maxLength.
-class TSmsContentEdit : public QPlainTextEdit {
+class TLimitedTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit TSmsContentEdit(QWidget* parent = nullptr);
+    explicit TLimitedTextEdit(QWidget* parent = nullptr);
 
     void SetMaxLength(int maxLength);
     int MaxLength() const { return FMaxLength; }
