@@ -1,6 +1,8 @@
 #include "DataManage.h"
 
+#include "HistoryIndexBuilder.h"
 #include "HistorySchema.h"
+#include "HistorySearchIndex.h"
 #include "Log.h"
 #include "MessageItem.h"
 #include "OrderItem.h"
@@ -136,7 +138,22 @@ bool TDataManage::Connect() {
     FFileName = fileName;
     FCheckpointer = std::make_unique<TWalCheckpointer>(fileName);
     FSinceCheckpoint = 0;
+    // The history works without search: a failure here costs the search only.
+    QString indexError;
+    if (!THistorySearchIndex::Attach(db, &indexError) ||
+        !THistorySearchIndex::Prepare(db, &indexError))
+        WriteLog(QStringLiteral("HistorySearchIndex"), indexError);
+    else if (!THistorySearchIndex::IsComplete(db))
+        FIndexBuilder = std::make_unique<THistoryIndexBuilder>(fileName);
     return true;
+}
+
+bool TDataManage::SearchIndexBuilding() const {
+    return FIndexBuilder && FIndexBuilder->IsRunning();
+}
+
+qint64 TDataManage::SearchRowsBackfilled() const {
+    return FIndexBuilder ? FIndexBuilder->RowsIndexed() : 0;
 }
 
 int TDataManage::CheckpointsDone() const {
@@ -147,6 +164,7 @@ void TDataManage::Disconnect() {
     Flush();
     for (auto& insert : FInserts)
         insert.reset();
+    FIndexBuilder.reset();
     FCheckpointer.reset();
     if (FDb.isOpen())
         FDb.close();

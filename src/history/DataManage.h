@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <memory>
 
+class THistoryIndexBuilder;
 class TWalCheckpointer;
 struct TMessageItem;
 struct TOrderItem;
@@ -22,7 +23,9 @@ class QTimer;
 // checkpoints to a background thread (TWalCheckpointer), waits at most 100 ms for
 // a lock held by another process, and adds missing tables and indexes. A
 // user file that does not exist yet is created with the schema rather than
-// losing the history.
+// losing the history. Opening also puts the search index in place
+// (THistorySearchIndex); the rows of an older file are added to it by a
+// background THistoryIndexBuilder, once.
 //
 // Inserts made during one turn of the event loop share one transaction,
 // committed when control returns to the loop (or after BatchRows rows): a
@@ -54,6 +57,11 @@ public:
     // Background checkpoints of this connection so far.
     int CheckpointsDone() const;
 
+    // The search index of the open file is still being filled.
+    bool SearchIndexBuilding() const;
+    // Rows this connection's background builder added to the index.
+    qint64 SearchRowsBackfilled() const;
+
     static constexpr int BatchRows = 200; // keeps another writer's wait short
     // Commits the rows of the running batch now.
     void Flush();
@@ -79,6 +87,7 @@ private:
     QString FFileName;
     std::unique_ptr<QSqlQuery> FInserts[InsCount]; // prepared once per connection
     std::unique_ptr<TWalCheckpointer> FCheckpointer;
+    std::unique_ptr<THistoryIndexBuilder> FIndexBuilder;
     int FSinceCheckpoint = 0;
     std::unique_ptr<QTimer> FCommitTimer; // commits the batch on the next turn
     int FBatchRows = -1;                  // -1: no batch open

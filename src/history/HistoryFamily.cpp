@@ -93,6 +93,28 @@ QVariantList THistoryFamily::PageValues(const QString& time, qint64 id) const {
     return values;
 }
 
+QString THistoryFamily::PlaceSql() const {
+    QStringList newer;
+    QStringList member;
+    for (const THistoryArm& arm : FArms) {
+        newer << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2 AND (CreateTime, ID) > (?, ?))")
+                     .arg(arm.Table, arm.Where);
+        member << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2 AND ID = ?)")
+                      .arg(arm.Table, arm.Where);
+    }
+    return QStringLiteral("SELECT ") + newer.join(QStringLiteral(" + ")) + QStringLiteral(", ") +
+           member.join(QStringLiteral(" + "));
+}
+
+QVariantList THistoryFamily::PlaceValues(const QString& time, qint64 id) const {
+    QVariantList values;
+    for (const THistoryArm& arm : FArms)
+        values << arm.Values << Text(time) << id;
+    for (const THistoryArm& arm : FArms)
+        values << arm.Values << id;
+    return values;
+}
+
 QString THistoryFamily::DeleteSql(const THistoryArm& arm) const {
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(arm.Table, arm.Where);
 }

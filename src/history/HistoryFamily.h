@@ -49,6 +49,11 @@ public:
     QString PageSql(int pageSize) const;
     QVariantList PageValues(const QString& time, qint64 id) const;
 
+    // One row: the number of the family's rows newer than the key
+    // (time, id), then whether the row with that ID belongs to the family.
+    QString PlaceSql() const;
+    QVariantList PlaceValues(const QString& time, qint64 id) const;
+
     // One DELETE per arm.
     QString DeleteSql(const THistoryArm& arm) const;
 

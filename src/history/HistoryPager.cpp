@@ -143,6 +143,36 @@ std::optional<QString> THistoryPager::TimeOf(QSqlDatabase& db, const THistoryFam
     return query.value(0).toString();
 }
 
+int THistoryPager::PageOf(qint64 id) {
+    FLastError.clear();
+    const THistoryFamily family(FFilter);
+    if (family.IsEmpty())
+        return 0;
+    QSqlDatabase db = FStore.GetAdoCon();
+    if (!db.isOpen()) {
+        Fail(QStringLiteral("LoadData"), QStringLiteral("the history database is not open"));
+        return 0;
+    }
+    const std::optional<QString> time = TimeOf(db, family, id);
+    if (!time)
+        return 0;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(family.PlaceSql())) {
+        Fail(QStringLiteral("LoadData"), query.lastError().text());
+        return 0;
+    }
+    BindAll(query, family.PlaceValues(*time, id));
+    if (!query.exec() || !query.next()) {
+        Fail(QStringLiteral("LoadData"), query.lastError().text());
+        return 0;
+    }
+    if (query.value(1).toInt() == 0)
+        return 0;
+    const int page = query.value(0).toInt() / PageSize + 1;
+    return page <= PageCount() ? page : 0;
+}
+
 bool THistoryPager::Clear() {
     FLastError.clear();
     const THistoryFamily family(FFilter);

@@ -45,6 +45,10 @@ public:
     // 1..PageCount. False on a database error.
     bool LoadPage(int pageIndex, QList<THistoryRow>& rows);
 
+    // The page (1-based) that shows the family's row with this ID; 0 when
+    // the family has no such row or on a database error (LastError set).
+    int PageOf(qint64 id);
+
     // Deletes every row of the family, then counts afresh.
     bool Clear();
 
