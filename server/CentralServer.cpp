@@ -53,7 +53,8 @@ void TCentralServer::AcceptConnections() {
         };
         session->OnClosed = [this](TServerSession& s) { HandleClosed(s); };
         FSessions.push_back(session);
-        qCInfo(lcServer).noquote() << session->Describe() << "connected";
+        qCInfo(lcServer).noquote()
+            << session->Describe() << (FListener.Tls() ? "connected over TLS" : "connected");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountService.h"
+#include "ConnectionListener.h"
 #include "Directory.h"
 #include "FileShareService.h"
 #include "MessagingService.h"
@@ -17,7 +18,6 @@
 #include <JsonObject.h>
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
 #include <vector>
 
 class TServerSession;
@@ -43,8 +43,20 @@ public:
 
     void SetLimits(const TSessionLimits& limits);
     void SetCodePage(const QString& name) { FCodePage = name; }
-    void SetMaxConnections(int count) { FMaxConnections = count; }
+    void SetMaxConnections(int count) {
+        FMaxConnections = count;
+        FListener.SetMaxHandshakes(count);
+    }
     void SetRefuseSecondLogin(bool refuse) { FAccounts.SetRefuseSecondLogin(refuse); }
+
+    // Serve TLS with this certificate and key (PEM files); false, with the
+    // reason, when they cannot be used. Set before Listen.
+    bool SetTls(const QString& certificateFile, const QString& keyFile, QString* error) {
+        return FListener.SetTls(certificateFile, keyFile, error);
+    }
+    bool Tls() const { return FListener.Tls(); }
+    QString TlsCertificateSha256() const { return FListener.CertificateSha256(); }
+    void SetTlsHandshakeTimeoutMs(int ms) { FListener.SetHandshakeTimeoutMs(ms); }
 
     bool Listen(const QHostAddress& address, quint16 port);
     QString ErrorString() const { return FListener.errorString(); }
@@ -59,7 +71,7 @@ private:
     void HandleMessage(TServerSession& session, int protocol, const QString& data);
     void HandleClosed(TServerSession& session);
 
-    QTcpServer FListener;
+    TConnectionListener FListener;
     TServerStore FStore;
     TSmsGateway FSms;
     TDirectory FDirectory;

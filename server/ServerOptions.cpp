@@ -85,6 +85,20 @@ const QCommandLineOption RefuseSecondLoginOption(
     QStringLiteral("Answer \"already logged in\" (errorid 1) to a login of an account that is "
                    "online, instead of taking the account over."));
 
+const QCommandLineOption TlsCertOption(
+    QStringLiteral("tls-cert"),
+    QStringLiteral("Serve TLS (only) with this PEM certificate, the server's own first and any "
+                   "chain after it; needs --tls-key."),
+    QStringLiteral("pem"));
+const QCommandLineOption TlsKeyOption(QStringLiteral("tls-key"),
+                                      QStringLiteral("The unencrypted PEM private key of "
+                                                     "--tls-cert."),
+                                      QStringLiteral("pem"));
+const QCommandLineOption TlsHandshakeTimeoutOption(
+    QStringLiteral("tls-handshake-timeout"),
+    QStringLiteral("Seconds a new connection has to finish its TLS handshake (default 10)."),
+    QStringLiteral("seconds"));
+
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("LumoraTrade reference central server (demo and integration tests)."));
@@ -94,6 +108,9 @@ void AddOptions(QCommandLineParser& parser) {
           IdleTimeoutOption, MaxConnectionsOption, MaxFailedPerAddressOption, DbOption,
           InitDemoOption, SqlDirOption, SmsLogOption, SmsInboxOption, FtpHostOption, FtpPortOption,
           WebRootOption, ShareDirOption, RefuseSecondLoginOption})
+        parser.addOption(option);
+    for (const QCommandLineOption& option :
+         {TlsCertOption, TlsKeyOption, TlsHandshakeTimeoutOption})
         parser.addOption(option);
 }
 
@@ -151,6 +168,12 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     WebRoot = parser.value(WebRootOption);
     ShareDir = parser.value(ShareDirOption);
     RefuseSecondLogin = parser.isSet(RefuseSecondLoginOption);
+    TlsCert = parser.value(TlsCertOption);
+    TlsKey = parser.value(TlsKeyOption);
+    if (TlsCert.isEmpty() != TlsKey.isEmpty()) {
+        *error = QStringLiteral("--tls-cert and --tls-key go together");
+        return false;
+    }
     if (!Database.isEmpty() && parser.isSet(UsersOption)) {
         *error = QStringLiteral("--db and --users exclude each other");
         return false;
@@ -171,6 +194,7 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     qint64 failedPerAddress = Limits.MaxFailedLoginsPerAddress;
     qint64 maxConnections = MaxConnections;
     qint64 ftpPort = FtpPort;
+    qint64 tlsHandshakeTimeout = TlsHandshakeTimeoutMs / 1000;
     constexpr qint64 day = 24 * 3600;
     if (!ReadNumber(parser, PortOption, 0, 65535, &port, error) ||
         !ReadNumber(parser, MaxFrameOption, 1024, 256 * 1024 * 1024, &maxFrame, error) ||
@@ -178,7 +202,8 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
         !ReadNumber(parser, IdleTimeoutOption, 0, day, &idleTimeout, error) ||
         !ReadNumber(parser, MaxConnectionsOption, 1, 100000, &maxConnections, error) ||
         !ReadNumber(parser, MaxFailedPerAddressOption, 0, 100000, &failedPerAddress, error) ||
-        !ReadNumber(parser, FtpPortOption, 1, 65535, &ftpPort, error))
+        !ReadNumber(parser, FtpPortOption, 1, 65535, &ftpPort, error) ||
+        !ReadNumber(parser, TlsHandshakeTimeoutOption, 1, 600, &tlsHandshakeTimeout, error))
         return false;
     Port = static_cast<quint16>(port);
     Limits.MaxFrameBytes = maxFrame;
@@ -187,6 +212,7 @@ bool TServerOptions::Parse(const QStringList& arguments, QString* error) {
     Limits.MaxFailedLoginsPerAddress = static_cast<int>(failedPerAddress);
     MaxConnections = static_cast<int>(maxConnections);
     FtpPort = static_cast<int>(ftpPort);
+    TlsHandshakeTimeoutMs = static_cast<int>(tlsHandshakeTimeout * 1000);
     return true;
 }
 

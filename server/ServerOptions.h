@@ -23,6 +23,9 @@ public:
     QString WebRoot;  // the HTTP root of the uploads: images/, ShareFiles/, Heads/
     QString ShareDir; // the FTP root on this machine, for checking shared files
     bool RefuseSecondLogin = false;
+    QString TlsCert; // both set: the port serves TLS only
+    QString TlsKey;
+    int TlsHandshakeTimeoutMs = 10000;
     QString CodePage = QStringLiteral("GBK");
     int MaxConnections = 1000;
     TSessionLimits Limits;

@@ -4,6 +4,7 @@
 //   lumora-server --init-demo demo.db            make the demo database
 //   lumora-server --db demo.db [--sms-log f] [--sms-inbox f]   run from it
 //   lumora-server --users demo-users.json        run from a data file (memory only)
+//   ... --tls-cert server.pem --tls-key server.key   the same over TLS
 
 #include "CentralServer.h"
 #include "ServerLog.h"
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
     server.SetCodePage(options.CodePage);
     server.SetMaxConnections(options.MaxConnections);
     server.SetRefuseSecondLogin(options.RefuseSecondLogin);
+    if (!options.TlsCert.isEmpty()) {
+        if (!server.SetTls(options.TlsCert, options.TlsKey, &error)) {
+            qCCritical(lcServer).noquote() << "cannot serve TLS:" << error;
+            return 1;
+        }
+        server.SetTlsHandshakeTimeoutMs(options.TlsHandshakeTimeoutMs);
+    }
     const QHostAddress address(options.Host);
     if (!server.Listen(address, options.Port)) {
         qCCritical(lcServer).noquote()
@@ -122,10 +130,13 @@ int main(int argc, char** argv) {
                                       << "are reachable from the network";
     qCInfo(lcServer).noquote()
         << QStringLiteral("listening on %1:%2 with %3 users and %4 rooms from %5, code page %6")
-               .arg(server.Address().toString())
-               .arg(server.Port())
-               .arg(server.Directory().Users().size())
-               .arg(server.Directory().Rooms().size())
-               .arg(source, options.CodePage);
+                   .arg(server.Address().toString())
+                   .arg(server.Port())
+                   .arg(server.Directory().Users().size())
+                   .arg(server.Directory().Rooms().size())
+                   .arg(source, options.CodePage) +
+               (server.Tls() ? QStringLiteral(", TLS only, certificate SHA-256 %1")
+                                   .arg(server.TlsCertificateSha256())
+                             : QStringLiteral(", plain TCP"));
     return QCoreApplication::exec();
 }
