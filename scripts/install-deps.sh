@@ -35,6 +35,8 @@ PACKAGES=(
   fonts-wqy-zenhei xvfb xauth
   # the Win32 trading-terminal helper (cross compiler) and Wine to test it
   g++-mingw-w64-x86-64 wine wine64
+  # Debian packages (cpack): their checks in the packaging test
+  dpkg-dev lintian desktop-file-utils appstream file
 )
 
 missing=()

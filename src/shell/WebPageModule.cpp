@@ -17,7 +17,11 @@ TCreateWebPageFn Resolve() {
     if (gTried)
         return gCreate;
     gTried = true;
-    for (const QString& dir : {PathInfo().ProgramDir(), QCoreApplication::applicationDirPath()}) {
+    // Beside the program in a build tree or portable folder; in the private
+    // library folder when installed under a prefix.
+    const QString program = QCoreApplication::applicationDirPath();
+    for (const QString& dir :
+         {PathInfo().ProgramDir(), program, program + QStringLiteral("/../lib/lumora/modules")}) {
         Library().setFileName(dir + QLatin1Char('/') + WebPageModule::BaseName());
         if (Library().load()) {
             gCreate = reinterpret_cast<TCreateWebPageFn>(Library().resolve(kCreateWebPageSymbol));
