@@ -885,7 +885,15 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
 }
 
 void TfrmMain::ShowMessageBox(const QString& caption, const QString& text, TIcon icon) {
-    TMessageBoxService::Open(this,
+    // While the login dialog waits, what the client reports (an encrypted
+    // link refused) ends that login attempt: the box belongs to the dialog,
+    // which takes input again instead of timing out behind it.
+    QWidget* parent = this;
+    if (FLogin) {
+        FLogin->EnableControl(true);
+        parent = FLogin;
+    }
+    TMessageBoxService::Open(parent,
                              TMessageBoxRequest{caption, text,
                                                 icon == TIcon::Error ? QMessageBox::Critical
                                                                      : QMessageBox::Information});
