@@ -1,20 +1,31 @@
 #pragma once
 
 #include "HistoryPager.h"
+#include "HistorySearch.h"
 #include "HistoryType.h"
 
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QTimer;
 class TDataManage;
+class THistorySearcher;
 class TMessagePane;
 
 // "浏览历史记录": pages through one conversation of the local history, ten
 // entries a page, newest page first and oldest first within a page, and
 // clears it. The decisions (which rows, which pages, the count text) are
 // THistoryPager's; this window shows them.
+//
+// The search box above the pane searches every conversation of the file
+// (THistorySearch, on THistorySearcher's thread, a moment after the last
+// key or at once on Enter) and lists the hits newest first with the match
+// marked. Activating a hit switches the viewer to that hit's conversation
+// and page, with the match selected and scrolled into view.
 class TfrmViewHistory : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +64,18 @@ public:
     // Shows page pageIndex (1-based). False on a database error (reported).
     bool LoadData(int pageIndex);
 
+    // Searches for the box's text now (Enter does the same).
+    void SearchNow();
+    // A search was started whose hits are not listed yet.
+    bool IsSearching() const;
+    // The listed hits, newest first.
+    const QList<THistoryHit>& Hits() const { return FHits; }
+    // Shows hit index's conversation at the page holding it, the match
+    // selected. False when the hit is gone or on a database error.
+    bool OpenHit(int index);
+
+    static constexpr int SearchDelayMs = 300;
+
     TMessagePane* WebInfo = nullptr;
     QComboBox* CbbPage = nullptr;
     QLabel* LbInfo = nullptr;
@@ -60,6 +83,9 @@ public:
     QPushButton* BtnNext = nullptr;
     QPushButton* btnClr = nullptr;
     QPushButton* BtnClose = nullptr;
+    QLineEdit* EdtSearch = nullptr;
+    QLabel* LbSearchInfo = nullptr;
+    QListWidget* LstSearchResult = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,8 +95,19 @@ protected:
 private:
     void ClearHistory();
     void UpdateButtons();
+    // Counts the family and fills the page box and the count text.
+    bool Recount();
+    // Shows a page; with a hit, the rows up to it go in first so the hit's
+    // place in the pane is known, and the match in it is selected.
+    bool ShowPage(int pageIndex, qint64 hitId = 0, const QString& query = {});
+    void ShowHits(const THistorySearchResult& result);
 
+    TDataManage& FStore;
     THistoryFilter FFilter;
     THistoryPager FPager;
     int FCurrentPage = 0;
+    THistorySearcher* FSearcher = nullptr;
+    QTimer* FSearchTimer = nullptr;
+    QList<THistoryHit> FHits;
+    QString FHitQuery;
 };

@@ -1,13 +1,19 @@
 #include "ViewHistory.h"
 
 #include "HistoryFixture.h"
+#include "HistoryHitDelegate.h"
 #include "MessagePane.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -307,4 +313,174 @@ TEST_F(ViewHistoryTest, EntryPointReportsADatabaseErrorInsteadOfShowingTheViewer
     EXPECT_EQ(seen.Windows, QStringList{"message"});
     ASSERT_EQ(seen.Texts.size(), 1);
     EXPECT_FALSE(seen.Texts[0].isEmpty());
+}
+
+class ViewHistorySearchTest : public ViewHistoryTest {
+protected:
+    void SetUp() override {
+        ViewHistoryTest::SetUp();
+        FViewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FViewer.get()));
+    }
+    // Types into the search box as a user does, then waits for the hits.
+    void TypeSearch(const QString& text) {
+        FViewer->EdtSearch->setFocus();
+        FViewer->EdtSearch->selectAll();
+        QTest::keyClick(FViewer->EdtSearch, Qt::Key_Backspace);
+        // Chinese arrives through the input method, Latin through keys.
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(FViewer->EdtSearch, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(FViewer->EdtSearch, &commit);
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !FViewer->IsSearching(); }, 10000));
+    }
+    QStringList Listed() const {
+        QStringList texts;
+        for (int i = 0; i < FViewer->LstSearchResult->count(); ++i)
+            texts << FViewer->LstSearchResult->item(i)->text();
+        return texts;
+    }
+    // The rows whose Row(n) text each listed hit holds, in list order.
+    QList<int> ListedRows() const {
+        QList<int> rows;
+        for (const QString& text : Listed())
+            for (int n = 1; n <= 100; ++n)
+                if (text.contains(Row(n)))
+                    rows << n;
+        return rows;
+    }
+    void OpenConversation() {
+        FViewer->SetFromUser("u");
+        FViewer->SetToUser("c");
+        FViewer->SetHistoryType(HT_ImMes);
+        ASSERT_TRUE(FViewer->ShowDataInfo());
+    }
+};
+
+TEST_F(ViewHistorySearchTest, TypingListsHitsOfEveryConversationNewestFirst) {
+    AddPublic(3);
+    FStore->SaveIMMessage(Message("c", "u", Time(4), Row(4), 0, ""));
+    FStore->SaveRoomOrder(Order("t", Time(5), Row(5)));
+    FStore->SaveRoomMessage(Message("a", "", Time(6), "no match here"));
+    OpenPublic();
+    EXPECT_EQ(FViewer->EdtSearch->placeholderText(), "搜索聊天记录");
+    EXPECT_FALSE(FViewer->LstSearchResult->isVisible());
+
+    TypeSearch("-end");
+    EXPECT_TRUE(FViewer->LstSearchResult->isVisible());
+    EXPECT_EQ(ListedRows(), (QList<int>{5, 4, 3, 2, 1}));
+    ASSERT_EQ(Listed().size(), 5);
+    EXPECT_TRUE(Listed()[0].startsWith("交易指导 房间1")) << Listed()[0].toStdString();
+    EXPECT_TRUE(Listed()[1].startsWith("与 c 的对话")) << Listed()[1].toStdString();
+    EXPECT_TRUE(Listed()[2].startsWith("公共交流区 房间1")) << Listed()[2].toStdString();
+    EXPECT_EQ(FViewer->LbSearchInfo->text(), "找到5条");
+    // The conversation shown does not change until a hit is chosen.
+    EXPECT_EQ(Shown(), Range(1, 3));
+
+    TypeSearch("row-2");
+    EXPECT_EQ(ListedRows(), QList<int>{2});
+    // Enter searches at once and presses none of the window's buttons (the
+    // dialog's default button would clear the history or turn the page).
+    QTest::keyClick(FViewer->EdtSearch, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !FViewer->IsSearching(); }, 10000));
+    EXPECT_EQ(ListedRows(), QList<int>{2});
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有4条数据.");
+    EXPECT_EQ(Shown(), Range(1, 3));
+    EXPECT_TRUE(FViewer->isVisible());
+
+    FViewer->EdtSearch->clear();
+    ASSERT_TRUE(WaitUntil([&] { return !FViewer->IsSearching(); }, 10000));
+    EXPECT_FALSE(FViewer->LstSearchResult->isVisible());
+    EXPECT_TRUE(FViewer->LbSearchInfo->text().isEmpty());
+}
+
+TEST_F(ViewHistorySearchTest, StoredTextAndMarkupInAHitAreShownAsTextOnly) {
+    // A typed message as it is stored (escaped), and one carrying markup.
+    FStore->SaveRoomMessage(
+        Message("a", "", Time(1),
+                "&lt;img src=x onerror=alert(1)&gt;&lt;script&gt;steal()&lt;/script&gt; 危险内容"));
+    FStore->SaveRoomMessage(
+        Message("a", "", Time(2),
+                "<img src=\"file:///etc/passwd\"><a "
+                "href=\"javascript:alert(1)\">危险链接</a><script>x()</script>"));
+    OpenPublic();
+    TypeSearch("危险");
+    ASSERT_EQ(FViewer->LstSearchResult->count(), 2);
+    EXPECT_TRUE(FViewer->LbSearchInfo->text().contains("不足3个字"))
+        << FViewer->LbSearchInfo->text().toStdString();
+    const char* const shown[] = {"危险链接", "<script>steal()</script> 危险内容"};
+    for (int i = 0; i < 2; ++i) {
+        const QString html =
+            FViewer->LstSearchResult->item(i)->data(THistoryHitDelegate::HtmlRole).toString();
+        for (const char* markup : {"<img", "<script", "<a ", "javascript:", "file:"})
+            EXPECT_FALSE(html.contains(markup, Qt::CaseInsensitive)) << html.toStdString();
+        QTextDocument document;
+        document.setHtml(html);
+        EXPECT_TRUE(document.toPlainText().endsWith(QString::fromUtf8(shown[i])))
+            << document.toPlainText().toStdString();
+        EXPECT_TRUE(html.contains("危险</span>")) << html.toStdString();
+    }
+}
+
+TEST_F(ViewHistorySearchTest, ActivatingAHitOpensItsConversationAtThePageWithTheHitInView) {
+    // Entries tall enough that a page does not fit the pane.
+    QString filler;
+    for (int line = 0; line < 12; ++line)
+        filler += QStringLiteral("<br>行情分析第%1行").arg(line);
+    for (int i = 1; i <= 25; ++i)
+        FStore->SaveRoomMessage(Message("a", "", Time(i), Row(i) + filler));
+    FStore->SaveIMMessage(Message("c", "u", Time(40), Row(40), 0, ""));
+    OpenConversation();
+    EXPECT_EQ(Shown(), QList<int>{40});
+
+    // Keys: the oldest entry of page 2 is at the top of a tall page.
+    TypeSearch("row-6-end");
+    ASSERT_EQ(ListedRows(), QList<int>{6});
+    FViewer->LstSearchResult->setFocus();
+    FViewer->LstSearchResult->setCurrentRow(0);
+    QTest::keyClick(FViewer->LstSearchResult, Qt::Key_Return);
+    EXPECT_EQ(FViewer->HistoryType(), HT_PubMes) << FViewer->LbSearchInfo->text().toStdString();
+    EXPECT_EQ(FViewer->RoomID(), 1);
+    EXPECT_EQ(FViewer->DeptID(), "d1");
+    EXPECT_EQ(FViewer->CurrentPage(), 2);
+    EXPECT_EQ(FViewer->CbbPage->currentText(), "2");
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有25条数据.");
+    EXPECT_EQ(Shown(), Range(6, 15));
+    TMessagePane* pane = FViewer->WebInfo;
+    EXPECT_EQ(pane->textCursor().selectedText(), Row(6));
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->cursorRect()));
+    EXPECT_LT(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+
+    // The mouse, back in the conversation with the contact.
+    TypeSearch("row-40");
+    ASSERT_EQ(ListedRows(), QList<int>{40});
+    QListWidget* list = FViewer->LstSearchResult;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(FViewer->HistoryType(), HT_ImMes);
+    EXPECT_EQ(FViewer->FromUser(), "u");
+    EXPECT_EQ(FViewer->ToUser(), "c");
+    EXPECT_EQ(FViewer->CurrentPage(), 1);
+    EXPECT_EQ(Shown(), QList<int>{40});
+    EXPECT_EQ(pane->textCursor().selectedText(), "row-40");
+    EXPECT_TRUE(FViewer->Errors.isEmpty());
+}
+
+TEST_F(ViewHistorySearchTest, AHitDeletedMeanwhileIsSaidSo) {
+    AddPublic(3);
+    OpenPublic();
+    TypeSearch("row-3-end");
+    ASSERT_EQ(FViewer->Hits().size(), 1);
+    QSqlQuery remove(FStore->GetAdoCon());
+    ASSERT_TRUE(remove.exec("DELETE FROM T_RoomMessages WHERE Content = 'row-3-end'"));
+    remove.finish();
+    EXPECT_FALSE(FViewer->OpenHit(0));
+    EXPECT_EQ(FViewer->LbSearchInfo->text(), "这条记录已被删除");
+    EXPECT_EQ(Shown(), Range(1, 2));
+    EXPECT_TRUE(FViewer->Errors.isEmpty());
 }
