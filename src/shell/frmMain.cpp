@@ -19,6 +19,7 @@
 #include <FileShareDispatcher.h>
 #include <HintInfoItem.h>
 #include <InfoType.h>
+#include <IniFile.h>
 #include <Log.h>
 #include <LoginRules.h>
 #include <MessageHtml.h>
@@ -50,6 +51,7 @@
 #include <QWindow>
 #include <RoomCaptureFeatures.h>
 #include <RoomDialogs.h>
+#include <RoomMicroblog.h>
 #include <RoomMusic.h>
 #include <RoomPictures.h>
 #include <SignInValues.h>
@@ -61,6 +63,8 @@
 #include <UserOption.h>
 #include <Utilities.h>
 #include <ViewHistory.h>
+#include <Weibo.h>
+#include <WeiboCommands.h>
 #include <WorkerShareTransfers.h>
 #include <ZelAppClient.h>
 #include <fTeachTime.h>
@@ -78,6 +82,7 @@
 #include <frmPwdModify.h>
 #include <frmRecPhoneMes.h>
 #include <frmSendPhoneMes.h>
+#include <frmSendWeibo.h>
 #include <frmSerManage.h>
 #include <frmTalk.h>
 #include <utility>
@@ -89,8 +94,6 @@ const QString kRoomListCaption = QStringLiteral("交易互动");
 // Captions of commands whose windows come with later parts of the client.
 bool ComesLater(const QString& caption) {
     static const QStringList later = {
-        QStringLiteral("发送微博"),
-        QStringLiteral("授权微博"),
         // The command has no window of its own in this edition.
         QStringLiteral("IB管理"),
     };
@@ -130,6 +133,9 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FTrade = std::make_unique<TTradeFeatures>();
 
     FClient = std::make_unique<TZelAppClient>();
+    FWeibo = std::make_unique<TWeibo>();
+    FWeiboCommands = std::make_unique<TWeiboCommands>(*FWeibo, *FClient, this);
+    FRoomMicroblog = std::make_unique<TRoomMicroblog>(*FWeiboCommands);
     WireClient();
     FReconnect.SendLogin = [this] { FClient->Login(); };
     FReconnect.DisConnect = [this] { FClient->DisConnect(); };
@@ -257,6 +263,8 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
          }},
         {QStringLiteral("退出系统"), [this] { close(); }},
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
+        {QStringLiteral("发送微博"), [this] { ShowSendWeibo(); }},
+        {QStringLiteral("授权微博"), [this] { FWeiboCommands->AuthorizeFromMenu(); }},
         {QStringLiteral("实盘交易"), [this] { FTrade->ShowTradeWindow(); }},
         {QStringLiteral("客户管理"), [this] { ShowCustomerWindow(); }},
         {QStringLiteral("专家管理"), [this] { ShowExpertWindow(); }},
@@ -706,7 +714,10 @@ void TfrmMain::ApplyLoginInfo() {
         if (QAction* a = MenuAction(QStringLiteral("我的订阅"))) {
             a->setVisible(true);
         }
-    // Microblog accounts are set up here once the microblog client exists.
+    // The accounts follow the login answer; the service's addresses may
+    // have been edited since the last sign-in.
+    FWeibo->SetSettings(TWeiboSettings::Load(TIniFile(PathInfo().LMOptionFile())));
+    FWeiboCommands->ApplyLogin();
 }
 
 void TfrmMain::SetUserTypeItems() {
@@ -873,6 +884,8 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
         return p ? p->FindRoomForm(roomId) : nullptr;
     });
     features.MusicControl = FRoomMusic.get();
+    features.MicroblogPoster = FRoomMicroblog.get();
+    features.WebSiteRoot = FWeibo->Settings().WebSiteRoot;
     FRoomCapture->Install(features);
     page->SetChatFeatures(features);
     // A live instruction of a room whose "关联实盘交易" is ticked.
@@ -911,6 +924,12 @@ void TfrmMain::ShowImHistory(const QString& contactId) {
     }
     FHistoryViewer = viewer;
     viewer->show();
+}
+
+void TfrmMain::ShowSendWeibo() {
+    auto* dialog =
+        new TfrmSendWeibo(*FWeiboCommands, *FClient, FWeibo->Settings().WebSiteRoot, this);
+    dialog->open();
 }
 
 void TfrmMain::ShowInputNotice() {
@@ -1290,6 +1309,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         FCustomerWindow->close();
     if (FExpertWindow)
         FExpertWindow->close();
+    FWeiboCommands->CancelAll();
     FClient->DisConnect();
     EndProgram(0);
 }

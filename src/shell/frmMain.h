@@ -43,6 +43,9 @@ struct TRoomItem;
 struct TExternalProgram;
 
 class TZelAppClient;
+class TWeibo;
+class TWeiboCommands;
+class TRoomMicroblog;
 #include "NoticeView.h"
 #include "frmLogin.h"
 
@@ -246,6 +249,7 @@ private:
     void SaveUserOptions();
     void SetUserTypeItems();
     void ShowInputNotice();
+    void ShowSendWeibo();
     void StartProgram(const TExternalProgram& program);
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
@@ -264,6 +268,9 @@ private:
 
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TZelAppClient> FClient;
+    std::unique_ptr<TWeibo> FWeibo;
+    std::unique_ptr<TWeiboCommands> FWeiboCommands;
+    std::unique_ptr<TRoomMicroblog> FRoomMicroblog;
     // Room music, made with the room list (loading the media back end costs
     // start-up time otherwise); the follower goes before the player.
     std::unique_ptr<TMusicPlay> FMusicPlay;
