@@ -69,6 +69,18 @@ QString LikePattern(const QString& text) {
     return u'%' + pattern + u'%';
 }
 
+// The characters of a text, a surrogate pair as one.
+QStringList CharactersOf(const QString& text) {
+    QStringList characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (!characters.contains(text.mid(i, length)))
+            characters << text.mid(i, length);
+        i += length - 1;
+    }
+    return characters;
+}
+
 // Up to maxHits (plus one, to tell there are more) of one table.
 bool SearchTable(QSqlDatabase& db, int table, const QString& query, bool shortQuery, int maxHits,
                  QList<THistoryHit>& hits, QString* error) {
@@ -77,12 +89,30 @@ bool SearchTable(QSqlDatabase& db, int table, const QString& query, bool shortQu
     const QString source = THistorySearchIndex::SourceTable(table);
     if (shortQuery) {
         // Only the newest rows, through their plain text: a tag or an
-        // address must not count, an escaped character must.
+        // address must not count, an escaped character must. Each
+        // character must also stand in the stored HTML as it is (cheap to
+        // test, and it spares most rows the plain text); the characters
+        // HTML escapes are left to the plain text alone.
+        QStringList present;
+        QVariantList values;
+        for (const QString& c : CharactersOf(query)) {
+            if (c.size() == 1 && QStringLiteral("&<>\"' \u00A0").contains(c.front()))
+                continue;
+            if (c.size() == 1 && c.front().unicode() < 0x80) {
+                present << QStringLiteral(" AND Content LIKE ? ESCAPE '\\'");
+                values << LikePattern(c);
+            } else {
+                present << QStringLiteral(" AND instr(Content, ?) > 0");
+                values << c;
+            }
+        }
         sql.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID > (SELECT coalesce(max(ID), 0) "
-                                   "FROM %2) - ? AND lumora_plain_text(Content) LIKE ? ESCAPE '\\' "
-                                   "ORDER BY ID DESC")
-                        .arg(HitColumns(table, {}), source));
+                                   "FROM %2) - ?%3 AND lumora_plain_text(Content) LIKE ? "
+                                   "ESCAPE '\\' ORDER BY ID DESC")
+                        .arg(HitColumns(table, {}), source, present.join(QString())));
         sql.addBindValue(THistorySearch::ShortScanRows);
+        for (const QVariant& value : values)
+            sql.addBindValue(value);
         sql.addBindValue(LikePattern(query));
     } else {
         sql.prepare(QStringLiteral("SELECT %1 FROM (SELECT rowid AS HitID FROM %2 WHERE %2 MATCH ? "
