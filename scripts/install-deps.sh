@@ -8,6 +8,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   # Qt: core, network, widgets, SQLite driver, multimedia with GStreamer
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  # the history's search index installs an SQL function through the C
+  # interface of the SQLite library the Qt driver uses
+  libsqlite3-dev
   # the CRM database: PostgreSQL (the tests start a server), SQL Server
   # through ODBC + FreeTDS, the password in the desktop keyring
   libqt6sql6-psql postgresql libqt6sql6-odbc tdsodbc qtkeychain-qt6-dev
