@@ -1,6 +1,7 @@
 #include "HistoryHitDelegate.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
 #include <QTextDocument>
@@ -32,8 +33,13 @@ void THistoryHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     Fill(document, option, index);
     painter->save();
     painter->translate(option.rect.topLeft());
-    painter->setClipRect(QRect(QPoint(), option.rect.size()));
-    document.drawContents(painter);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = option.palette;
+    if (option.state & QStyle::State_Selected)
+        context.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+    context.clip = QRectF(QPointF(), QSizeF(option.rect.size()));
+    painter->setClipRect(context.clip);
+    document.documentLayout()->draw(painter, context);
     painter->restore();
 }
 

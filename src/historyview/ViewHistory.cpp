@@ -233,12 +233,13 @@ void TfrmViewHistory::ShowHits(const THistorySearchResult& result) {
         auto* item = new QListWidgetItem(LstSearchResult);
         const QString place = THistorySearch::PlaceOf(hit, user);
         item->setText(place + u' ' + hit.FromNickName + u' ' + hit.CreateTime + u'\n' + hit.Text);
-        item->setData(
-            THistoryHitDelegate::HtmlRole,
-            QStringLiteral("<div style=\"color:#666666\">%1&nbsp;&nbsp;%2&nbsp;&nbsp;%3</div>")
-                    .arg(THistorySearch::Escape(place), THistorySearch::Escape(hit.FromNickName),
-                         THistorySearch::Escape(hit.CreateTime)) +
-                THistorySearch::HighlightHtml(hit.Text, result.Query));
+        item->setData(THistoryHitDelegate::HtmlRole,
+                      QStringLiteral(
+                          "<span style=\"color:#666666\">%1&nbsp;&nbsp;%2&nbsp;&nbsp;%3</span><br>")
+                              .arg(THistorySearch::Escape(place),
+                                   THistorySearch::Escape(hit.FromNickName),
+                                   THistorySearch::Escape(hit.CreateTime)) +
+                          THistorySearch::HighlightHtml(hit.Text, result.Query));
     }
     LstSearchResult->show();
     QString info;
