@@ -8,4 +8,6 @@ add_dependencies(server_load lumora-server)
 if(LUMORA_BUILD_TESTS)
   add_test(NAME bench.server_load_smoke
            COMMAND server_load --clients 4 --seconds 1 --interval-ms 200)
+  add_test(NAME bench.server_load_tls_smoke
+           COMMAND server_load --clients 4 --seconds 1 --interval-ms 200 --tls)
 endif()

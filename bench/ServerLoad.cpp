@@ -5,7 +5,11 @@
 // database, all on loopback, and stops it at the end.
 //
 //   server_load [--clients N] [--rooms R] [--seconds S] [--interval-ms I]
-//               [--wrong-logins C]
+//               [--wrong-logins C] [--tls]
+//
+// --tls runs the server with a certificate made for the run (openssl) and
+// the clients over TLS, each trusting exactly that certificate: the latency
+// then includes encryption on both sides, the setup time the handshakes.
 //
 // --wrong-logins C adds C connections that each try five wrong logins as
 // the measurement starts: the relay latency then shows whether password
@@ -33,7 +37,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -57,23 +63,42 @@ struct TStats {
     bool Measuring = false;
 };
 
+// The certificate the clients trust when the run is over TLS; null: plain.
+// Made on first use: a certificate needs the application object.
+QSslCertificate& ServerCertificate() {
+    static QSslCertificate certificate;
+    return certificate;
+}
+
 class TLoadClient : public QObject {
 public:
     TLoadClient(int index, int roomId, quint16 port, TStats& stats)
         : FIndex(index), FRoomId(roomId), FStats(stats) {
         FSplitter.SetFrameHandler([this](QByteArrayView frame) { HandleFrame(frame); });
         connect(&FSocket, &QTcpSocket::readyRead, this, [this] { FSplitter.Feed(FSocket.readAll()); });
-        connect(&FSocket, &QTcpSocket::connected, this, [this] {
-            FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(&FSocket, &QTcpSocket::connected, this,
+                [this] { FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+        // The login leaves once the link is up: at once over TCP, after the
+        // handshake over TLS.
+        auto login = [this] {
             TJsonWriter login;
             login.AddString("userid", QStringLiteral("c%1").arg(FIndex)).AddString("userpwd", Password);
             Send(PN_Login, login);
-        });
+        };
+        connect(&FSocket, ServerCertificate().isNull() ? &QTcpSocket::connected : &QSslSocket::encrypted, this,
+                login);
         connect(&FSocket, &QTcpSocket::errorOccurred, this, [this] {
             std::fprintf(stderr, "server_load: client %d: %s\n", FIndex, qPrintable(FSocket.errorString()));
             FFailed = true;
         });
-        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        if (ServerCertificate().isNull()) {
+            FSocket.connectToHost(QHostAddress::LocalHost, port);
+            return;
+        }
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates({ServerCertificate()});
+        FSocket.setSslConfiguration(config);
+        FSocket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     }
 
     bool InRoom() const { return FInRoom; }
@@ -144,7 +169,7 @@ private:
     int FIndex;
     int FRoomId;
     TStats& FStats;
-    QTcpSocket FSocket;
+    QSslSocket FSocket;
     TFrameSplitter FSplitter;
     TCodePage FCodePage{QStringLiteral("GBK")};
     bool FInRoom = false;
@@ -155,7 +180,8 @@ private:
 class TWrongLoginClient : public QObject {
 public:
     TWrongLoginClient(int index, quint16 port) {
-        connect(&FSocket, &QTcpSocket::connected, this, [this, index] {
+        connect(&FSocket, ServerCertificate().isNull() ? &QTcpSocket::connected : &QSslSocket::encrypted, this,
+                [this, index] {
             TCodePage codePage(QStringLiteral("GBK"));
             for (int g = 0; g < 5; ++g) {
                 TJsonWriter login;
@@ -165,11 +191,18 @@ public:
             }
         });
         connect(&FSocket, &QTcpSocket::readyRead, this, [this] { FSocket.readAll(); });
-        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        if (ServerCertificate().isNull()) {
+            FSocket.connectToHost(QHostAddress::LocalHost, port);
+            return;
+        }
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates({ServerCertificate()});
+        FSocket.setSslConfiguration(config);
+        FSocket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     }
 
 private:
-    QTcpSocket FSocket;
+    QSslSocket FSocket;
 };
 
 QByteArray LoadData(int clients, int rooms) {
@@ -229,6 +262,7 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("Measured seconds (default 10, at most 600)."), QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Pause between one client's messages (default 1000, at least 100)."), QStringLiteral("ms"), QStringLiteral("1000")});
     parser.addOption({QStringLiteral("wrong-logins"), QStringLiteral("Connections trying five wrong logins each as the measurement starts (default 0)."), QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("tls"), QStringLiteral("Server and clients over TLS.")});
     parser.addOption({QStringLiteral("server"), QStringLiteral("lumora-server program (default beside this one)."), QStringLiteral("path")});
     parser.process(app);
     const int clients = std::clamp(parser.value(QStringLiteral("clients")).toInt(), 1, 1000);
@@ -256,9 +290,31 @@ int main(int argc, char** argv) {
     }
     // The server picks a free port and names it in its log: a port probed
     // here and bound later could be taken by a test running beside this run.
+    QStringList serverArguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
+                                QStringLiteral("--max-connections"), QString::number(clients + wrongLogins + 10)};
+    const bool tls = parser.isSet(QStringLiteral("tls"));
+    if (tls) {
+        const QString cert = dir.filePath(QStringLiteral("server.pem"));
+        const QString key = dir.filePath(QStringLiteral("server.key"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=server_load"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        QFile pem(cert);
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0 || !pem.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "server_load: openssl made no certificate: %s\n",
+                         openssl.readAllStandardError().constData());
+            return 1;
+        }
+        ServerCertificate() = QSslCertificate(pem.readAll(), QSsl::Pem);
+        serverArguments += {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key};
+    }
     QProcess process;
-    process.start(server, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
-                           QStringLiteral("--max-connections"), QString::number(clients + wrongLogins + 10)});
+    process.start(server, serverArguments);
     if (!process.waitForStarted(10000))
         return 1;
     const qint64 pid = process.processId();
@@ -355,8 +411,8 @@ int main(int argc, char** argv) {
     const double p99 = Percentile(stats.LatenciesNs, 0.99);
     const double max = stats.LatenciesNs.empty() ? 0 : *std::max_element(stats.LatenciesNs.begin(), stats.LatenciesNs.end()) / 1e6;
 
-    std::printf("clients %d, rooms %d, one message per %d ms per client, %d s measured (setup %.1f s)\n",
-                clients, rooms, intervalMs, seconds, setupSeconds);
+    std::printf("clients %d over %s, rooms %d, one message per %d ms per client, %d s measured (setup %.1f s)\n",
+                clients, tls ? "TLS" : "plain TCP", rooms, intervalMs, seconds, setupSeconds);
     if (wrongLogins > 0)
         std::printf("%d connections tried five wrong logins each as the measurement began\n", wrongLogins);
     std::printf("messages sent %lld, deliveries %lld (about %lld expected), %.0f deliveries/s\n",
