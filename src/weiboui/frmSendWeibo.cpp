@@ -37,8 +37,8 @@ bool IsBlank(const QString& text) {
 
 TfrmSendWeibo::TfrmSendWeibo(TWeiboCommands& commands, TZelAppClient& client,
                              const QString& webSiteRoot, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       FCommands(commands), FClient(client), FWebSiteRoot(webSiteRoot) {
     setWindowTitle(QStringLiteral("发送微博"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,6 +55,8 @@ TfrmSendWeibo::TfrmSendWeibo(TWeiboCommands& commands, TZelAppClient& client,
     FContent = new TLimitedTextEdit(contentGroup);
     FContent->SetMaxLength(WeiboTexts::WeiboMaxLength);
     FContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the picture as in every other field of the dialog.
+    FContent->setTabChangesFocus(true);
     auto* contentLayout = new QVBoxLayout(contentGroup);
     contentLayout->setContentsMargins(6, 4, 6, 6);
     contentLayout->addWidget(FContent);

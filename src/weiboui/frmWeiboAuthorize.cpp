@@ -10,7 +10,7 @@
 TfrmWeiboAuthorize::TfrmWeiboAuthorize(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("授权微博"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumWidth(420);
+    setMinimumWidth(540);
 
     FHint = new QLabel(QStringLiteral("正在连接微博服务……"), this);
     FHint->setWordWrap(true);
