@@ -1,0 +1,119 @@
+#include "TrayIcon.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+TTrayIcon::TTrayIcon(QObject* parent)
+    : QObject(parent), FTray(new QSystemTrayIcon(this)), FMenu(new QMenu()), FBase(ProgramIcon()) {
+    FMenu->addAction(QStringLiteral("显示主窗口"), this, &TTrayIcon::RaiseRequested);
+    FMenu->addSeparator();
+    FMenu->addAction(QStringLiteral("退出系统"), this, &TTrayIcon::QuitRequested);
+    FTray->setContextMenu(FMenu);
+    connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick ||
+            r == QSystemTrayIcon::MiddleClick)
+            emit RaiseRequested();
+    });
+    connect(FTray, &QSystemTrayIcon::messageClicked, this, [this] {
+        emit RaiseRequested();
+        if (!FMessageKey.isEmpty())
+            emit MessageClicked(FMessageKey);
+    });
+    Update();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        FTray->show();
+}
+
+TTrayIcon::~TTrayIcon() {
+    // The menu has no parent widget (the tray is not a widget).
+    delete FMenu;
+}
+
+void TTrayIcon::SetConnectionState(TConnectionState state) {
+    if (FState == state)
+        return;
+    FState = state;
+    Update();
+}
+
+void TTrayIcon::SetUnreadCount(int count) {
+    count = qMax(0, count);
+    if (FUnread == count)
+        return;
+    FUnread = count;
+    Update();
+}
+
+QString TTrayIcon::ToolTip() const {
+    return FTray->toolTip();
+}
+
+QIcon TTrayIcon::Icon() const {
+    return FTray->icon();
+}
+
+bool TTrayIcon::Visible() const {
+    return FTray->isVisible();
+}
+
+void TTrayIcon::ShowMessage(const TNotification& notification) {
+    FMessageKey = notification.Key;
+    if (!Visible())
+        return;
+    const auto icon = notification.Urgency == TNotifyUrgency::Critical
+                          ? QSystemTrayIcon::Warning
+                          : QSystemTrayIcon::Information;
+    FTray->showMessage(notification.Summary, notification.Body, icon);
+}
+
+void TTrayIcon::Update() {
+    FTray->setToolTip(TTrayStatus::ToolTip(FState, FUnread));
+    FTray->setIcon(BadgedIcon(FBase, FUnread));
+}
+
+QIcon TTrayIcon::ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/lumora/icon/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QIcon TTrayIcon::BadgedIcon(const QIcon& base, int count) {
+    const QString text = TTrayStatus::BadgeText(count);
+    if (text.isEmpty())
+        return base;
+    QIcon badged;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = base.pixmap(QSize(size, size));
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // A dot of more than half the icon stays readable at 16 pixels.
+        const qreal dot = size * (text.size() > 1 ? 0.66 : 0.56);
+        const QRectF circle(size - dot, 0, dot, dot);
+        painter.setPen(QPen(Qt::white, qMax(1.0, size / 24.0)));
+        painter.setBrush(QColor(0xE0, 0x20, 0x20));
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(qMax(6, int(dot * (text.size() > 2 ? 0.42 : 0.62))));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(circle, Qt::AlignCenter, text);
+        painter.end();
+        badged.addPixmap(pixmap);
+    }
+    return badged;
+}
+
+bool RequestAttention(QWidget* window) {
+    if (!window || window->isActiveWindow())
+        return false;
+    QApplication::alert(window);
+    return true;
+}
