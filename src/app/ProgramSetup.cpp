@@ -29,6 +29,11 @@ QByteArray QuietLoggingRules() {
                              "default.info=false\n");
 }
 
+QByteArray QuickBackend(const QByteArray& userValue) {
+    const QByteArray chosen = userValue.trimmed();
+    return chosen.isEmpty() ? QByteArrayLiteral("software") : chosen;
+}
+
 void QuietDiagnostics() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             QuietChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));

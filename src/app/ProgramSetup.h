@@ -16,6 +16,15 @@ QByteArray QuietChromiumFlags(const QByteArray& userFlags);
 // still decide, since Qt applies them after these.
 QByteArray QuietLoggingRules();
 
+// The scene graph the web pages are drawn with: the software one unless
+// the user chose another (QT_QUICK_BACKEND). Drawn through OpenGL, the pages
+// make the whole main window compose through OpenGL, and every repaint of
+// the clock in the status bar then redraws all of it, which costs a few
+// per cent of a core every second on a machine without a graphics card.
+// With the software scene graph a repaint costs only its own area; the
+// pages are text and pictures, which the software path draws well.
+QByteArray QuickBackend(const QByteArray& userValue);
+
 // Before the application object exists: the engine reads its flags when it
 // starts, and the rules must hold from the first line on.
 void QuietDiagnostics();

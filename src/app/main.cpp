@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     // The web pages come from a module loaded later; the browser engine
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QT_QUICK_BACKEND", ProgramSetup::QuickBackend(qgetenv("QT_QUICK_BACKEND")));
     ProgramSetup::QuietDiagnostics();
     QApplication app(argc, argv);
     ProgramSetup::SetUpApplication(app);

@@ -25,6 +25,12 @@ TEST(ProgramSetup, EngineLogsOnlyFatalErrorsUnlessTheUserAsks) {
         EXPECT_EQ(ProgramSetup::QuietChromiumFlags(c.user), QByteArray(c.expected)) << c.user;
 }
 
+TEST(ProgramSetup, PagesDrawInSoftwareUnlessTheUserChoseAScenegraph) {
+    EXPECT_EQ(ProgramSetup::QuickBackend(""), QByteArray("software"));
+    EXPECT_EQ(ProgramSetup::QuickBackend("  "), QByteArray("software"));
+    EXPECT_EQ(ProgramSetup::QuickBackend("rhi"), QByteArray("rhi"));
+}
+
 TEST(ProgramSetup, QtInformationStaysOffTheTerminalWarningsStayOn) {
     ProgramSetup::QuietDiagnostics();
     EXPECT_FALSE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty());
