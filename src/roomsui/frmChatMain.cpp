@@ -378,6 +378,12 @@ bool TfrmChatMain::IsTabHighlighted(int roomId) const {
     return FHighlighted.value(roomId, false);
 }
 
+void TfrmChatMain::ShowRoomTab(int roomId) {
+    const int index = RoomTabIndex(roomId);
+    if (index >= 0)
+        FPages->setCurrentIndex(index);
+}
+
 void TfrmChatMain::AlertTaskbar() {
     QWidget* top = window();
     if (!top->isActiveWindow())
@@ -712,6 +718,8 @@ void TfrmChatMain::DoRecCmd(const TOrderItem& item) {
     if (chat && !item.IsHistory && !item.HideString.trimmed().isEmpty() &&
         chat->IsRealTradeLinked())
         emit ShowCmdStrRequested(item.HideString, chat->Caption());
+    if (chat && !item.IsHistory && item.FromUser != Me().UserId)
+        emit InstructionReceived(item, chat->Caption());
     ChatRoomAddInfo(IT_ZhiLin, item);
 }
 
@@ -726,6 +734,7 @@ void TfrmChatMain::DoKickUser(int roomId, const QString& userIdWithBar, const QS
     if (!IsOwnBarredId(userIdWithBar, Me().UserId))
         return;
     TfrmHintNotice::ShowHint(KickedTitle(), RedHintHtml(KickedText(chat->Caption())));
+    emit RoomLeft(roomId, chat->Caption());
     const QString createUser = listed ? listed->CreateUser : chat->CreateUser();
     const QString roomDept = listed ? listed->Deptid : chat->Roomdeptid();
     ExitChatForm(roomId);

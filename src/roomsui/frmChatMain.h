@@ -64,6 +64,8 @@ public:
     // tab of an open one (then returns nothing).
     QWidget* ShowNewChatRoom(const TRoomItem& room);
     TfrmChat* FindRoomForm(int roomId) const;
+    // Brings the room's tab to the front when its window is open.
+    void ShowRoomTab(int roomId);
     // Closes the room's window (and the dialogs open about the room first)
     // and its tab. Sends nothing.
     void ExitChatForm(int roomId);
@@ -113,6 +115,10 @@ signals:
     void ShowCmdStrRequested(const QString& hiddenString, const QString& roomName);
     // The history viewer on one of a room's families, from a room window.
     void HistoryRequested(int roomId, int historyType);
+    // A live instruction from somebody else in a room the user is in.
+    void InstructionReceived(const TOrderItem& item, const QString& roomName);
+    // The user was put out of a room.
+    void RoomLeft(int roomId, const QString& roomName);
 
 private:
     void BuildUi();

@@ -89,6 +89,7 @@ std::vector<TCommandItem> MenuCommands() {
         Check(set, "开启互动区声音提示", true),
         Check(set, "开启一对一交流声音提示", true),
         Check(set, "设置我的状态为免打扰", false),
+        Check(set, "桌面通知", true),
         Item(set, "-"),
         Item(set, "管理我的共享文件", 89),
         Item(set, "耳麦测试"),

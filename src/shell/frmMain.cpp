@@ -13,6 +13,7 @@
 #include <AppSettings.h>
 #include <CrmOpener.h>
 #include <DataManage.h>
+#include <DesktopIntegration.h>
 #include <EmptyFolder.h>
 #include <ExpertPhotoFtp.h>
 #include <ExternalPrograms.h>
@@ -54,6 +55,7 @@
 #include <RoomMicroblog.h>
 #include <RoomMusic.h>
 #include <RoomPictures.h>
+#include <RoomTexts.h>
 #include <SignInValues.h>
 #include <SoundPlayer.h>
 #include <StatusTexts.h>
@@ -136,6 +138,10 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FWeibo = std::make_unique<TWeibo>();
     FWeiboCommands = std::make_unique<TWeiboCommands>(*FWeibo, *FClient, this);
     FRoomMicroblog = std::make_unique<TRoomMicroblog>(*FWeiboCommands);
+    FDesktop = new TDesktopIntegration(this);
+    connect(FDesktop, &TDesktopIntegration::QuitRequested, this, &TfrmMain::close);
+    connect(FDesktop, &TDesktopIntegration::ConversationRequested, this,
+            &TfrmMain::OpenNotifiedConversation);
     WireClient();
     FReconnect.SendLogin = [this] { FClient->Login(); };
     FReconnect.DisConnect = [this] { FClient->DisConnect(); };
@@ -264,6 +270,10 @@ std::function<void()> TfrmMain::HandlerFor(const QString& caption) {
         {QStringLiteral("退出系统"), [this] { close(); }},
         {QStringLiteral("交易互动"), [this] { ShowRoomListPage(); }},
         {QStringLiteral("发送微博"), [this] { ShowSendWeibo(); }},
+        {QStringLiteral("桌面通知"),
+         [this] {
+             FDesktop->SetNotificationsEnabled(MenuAction(QStringLiteral("桌面通知"))->isChecked());
+         }},
         {QStringLiteral("授权微博"), [this] { FWeiboCommands->AuthorizeFromMenu(); }},
         {QStringLiteral("实盘交易"), [this] { FTrade->ShowTradeWindow(); }},
         {QStringLiteral("客户管理"), [this] { ShowCustomerWindow(); }},
@@ -572,6 +582,8 @@ void TfrmMain::WireClient() {
         if (IsOpenImSound() && FPlayImSound)
             FPlayImSound(PathInfo().IMMessageSoundFile());
         TfrmRecPhoneMes::ShowReply(this, FClient.get(), m);
+        FDesktop->Notify({TNotifyKind::SmsReply, {}, {}, {}, {}, m.PhoneNum, m.Content});
+        FDesktop->RequestAttention();
         emit PhoneReplyReceived(m);
     };
     c.OnDisConnectUser = [this](TZelAppClient*, const QString& reason) {
@@ -767,6 +779,9 @@ void TfrmMain::RefreshClock() {
 }
 
 void TfrmMain::SyncReconnectPanel() {
+    FDesktop->SetConnectionState(FReconnect.LinkUp()        ? TConnectionState::Connected
+                                 : FReconnect.TimerActive() ? TConnectionState::Reconnecting
+                                                            : TConnectionState::Disconnected);
     if (!FWidgetsBuilt)
         return;
     FStatus[0]->setText(FReconnect.StatusText());
@@ -890,6 +905,26 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
     page->SetChatFeatures(features);
     // A live instruction of a room whose "关联实盘交易" is ticked.
     connect(page, &TfrmChatMain::ShowCmdStrRequested, this, &TfrmMain::ShowCmdStr);
+    connect(page, &TfrmChatMain::InstructionReceived, this,
+            [this](const TOrderItem& item, const QString& roomName) {
+                FDesktop->Notify({TNotifyKind::Instruction,
+                                  item.FromUser,
+                                  item.FromNickName,
+                                  QString::number(item.RoomID),
+                                  roomName,
+                                  {},
+                                  item.Content});
+            });
+    connect(page, &TfrmChatMain::RoomLeft, this, [this](int roomId, const QString& roomName) {
+        FDesktop->Notify({TNotifyKind::LeftRoom,
+                          {},
+                          {},
+                          QString::number(roomId),
+                          roomName,
+                          {},
+                          KickedText(roomName)});
+        FDesktop->RequestAttention();
+    });
     FChatMain = page;
     const int index = FPages->addTab(page, kRoomListCaption);
     FPages->setCurrentIndex(index);
@@ -924,6 +959,27 @@ void TfrmMain::ShowImHistory(const QString& contactId) {
     }
     FHistoryViewer = viewer;
     viewer->show();
+}
+
+void TfrmMain::OpenNotifiedConversation(TNotifyKind kind, const QString& id) {
+    switch (kind) {
+    case TNotifyKind::OneToOneMessage:
+        if (!id.isEmpty())
+            ShowTalkForm(id);
+        break;
+    case TNotifyKind::Instruction:
+    case TNotifyKind::LeftRoom:
+        if (FChatMain) {
+            bool ok = false;
+            const int roomId = id.toInt(&ok);
+            ShowRoomListPage();
+            if (ok)
+                FChatMain->ShowRoomTab(roomId);
+        }
+        break;
+    case TNotifyKind::SmsReply:
+        break; // its own window is already open
+    }
 }
 
 void TfrmMain::ShowSendWeibo() {
@@ -1155,6 +1211,16 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& item) {
     if (!party.isEmpty()) {
         if (auto* talk = qobject_cast<TfrmTalk*>(ShowTalkForm(party)))
             talk->AddMessage(shown);
+    }
+    if (item.FromUser != me) {
+        FDesktop->Notify({TNotifyKind::OneToOneMessage,
+                          item.FromUser,
+                          item.FromNickName,
+                          {},
+                          {},
+                          {},
+                          received.Content.Display});
+        FDesktop->RequestAttention();
     }
     shown.Content = received.Content.History;
     FDataManage->SaveIMMessage(shown);

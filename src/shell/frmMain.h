@@ -46,12 +46,14 @@ class TZelAppClient;
 class TWeibo;
 class TWeiboCommands;
 class TRoomMicroblog;
+class TDesktopIntegration;
 #include "NoticeView.h"
 #include "frmLogin.h"
 
 #include <CrmContext.h>
 #include <MeInfo.h>
 #include <MessageItem.h>
+#include <NotificationPolicy.h>
 #include <PhoneMesItem.h>
 #include <UserNotice.h>
 
@@ -250,6 +252,7 @@ private:
     void SetUserTypeItems();
     void ShowInputNotice();
     void ShowSendWeibo();
+    void OpenNotifiedConversation(TNotifyKind kind, const QString& id);
     void StartProgram(const TExternalProgram& program);
     void EndProgram(int code);
     void OpenServicePage(const QString& caption);
@@ -271,6 +274,7 @@ private:
     std::unique_ptr<TWeibo> FWeibo;
     std::unique_ptr<TWeiboCommands> FWeiboCommands;
     std::unique_ptr<TRoomMicroblog> FRoomMicroblog;
+    TDesktopIntegration* FDesktop = nullptr; // tray, notifications, attention
     // Room music, made with the room list (loading the media back end costs
     // start-up time otherwise); the follower goes before the player.
     std::unique_ptr<TMusicPlay> FMusicPlay;

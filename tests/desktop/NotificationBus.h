@@ -58,6 +58,7 @@ public:
     ~TNotificationBus();
 
     bool Started() const { return !FAddress.isEmpty(); }
+    QString Address() const { return FAddress; }
     // The program's side of the bus.
     QDBusConnection Client() const;
     // Registers the service on the bus under its well-known name.
