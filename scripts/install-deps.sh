@@ -25,6 +25,8 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools
   # FTP uploads (libcurl); the curl command line the transfer benchmark compares with
   libcurl4-openssl-dev curl
+  # certificates for the encrypted link: the demo's self-signed one, the tests'
+  openssl
   # FTP and HTTP servers for the demo and the transfer tests
   python3-pyftpdlib
   # microblog sharing: OAuth 1.0a, and the test service's signature checks

@@ -51,8 +51,13 @@ client="$demo/client"
 mkdir -p "$client"
 # Background music for the experts' rooms (our own synthesised pieces).
 /usr/bin/python3 scripts/make-demo-music.py "$client/Musics"
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
-  "$server_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
+# The link to the demo server is encrypted: a certificate made for this run,
+# pinned in the client's settings (nothing else is accepted).
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+  -keyout "$demo/server.key" -out "$demo/server.pem" -days 30 -subj /CN=lumora-demo \
+  -addext subjectAltName=IP:127.0.0.1 2>/dev/null
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\nTls=1\r\nTlsPinnedCertificate=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
+  "$server_port" "$PWD/$demo/server.pem" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
 # The microblog: the demo's own OAuth 1.0a service on loopback.
 weibo="http://127.0.0.1:$weibo_port"
 printf '\r\n[Weibo]\r\nRequestTokenUrl=%s/request_token\r\nAuthorizeUrl=%s/authorize\r\nAccessTokenUrl=%s/access_token\r\nPostUrl=%s/post\r\nPostWithPictureUrl=%s/post_picture\r\nWebSiteRoot=http://127.0.0.1:%s\r\n' \
@@ -87,6 +92,7 @@ started+=("$(echo "$pids" | sed -n 's/.*http_pid=\([0-9]*\).*/\1/p')")
 
 "$bin/lumora-server" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" \
   --sms-log "$demo/sms.log" --sms-inbox "$demo/sms-inbox.txt" --share-dir "$demo/files" \
+  --tls-cert "$demo/server.pem" --tls-key "$demo/server.key" \
   2>"$demo/server.log" &
 started+=("$!")
 up=0
@@ -112,7 +118,8 @@ fi
 
 cat <<TEXT
 == LumoraTrade demo
-Server 127.0.0.1:$server_port (log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
+Server 127.0.0.1:$server_port over TLS (certificate $demo/server.pem, pinned in the
+demo client's settings; log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
 HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log
 (append "phone<TAB>text" to $demo/sms-inbox.txt for a reply from that phone),
 web pages (guide, information pages) http://127.0.0.1:$web_port/,
