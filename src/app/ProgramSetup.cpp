@@ -43,6 +43,9 @@ void QuietDiagnostics() {
 bool SetUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("LumoraTrade"));
     QApplication::setOrganizationName(QStringLiteral("Lumora"));
+    // Ties the windows to the installed desktop entry: its icon and name in
+    // the task switcher (Wayland asks for it by this name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.lumoratrade.Lumora"));
     // The program speaks Chinese whatever the desktop's language: Qt's own
     // buttons and dialogs ("确定", "取消", the font and colour dialogs) too.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
