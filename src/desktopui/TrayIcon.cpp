@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -22,7 +23,11 @@ TTrayIcon::TTrayIcon(QObject* parent)
             emit MessageClicked(FMessageKey);
     });
     Update();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // On X11 Qt watches for a tray host and puts a shown icon into one that
+    // starts after the program (a panel started later); elsewhere there is
+    // nothing to wait for.
+    if (QSystemTrayIcon::isSystemTrayAvailable() ||
+        QGuiApplication::platformName() == QLatin1String("xcb"))
         FTray->show();
 }
 
