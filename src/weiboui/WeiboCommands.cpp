@@ -32,6 +32,13 @@ TWeiboCommands::~TWeiboCommands() {
 }
 
 void TWeiboCommands::ApplyLogin() {
+    TMeInfo& me = FClient.MeInfo;
+    if (!FSentToken.isEmpty() && me.UserId == FSentUser &&
+        (me.oauth_token != FSentToken || me.oauth_token_secret != FSentSecret))
+        FClient.Updateoauth_token(FSentToken, FSentSecret); // once: the answer decides after
+    FSentUser.clear();
+    FSentToken.clear();
+    FSentSecret.clear();
     FWeibo.ApplyLogin(FClient.systemappkey, FClient.systemappsecret, FClient.systemoauth_token,
                       FClient.systemoauth_token_secret, FClient.MeInfo.oauth_token,
                       FClient.MeInfo.oauth_token_secret);
@@ -103,7 +110,10 @@ void TWeiboCommands::FinishAuthorization(bool ok) {
         const int at = entry.indexOf(u'=');
         // Stored with the user's record on the server; it comes back with
         // the next login answer.
-        FClient.Updateoauth_token(entry.left(at), entry.mid(at + 1));
+        FSentUser = FClient.MeInfo.UserId;
+        FSentToken = entry.left(at);
+        FSentSecret = entry.mid(at + 1);
+        FClient.Updateoauth_token(FSentToken, FSentSecret);
     } else if (!FUserCancelled) {
         TMessageBoxService::OpenError(FBoxParent, QStringLiteral("很遗憾，授权不成功！"));
     }

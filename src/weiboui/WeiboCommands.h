@@ -31,7 +31,9 @@ public:
     // browser unless a test puts its own.
     void SetOpenUrl(TOpenUrl openUrl) { FOpenUrl = std::move(openUrl); }
 
-    // The account list from the login answer the client holds now.
+    // The account list from the login answer the client holds now. A token
+    // obtained in this run that the answer does not carry (its frame was
+    // still queued when the link dropped) is sent again and kept.
     void ApplyLogin();
 
     // The menu command: on success "恭喜你，授权成功！".
@@ -62,5 +64,9 @@ private:
     QPointer<TfrmWeiboAuthorize> FWindow;
     std::vector<TDone> FWaiting;
     QString FAuthorizingUser;
+    // The last token sent to the server, until a login answer carries it.
+    QString FSentUser;
+    QString FSentToken;
+    QString FSentSecret;
     bool FUserCancelled = false;
 };

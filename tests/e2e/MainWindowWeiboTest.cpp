@@ -126,8 +126,17 @@ TEST_F(MainWindowWeiboTest, AuthorizeThenPostToBothAccountsWithAPicture) {
     EXPECT_TRUE(HasBox(QStringLiteral("发送微博到个人微博成功！")));
     EXPECT_TRUE(HasBox(QStringLiteral("发送微博到官方微博成功！")));
 
-    // The server keeps the token: the next sign-in brings it back.
-    // Frames leave paced; the token's must be out before the link drops.
+    // Signing in again at once: frames still queued are dropped with the
+    // link, so the token may not have reached the server yet; the program
+    // sends it again after the new login answer.
+    const auto logins = [&] { return FServer->Log().count(QStringLiteral("expert01) logged in")); };
+    const qsizetype before = logins();
+    FMain->Client().MeInfo.oauth_token.clear(); // only the new login answer can bring it
+    FMain->MenuAction(QStringLiteral("重新登录"))->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return logins() > before && FMain->IsLoggedIn(); }, LongWait));
+    ASSERT_TRUE(WaitUntil([&] { return FMain->Client().MeInfo.oauth_token == token; }, LongWait));
+
+    // The server keeps it: the next sign-in brings it back by itself.
     ASSERT_TRUE(
         WaitUntil([&] { return FMain->Client().Transport()->PendingSendCount() == 0; }, LongWait));
     FMain->Client().MeInfo.oauth_token.clear();
