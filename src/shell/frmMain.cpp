@@ -941,10 +941,19 @@ void TfrmMain::ShowMessageBox(const QString& caption, const QString& text, TIcon
         FLogin->EnableControl(true);
         parent = FLogin;
     }
-    TMessageBoxService::Open(parent,
-                             TMessageBoxRequest{caption, text,
-                                                icon == TIcon::Error ? QMessageBox::Critical
-                                                                     : QMessageBox::Information});
+    // The same notice again (each automatic reconnection refused for the
+    // same reason) brings the open box forward instead of stacking another.
+    FNoticeBoxes.removeAll(nullptr);
+    for (const QPointer<QMessageBox>& open : std::as_const(FNoticeBoxes))
+        if (open->isVisible() && open->windowTitle() == caption && open->text() == text) {
+            open->raise();
+            return;
+        }
+    if (QMessageBox* box = TMessageBoxService::Open(
+            parent, TMessageBoxRequest{caption, text,
+                                       icon == TIcon::Error ? QMessageBox::Critical
+                                                            : QMessageBox::Information}))
+        FNoticeBoxes.append(box);
 }
 
 void TfrmMain::ShowImHistory(const QString& contactId) {

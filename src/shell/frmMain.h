@@ -43,6 +43,7 @@ struct TRoomItem;
 struct TExternalProgram;
 
 class TZelAppClient;
+class QMessageBox;
 class TWeibo;
 class TWeiboCommands;
 class TRoomMicroblog;
@@ -274,7 +275,8 @@ private:
     std::unique_ptr<TWeibo> FWeibo;
     std::unique_ptr<TWeiboCommands> FWeiboCommands;
     std::unique_ptr<TRoomMicroblog> FRoomMicroblog;
-    TDesktopIntegration* FDesktop = nullptr; // tray, notifications, attention
+    TDesktopIntegration* FDesktop = nullptr;   // tray, notifications, attention
+    QList<QPointer<QMessageBox>> FNoticeBoxes; // the client's notices still open
     // Room music, made with the room list (loading the media back end costs
     // start-up time otherwise); the follower goes before the player.
     std::unique_ptr<TMusicPlay> FMusicPlay;

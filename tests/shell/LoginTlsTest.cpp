@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <TlsTestCertificate.h>
 
@@ -64,4 +66,30 @@ TEST_F(TLoginTlsTest, RefusedCertificateEndsTheAttemptWithItsMessage) {
     EXPECT_EQ(login->TryTimes(), 0);
     EXPECT_TRUE(FPeer.Frames().isEmpty()) << "the login never left";
     EXPECT_EQ(FBoxes.size(), 1);
+}
+
+TEST_F(TLoginTlsTest, RefusedCertificateOnEveryReconnectionShowsOneBox) {
+    Pin(FServed);
+    LogIn();
+    // The boxes are real from here on: the program keeps the open one.
+    TMessageBoxService::SetPresenter({});
+    const auto openBoxes = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() &&
+                box->text() == QStringLiteral("服务器证书验证失败，连接已断开。"))
+                ++n;
+        return n;
+    };
+    // The server comes back with another certificate; all three automatic
+    // attempts are refused for the same reason.
+    FPeer.ServeTls(FOther.Certificate, FOther.Key);
+    FMain->Reconnect().SetInterval(30);
+    FPeer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !FMain->ReconnectButton()->isHidden(); }, 8000));
+    EXPECT_EQ(openBoxes(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            box->close();
 }
