@@ -55,4 +55,17 @@ bool Fits(const QString& text) {
     return Length(text) <= WeiboMaxLength;
 }
 
+QString FitToLimit(const QString& text) {
+    if (Fits(text))
+        return text;
+    QString out;
+    int count = 0;
+    for (auto it = text.cbegin(); it != text.cend() && count < WeiboMaxLength - 1; ++it, ++count) {
+        out += *it;
+        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate())
+            out += *++it;
+    }
+    return out + u'…';
+}
+
 } // namespace WeiboTexts

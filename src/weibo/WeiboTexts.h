@@ -35,5 +35,9 @@ QString OfficialText(int userType, const QString& nickName, const QString& tag,
 // character outside the basic plane is not counted twice.
 int Length(const QString& text);
 bool Fits(const QString& text);
+// The text itself when it fits; otherwise cut at the end (where the user's
+// words are) to the limit, the last character an ellipsis. For posts that
+// follow something else (a room message), which nobody can shorten first.
+QString FitToLimit(const QString& text);
 
 } // namespace WeiboTexts

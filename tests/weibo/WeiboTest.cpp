@@ -442,6 +442,20 @@ TEST(WeiboTexts, LengthCountsCharactersNotUnits) {
     EXPECT_TRUE(WeiboTexts::Fits(QString::fromUcs4(std::u32string(140, U'\U0001F600').c_str())));
 }
 
+TEST(WeiboTexts, FitToLimitCutsTheEndKeepsWholeCharacters) {
+    const QString head = QStringLiteral("#盘中寄语#【王老师】");
+    EXPECT_EQ(WeiboTexts::FitToLimit(head + QStringLiteral("短")), head + QStringLiteral("短"));
+    const QString cut = WeiboTexts::FitToLimit(head + QString(200, u'涨'));
+    EXPECT_EQ(WeiboTexts::Length(cut), 140);
+    EXPECT_TRUE(cut.startsWith(head));
+    EXPECT_TRUE(cut.endsWith(u'…'));
+    // A character outside the basic plane is never split in two.
+    const QString wide =
+        WeiboTexts::FitToLimit(QString::fromUcs4(std::u32string(200, U'\U0001F4C8').c_str()));
+    EXPECT_EQ(WeiboTexts::Length(wide), 140);
+    EXPECT_EQ(wide.size(), 139 * 2 + 1);
+}
+
 TEST(WeiboAccounts, LoginAnswerRebuildsTheList) {
     TWeibo weibo;
     weibo.AddUser(QStringLiteral("old"), QStringLiteral("old"));
