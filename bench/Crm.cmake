@@ -7,10 +7,10 @@
 #                   first screen, search and re-sort
 if(TARGET lumora_crmui)
   foreach(bench crm_bench:CrmBench.cpp:crm_smoke crm_users_bench:CrmUsersBench.cpp:crm_users_smoke)
-    string(REPLACE ":" ";" parts ${bench})
-    list(GET parts 0 target)
-    list(GET parts 1 source)
-    list(GET parts 2 smoke)
+    string(REPLACE ":" ";" fields ${bench})
+    list(GET fields 0 target)
+    list(GET fields 1 source)
+    list(GET fields 2 smoke)
     add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${source}
                    ${CMAKE_SOURCE_DIR}/tests/crm/PgTestServer.cpp ${CMAKE_SOURCE_DIR}/tests/crm/PgTestServer.h)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/crm)
