@@ -1,5 +1,6 @@
 #include "NotificationPolicy.h"
 
+#include <HtmlText.h>
 #include <QHash>
 
 const QString TNotificationPolicy::PrivateRoomBody = QStringLiteral("（私密互动区，内容不显示）");
@@ -35,50 +36,15 @@ bool BreaksLine(const QString& tag) {
 // Decodes the entity at html[i] == '&'; returns the characters and advances i
 // past it, or returns "&" for anything that is not a known entity.
 QString DecodeEntity(QStringView html, qsizetype& i) {
-    static const QHash<QString, QString> named{{QStringLiteral("amp"), QStringLiteral("&")},
-                                               {QStringLiteral("lt"), QStringLiteral("<")},
-                                               {QStringLiteral("gt"), QStringLiteral(">")},
-                                               {QStringLiteral("quot"), QStringLiteral("\"")},
-                                               {QStringLiteral("apos"), QStringLiteral("'")},
-                                               {QStringLiteral("nbsp"), QStringLiteral(" ")},
-                                               {QStringLiteral("copy"), QStringLiteral("©")},
-                                               {QStringLiteral("reg"), QStringLiteral("®")},
-                                               {QStringLiteral("middot"), QStringLiteral("·")},
-                                               {QStringLiteral("hellip"), QStringLiteral("…")},
-                                               {QStringLiteral("ldquo"), QStringLiteral("“")},
-                                               {QStringLiteral("rdquo"), QStringLiteral("”")},
-                                               {QStringLiteral("yen"), QStringLiteral("¥")}};
-    const qsizetype semicolon = html.indexOf(u';', i + 1);
-    if (semicolon < 0 || semicolon - i > 12) {
+    const THtmlEntity entity = HtmlEntityAt(html, i);
+    if (entity.Length == 0) {
         ++i;
         return QStringLiteral("&");
     }
-    const QStringView name = html.mid(i + 1, semicolon - i - 1);
-    QString out;
-    if (name.startsWith(u'#')) {
-        bool ok = false;
-        const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-        const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-        if (!ok) {
-            ++i;
-            return QStringLiteral("&");
-        }
-        // Not a character (NUL, a lone surrogate, beyond Unicode): the
-        // replacement character, as browsers do.
-        const char32_t c = code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
-                               ? char32_t(0xFFFD)
-                               : char32_t(code);
-        out = QString::fromUcs4(&c, 1);
-    } else {
-        const auto it = named.constFind(name.toString().toLower());
-        if (it == named.constEnd()) {
-            ++i;
-            return QStringLiteral("&");
-        }
-        out = *it;
-    }
-    i = semicolon + 1;
-    return out;
+    i += entity.Length;
+    if (entity.Char == 0xA0) // a blank like any other in a notification
+        return QStringLiteral(" ");
+    return QString::fromUcs4(&entity.Char, 1);
 }
 
 // Collects text with blanks collapsed: runs of spaces become one, line
@@ -122,23 +88,11 @@ private:
     bool FPendingBreak = false;
 };
 
-// Where the tag that starts at html[i] == '<' ends (the index after '>'),
-// quotes in attribute values taken into account; html.size() when it never
-// ends.
+// Where the tag that starts at html[i] == '<' ends (the index after '>');
+// html.size() when it never ends.
 qsizetype TagEnd(QStringView html, qsizetype i) {
-    QChar quote;
-    for (qsizetype j = i + 1; j < html.size(); ++j) {
-        const QChar c = html[j];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return j + 1;
-        }
-    }
-    return html.size();
+    const qsizetype end = HtmlTagEnd(html, i);
+    return end < 0 ? html.size() : end + 1;
 }
 
 QString OneLine(const QString& text, int maxChars) {
@@ -314,19 +268,7 @@ QString TNotificationPolicy::PlainText(QStringView html, int maxChars) {
 }
 
 QString TNotificationPolicy::EscapeMarkup(QStringView text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (QChar c : text) {
-        if (c == u'&')
-            out += QStringLiteral("&amp;");
-        else if (c == u'<')
-            out += QStringLiteral("&lt;");
-        else if (c == u'>')
-            out += QStringLiteral("&gt;");
-        else
-            out += c;
-    }
-    return out;
+    return EscapeHtmlText(text);
 }
 
 QString TNotificationPolicy::Cut(const QString& text, int maxChars) {

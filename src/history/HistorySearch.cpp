@@ -3,6 +3,7 @@
 #include "HistoryPlainText.h"
 #include "HistorySearchIndex.h"
 
+#include <HtmlText.h>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -230,30 +231,7 @@ QString THistorySearch::PlaceOf(const THistoryHit& hit, const QString& userId) {
 }
 
 QString THistorySearch::Escape(QStringView text) {
-    QString out;
-    out.reserve(text.size() + 16);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeHtmlText(text, THtmlQuotes::Both);
 }
 
 QString THistorySearch::HighlightHtml(const QString& text, const QString& rawQuery, int context) {

@@ -3,6 +3,8 @@
 #include "JsonObject.h"
 #include "PathInfo.h"
 
+#include <HtmlText.h>
+
 namespace {
 
 const QString HeaderStyle =
@@ -39,30 +41,7 @@ QString ColorToHtml(int color) {
 }
 
 QString EscapeHtml(const QString& text, bool quote) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            if (quote) {
-                out += QStringLiteral("&quot;");
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeHtmlText(text, quote ? THtmlQuotes::Double : THtmlQuotes::None);
 }
 
 QString EscapeAttribute(const QString& text) {
