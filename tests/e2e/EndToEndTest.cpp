@@ -1,9 +1,8 @@
 // Several client objects against a real lumora-server process running from
 // a fresh demo database: what users of the demo see across their windows.
 
-#include "ProbeClient.h"
+#include "DemoServerTest.h"
 #include "RawPeer.h"
-#include "ServerProcess.h"
 
 #include <FileItem.h>
 #include <JsonObject.h>
@@ -23,42 +22,17 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public TDemoServerTest {
 protected:
     void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        FServer = TServerProcess::StartDemo(FDir.path(), &error, Extra());
-        ASSERT_TRUE(FServer) << error.toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
+        TDemoServerTest::SetUp();
+        if (!HasFatalFailure())
+            StartServer(Extra());
     }
-
-    void TearDown() override {
-        FClients.clear();
-        FPeers.clear();
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
+    void ReleaseClients() override { FPeers.clear(); }
 
     virtual QStringList Extra() const { return {}; }
 
-    TProbeClient& Client(const QString& userId, const QString& password = DemoPassword) {
-        FClients.push_back(std::make_unique<TProbeClient>(userId, password));
-        return *FClients.back();
-    }
-    TProbeClient& LoggedIn(const QString& userId) {
-        TProbeClient& client = Client(userId);
-        EXPECT_EQ(client.Login(), 0) << userId.toStdString();
-        return client;
-    }
     TProbeClient& InRoom(const QString& userId, int roomId, const QString& roomPassword = {}) {
         TProbeClient& client = LoggedIn(userId);
         EXPECT_TRUE(client.SignOn()) << userId.toStdString();
@@ -72,9 +46,6 @@ protected:
         return *FPeers.back();
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
-    std::vector<std::unique_ptr<TProbeClient>> FClients;
     std::vector<std::unique_ptr<TRawPeer>> FPeers;
 };
 

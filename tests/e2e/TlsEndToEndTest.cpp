@@ -1,8 +1,7 @@
 // Client objects against a real lumora-server process serving TLS, and the
 // two mismatches: a plain client at a TLS port, a TLS client at a plain one.
 
-#include "ProbeClient.h"
-#include "ServerProcess.h"
+#include "DemoServerTest.h"
 
 #include <PathInfo.h>
 #include <QFile>
@@ -20,31 +19,19 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-
 struct TRecordedNotice : TUserNotice {
     QStringList texts;
     void ShowMessageBox(const QString&, const QString& text, TIcon) override { texts.append(text); }
 };
 
-class TlsEndToEndTest : public ::testing::Test {
+class TlsEndToEndTest : public TDemoServerTest {
 protected:
     void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
+        TDemoServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         FCertificate = TTestCertificate::SelfSigned(FDir.path(), QStringLiteral("server"));
         ASSERT_TRUE(FCertificate.Ok()) << FCertificate.Error.toStdString();
-    }
-
-    void TearDown() override {
-        FClients.clear();
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
     }
 
     void StartServer(bool tls) {
@@ -52,10 +39,7 @@ protected:
         if (tls)
             extra = QStringList{QStringLiteral("--tls-cert"), FCertificate.CertFile,
                                 QStringLiteral("--tls-key"), FCertificate.KeyFile};
-        QString error;
-        FServer = TServerProcess::StartDemo(FDir.path(), &error, extra);
-        ASSERT_TRUE(FServer) << error.toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
+        TDemoServerTest::StartServer(extra);
     }
 
     // The keys the client reads after the server address.
@@ -66,9 +50,9 @@ protected:
     }
 
     TProbeClient& Client(const QString& userId) {
-        FClients.push_back(std::make_unique<TProbeClient>(userId, DemoPassword));
-        FClients.back()->Client.SetUserNotice(&FNotice);
-        return *FClients.back();
+        TProbeClient& client = TDemoServerTest::Client(userId);
+        client.Client.SetUserNotice(&FNotice);
+        return client;
     }
     TProbeClient& InRoom(const QString& userId, int roomId) {
         TProbeClient& client = Client(userId);
@@ -78,11 +62,8 @@ protected:
         return client;
     }
 
-    QTemporaryDir FDir;
     TTestCertificate FCertificate;
-    std::unique_ptr<TServerProcess> FServer;
     TRecordedNotice FNotice;
-    std::vector<std::unique_ptr<TProbeClient>> FClients;
 };
 
 } // namespace

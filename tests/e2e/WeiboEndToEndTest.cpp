@@ -3,8 +3,7 @@
 // logins (also after a hard restart), the official account only for those
 // who may post there, and no token in anything the server logs.
 
-#include "ProbeClient.h"
-#include "ServerProcess.h"
+#include "DemoServerTest.h"
 
 #include <PathInfo.h>
 #include <QCoreApplication>
@@ -21,34 +20,12 @@
 
 namespace {
 
-const QString DemoPassword = QStringLiteral("demo123");
-
-class WeiboEndToEndTest : public ::testing::Test {
+class WeiboEndToEndTest : public TDemoServerTest {
 protected:
     void SetUp() override {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.protocol.info=false"));
-        ASSERT_TRUE(FDir.isValid());
-        PathInfo().SetDataDir(FDir.path());
-        PathInfo().SetProgramDir(FDir.path());
-        QString error;
-        FServer = TServerProcess::StartDemo(FDir.path(), &error);
-        ASSERT_TRUE(FServer) << error.toStdString();
-        ASSERT_TRUE(FServer->WriteClientOptions());
-    }
-
-    void TearDown() override {
-        FClients.clear();
-        if (HasFailure() && FServer)
-            std::cerr << "server log:\n" << FServer->Log().toStdString();
-        FServer.reset();
-        PathInfo().SetDataDir(QString());
-        PathInfo().SetProgramDir(QString());
-    }
-
-    TProbeClient& LoggedIn(const QString& userId) {
-        FClients.push_back(std::make_unique<TProbeClient>(userId, DemoPassword));
-        EXPECT_EQ(FClients.back()->Login(), 0) << userId.toStdString();
-        return *FClients.back();
+        TDemoServerTest::SetUp();
+        if (!HasFatalFailure())
+            StartServer();
     }
 
     // Sends the token and waits until the server has handled it: the
@@ -79,10 +56,6 @@ protected:
         }
         return text;
     }
-
-    QTemporaryDir FDir;
-    std::unique_ptr<TServerProcess> FServer;
-    std::vector<std::unique_ptr<TProbeClient>> FClients;
 };
 
 TEST_F(WeiboEndToEndTest, TheOwnTokenComesBackAtLaterLoginsAndAfterARestart) {
