@@ -2,17 +2,6 @@
 
 #include "MessageHtml.h"
 
-#include <QFileInfo>
-
-namespace {
-QString PictureList(const std::vector<TPictureUpload>& uploads) {
-    QStringList names;
-    for (const TPictureUpload& u : uploads)
-        names.append(u.SaveName);
-    return MakePictureListJson(names);
-}
-} // namespace
-
 TRoomMessageOutcome BuildRoomMessage(const TRoomMessageDraft& draft) {
     TRoomMessageOutcome out;
     const QString text = draft.Text.trimmed();
@@ -32,14 +21,8 @@ TRoomMessageOutcome BuildRoomMessage(const TRoomMessageDraft& draft) {
     m.FromUserIBTeach = draft.From.IBTeach;
     m.Content = TextToHtml(text, true);
     m.FontString = FontToJson(draft.Font);
-    for (const TPendingPicture& p : draft.Pictures) {
-        const QFileInfo file(p.LocalFile);
-        if (!file.isFile() || !text.contains(ImgTag(p.Md5), Qt::CaseInsensitive))
-            continue;
-        const QString ext = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
-        out.Uploads.push_back({p.LocalFile, p.Md5.toLower() + ext});
-    }
-    m.ImgData = PictureList(out.Uploads);
+    out.Uploads = draft.Pictures.UploadsFor(text);
+    m.ImgData = PictureListText(out.Uploads);
     if (draft.To) {
         m.IsAlone = true;
         m.ToUser = draft.To->UserId;

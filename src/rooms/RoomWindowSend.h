@@ -3,6 +3,7 @@
 #include "FontDescriptor.h"
 #include "MessageItem.h"
 #include "OrderItem.h"
+#include "PictureList.h"
 
 #include <QString>
 #include <optional>
@@ -28,13 +29,6 @@ struct TPendingPicture {
     QString Md5; // lower-case hexadecimal digest of the file's contents
 };
 
-// A picture to upload after the message leaves; SaveName is the name the
-// message's picture list carries.
-struct TPictureUpload {
-    QString LocalFile;
-    QString SaveName;
-};
-
 struct TRoomMessageDraft {
     int RoomID = 0;
     QString Deptid;
@@ -42,7 +36,7 @@ struct TRoomMessageDraft {
     QString Text; // as typed
     TFontDescriptor Font;
     std::optional<TRoomRecipient> To; // none: everybody
-    std::vector<TPendingPicture> Pictures;
+    TPictureList Pictures;            // inserted since the last send
 };
 
 enum class TRoomSendRefusal { None, EmptyText, ToSelf };
@@ -56,7 +50,8 @@ struct TRoomMessageOutcome {
 // Refuses an empty text and a one-to-one message to oneself before anything
 // is built; otherwise the message with its picture list ({"imagelist":[]}
 // when there are no pictures) and the uploads it needs: pictures whose file
-// is gone or whose tag was deleted from the text are left out.
+// is gone or whose tag was deleted from the text are left out, and a picture
+// inserted twice goes once.
 TRoomMessageOutcome BuildRoomMessage(const TRoomMessageDraft& draft);
 QString RefusalText(TRoomSendRefusal refusal);
 

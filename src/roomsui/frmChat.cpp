@@ -963,7 +963,7 @@ void TfrmChat::ShowHistory(int historyType) {
 }
 
 void TfrmChat::InsertImage(const TPendingPicture& picture) {
-    FImageList.push_back(picture);
+    FImageList.Add({picture.Md5, picture.LocalFile});
     MmoMesContent->insertPlainText(ImgTag(picture.Md5).toLower());
 }
 
@@ -1008,7 +1008,7 @@ void TfrmChat::SendMessage() {
             FFeatures.PictureUploader->StartUpload(FRoomID, u);
     FClient->SendMes(out.Item);
     MmoMesContent->clear();
-    FImageList.clear();
+    FImageList.Clear();
 }
 
 void TfrmChat::SendInstruction() {

@@ -203,7 +203,7 @@ private:
     QString HeyueStr;
     TRoomItem FRoomItem;
     TRoomChatFeatures FFeatures;
-    std::vector<TPendingPicture> FImageList;
+    TPictureList FImageList; // a picture inserted twice is kept once
     std::unique_ptr<TRoomMemberList> FMembers;
     QPointer<QProcess> FTeachPlugin;
 

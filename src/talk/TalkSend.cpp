@@ -31,30 +31,8 @@ QString TalkRefusalText(TTalkRefusal refusal) {
     return QString();
 }
 
-void TTalkPictureList::Add(const TImageItem& item) {
-    for (const TImageItem& have : FItems)
-        if (have.Md5.compare(item.Md5, Qt::CaseInsensitive) == 0)
-            return;
-    FItems.push_back(item);
-}
-
-std::vector<TTalkUpload> TTalkPictureList::UploadsFor(const QString& text) const {
-    std::vector<TTalkUpload> out;
-    for (const TImageItem& p : FItems) {
-        const QFileInfo file(p.ImgFile);
-        if (!file.isFile() || !text.contains(ImgTag(p.Md5), Qt::CaseInsensitive))
-            continue;
-        const QString ext = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
-        out.push_back({p.ImgFile, p.Md5.toLower() + ext});
-    }
-    return out;
-}
-
 QString TalkPictureListText(const std::vector<TTalkUpload>& uploads) {
-    QStringList names;
-    for (const TTalkUpload& u : uploads)
-        names.append(u.SaveName);
-    return MakePictureListJson(names);
+    return PictureListText(uploads);
 }
 
 TTalkOutcome BuildTalkMessage(const TTalkDraft& draft, const TTalkPictureList& pictures) {

@@ -4,6 +4,7 @@
 #include <ImageItem.h>
 #include <MeInfo.h>
 #include <MessageItem.h>
+#include <PictureList.h>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -22,29 +23,9 @@ TTalkRefusal CheckTalkSend(const QString& text, const TMeInfo* contact, int ownU
 // only puts the caret back into the input box).
 QString TalkRefusalText(TTalkRefusal refusal);
 
-// A picture to upload once the message has left; SaveName is the name the
-// message's picture list carries (the digest and the file's extension).
-struct TTalkUpload {
-    QString LocalFile;
-    QString SaveName;
-    friend bool operator==(const TTalkUpload&, const TTalkUpload&) = default;
-};
-
-// The pictures inserted into the input box since the last send.
-class TTalkPictureList {
-public:
-    // A picture inserted again (same digest) is kept once, so it is listed
-    // and uploaded once however often its tag occurs.
-    void Add(const TImageItem& item);
-    // The pictures that go with this text, in insertion order: those whose
-    // file still exists and whose tag is still in the text.
-    std::vector<TTalkUpload> UploadsFor(const QString& text) const;
-    void Clear() { FItems.clear(); }
-    int Count() const { return int(FItems.size()); }
-
-private:
-    std::vector<TImageItem> FItems;
-};
+// The pictures of the message being composed (shared with the room window).
+using TTalkUpload = TPictureUpload;
+using TTalkPictureList = TPictureList;
 
 // {"imagelist":[{"filename":...},...]}; an empty array without pictures.
 QString TalkPictureListText(const std::vector<TTalkUpload>& uploads);

@@ -81,7 +81,9 @@ TEST(RoomSendMessage, PictureListFollowsTheText) {
     const QString md5b = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
     const QString md5c = QStringLiteral("cccccccccccccccccccccccccccccccc");
     TRoomMessageDraft d = Draft(QStringLiteral("look ") + ImgTag(md5a).toUpper() + ImgTag(md5c));
-    d.Pictures = {{kept, md5a}, {untagged, md5b}, {gone, md5c}};
+    d.Pictures.Add({md5a, kept});
+    d.Pictures.Add({md5b, untagged});
+    d.Pictures.Add({md5c, gone});
     const TRoomMessageOutcome out = BuildRoomMessage(d);
     ASSERT_EQ(out.Uploads.size(), 1u);
     EXPECT_EQ(out.Uploads[0].LocalFile, kept);

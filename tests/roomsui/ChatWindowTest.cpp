@@ -634,6 +634,39 @@ TEST_F(ChatWindowFixture, PicturesTravelOnlyWhileTheirTagIsInTheText) {
     EXPECT_EQ(uploader.Uploads.size(), 1);
 }
 
+// The same picture put in twice (chosen again, or captured and chosen) is
+// one entry of the message's list and one upload: two uploads would write
+// one remote name at once.
+TEST_F(ChatWindowFixture, APictureInsertedTwiceTravelsOnce) {
+    QStringList frames;
+    client->SetFrameSink([&](const QString& frame) { frames << frame; });
+    auto w = MakeWindow(1);
+    TRecordingUploader uploader;
+    TNoPictureSource source;
+    TRoomChatFeatures features;
+    features.PictureUploader = &uploader;
+    features.PictureSource = &source;
+    w->SetFeatures(features);
+    QFile f(dir.filePath(QStringLiteral("same.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("picture");
+    f.close();
+    const QString md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    w->MessageEditor()->setPlainText(QStringLiteral("两次"));
+    w->MessageEditor()->moveCursor(QTextCursor::End);
+    w->InsertImage({f.fileName(), md5});
+    w->InsertImage({f.fileName(), md5.toUpper()});
+    EXPECT_EQ(w->MessageEditor()->toPlainText(), QStringLiteral("两次") + ImgTag(md5) + ImgTag(md5));
+    w->SendMessage();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(uploader.Uploads, QStringList{md5 + QStringLiteral(".png")});
+    int protocol = 0, version = 0;
+    QString data;
+    ResolveProtocolData(frames[0], protocol, data, version);
+    EXPECT_EQ(TJsonDocument(data).Root().S("imgdata"),
+              QStringLiteral("{\"imagelist\":[{\"filename\":\"") + md5 + QStringLiteral(".png\"}]}"));
+}
+
 } // namespace
 
 namespace {
