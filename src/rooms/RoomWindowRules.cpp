@@ -152,14 +152,15 @@ QString ExpertPageAddress(const QString& ftpHost, const QString& createUser) {
            QString::fromLatin1(QUrl::toPercentEncoding(createUser)) + QStringLiteral(".html");
 }
 
-QStringList TeachPluginArguments(const QString& serverHost, const QString& userId,
-                                 const QString& nickName, int userType, quint64 stripHandle,
-                                 quint64 windowHandle) {
-    return {serverHost,
-            QString::number(TeachPluginPort),
-            userId,
-            nickName,
-            userType == 2 ? QStringLiteral("-1") : QStringLiteral("0"),
-            QString::number(stripHandle),
-            QString::number(windowHandle)};
+QString TeachPluginArgument(const QString& serverHost, const QString& userId,
+                            const QString& nickName, int userType, quint64 stripHandle,
+                            quint64 windowHandle) {
+    return QStringList{serverHost,
+                       QString::number(TeachPluginPort),
+                       userId,
+                       nickName,
+                       userType == 2 ? QStringLiteral("-1") : QStringLiteral("0"),
+                       QString::number(stripHandle),
+                       QString::number(windowHandle)}
+        .join(QLatin1Char('|'));
 }

@@ -81,8 +81,10 @@ QString InstructionGroupCaption(const QString& date, const QString& weekday);
 // "Http://" + host + "/expert/" + user ID + ".html", the user ID percent-encoded.
 QString ExpertPageAddress(const QString& ftpHost, const QString& createUser);
 
-// The teaching plug-in's command line: each field its own argument.
-QStringList TeachPluginArguments(const QString& serverHost, const QString& userId,
-                                 const QString& nickName, int userType, quint64 stripHandle,
-                                 quint64 windowHandle);
+// The teaching plug-in's command line: one argument, its seven fields
+// joined by "|" (server host, port, user ID, nickname, "-1" for an expert
+// else "0", the strip's window handle, the room's window handle).
+QString TeachPluginArgument(const QString& serverHost, const QString& userId,
+                            const QString& nickName, int userType, quint64 stripHandle,
+                            quint64 windowHandle);
 constexpr int TeachPluginPort = 6789;

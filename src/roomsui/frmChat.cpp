@@ -226,6 +226,15 @@ void TfrmChat::BuildUi() {
     PanelSV = new QWidget(this);
     PanelSV->setFixedHeight(25);
     PanelSV->setVisible(false);
+    PanelSVHost = new QWidget(PanelSV);
+    // Only this child becomes a native window when the plug-in asks for its
+    // handle: a native strip would make every ancestor native, and the main
+    // window, which also holds the web pages (drawn through OpenGL), then
+    // stops repainting.
+    PanelSVHost->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    auto* svLayout = new QVBoxLayout(PanelSV);
+    svLayout->setContentsMargins(0, 0, 0, 0);
+    svLayout->addWidget(PanelSVHost);
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -434,6 +443,7 @@ void TfrmChat::NameControls() {
         {GbKehuNotice, "GbKehuNotice"},
         {GbInputNotice, "GbInputNotice"},
         {PanelSV, "PanelSV"},
+        {PanelSVHost, "PanelSVHost"},
         {PlZhiLin, "PlZhiLin"},
         {FXHint, "FXHint"},
         {PlWait, "PlWait"},
@@ -652,13 +662,13 @@ void TfrmChat::StartTeachPlugin() {
     const QString resolved = ResolveProgram(configured);
     const QString program = resolved.isEmpty() ? configured : resolved;
     const TMeInfo& me = FClient->MeInfo;
-    // The plug-in places itself by the room's top-level window. Asking the
-    // strip for a handle of its own would turn it and every ancestor into a
-    // native child window, and a window that also holds the web pages (drawn
-    // through OpenGL) then stops repainting.
+    // The plug-in draws into the strip's own window and talks to the room's
+    // top-level window.
+    PanelSVHost->setAttribute(Qt::WA_NativeWindow);
+    const auto stripHandle = static_cast<quint64>(PanelSVHost->winId());
     const auto windowHandle = static_cast<quint64>(window()->winId());
-    const QStringList args = TeachPluginArguments(FClient->Host(), me.UserId, me.NickName,
-                                                  me.UserType, windowHandle, windowHandle);
+    const QStringList args{TeachPluginArgument(FClient->Host(), me.UserId, me.NickName,
+                                               me.UserType, stripHandle, windowHandle)};
     auto* process = new QProcess(this);
     FTeachPlugin = process;
     connect(process, &QProcess::errorOccurred, this,

@@ -219,6 +219,9 @@ private:
     QGroupBox* GbInputNotice = nullptr;
     QWidget* FRightBottom = nullptr;
     QWidget* PanelSV = nullptr;
+    // The plug-in draws into this native child of the strip; only it gets a
+    // window of its own, the strip and its ancestors stay non-native.
+    QWidget* PanelSVHost = nullptr;
     QWidget* PlZhiLin = nullptr;
     QLabel* FXHint = nullptr;
     QLabel* PlWait = nullptr;

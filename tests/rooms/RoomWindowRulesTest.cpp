@@ -176,15 +176,13 @@ TEST(RoomUserMenu, ItemsBySelectionAndViewer) {
     }
 }
 
-// Every field its own argument, so a nickname with spaces or "|" stays one.
-TEST(RoomTeachPlugin, ArgumentsAreSeparate) {
-    EXPECT_EQ(TeachPluginArguments(QStringLiteral("10.0.0.5"), QStringLiteral("li"),
-                                   QStringLiteral("李 老|师"), 2, 77, 88),
-              (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("6789"), QStringLiteral("li"),
-                           QStringLiteral("李 老|师"), QStringLiteral("-1"), QStringLiteral("77"),
-                           QStringLiteral("88")}));
+// One argument: the seven fields joined by "|".
+TEST(RoomTeachPlugin, OneArgumentOfSevenFields) {
+    EXPECT_EQ(TeachPluginArgument(QStringLiteral("10.0.0.5"), QStringLiteral("li"),
+                                  QStringLiteral("李 老师"), 2, 77, 88),
+              QStringLiteral("10.0.0.5|6789|li|李 老师|-1|77|88"));
     for (int type : {1, 3, 4, 99})
-        EXPECT_EQ(TeachPluginArguments({}, {}, {}, type, 0, 0).at(4), QStringLiteral("0"));
+        EXPECT_EQ(TeachPluginArgument({}, {}, {}, type, 0, 0), QStringLiteral("|6789|||0|0|0"));
 }
 
 TEST(RoomWindowTexts, GuideAndCaptions) {

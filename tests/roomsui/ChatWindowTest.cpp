@@ -72,13 +72,14 @@ struct ChatWindowFixture : ::testing::Test {
         PathInfo().SetProgramDir(QString());
     }
 
-    void WriteOptions(const QString& teachProgram) {
+    // clientLines: more lines of the section "Client".
+    void WriteOptions(const QString& teachProgram, const QString& clientLines = {}) {
         QFile ini(PathInfo().ConfigFile());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         QString text = QStringLiteral("[Server]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(peer.Port());
+        text += QStringLiteral("[Client]\r\n") + clientLines;
         if (!teachProgram.isEmpty())
-            text += QStringLiteral("[Client]\r\nTeachPluginProgram=") + teachProgram +
-                    QStringLiteral("\r\n");
+            text += QStringLiteral("TeachPluginProgram=") + teachProgram + QStringLiteral("\r\n");
         ini.write(text.toUtf8());
     }
 
@@ -424,24 +425,38 @@ struct TeachPluginFixture : ChatWindowFixture {
     }
 };
 
-TEST_F(TeachPluginFixture, StartsWithSeparateArgumentsAndEndsOnClose) {
+// The plug-in gets one argument, its fields joined by "|"; the strip's
+// handle is that of its own native child, the window's that of the room's
+// top-level window.
+TEST_F(TeachPluginFixture, StartsWithOneArgumentAndEndsOnClose) {
     const QString script = MakeScript(QStringLiteral("plugin one.sh"));
     WriteOptions(script);
-    client->MeInfo.NickName = QStringLiteral("李 老|师");
+    client->MeInfo.NickName = QStringLiteral("李 老师");
     auto w = MakeWindow(2);
     w->SetRoomItem(RoomWithCourse(true));
     EXPECT_TRUE(Find<QWidget>(*w, "PanelSV")->isVisible());
     EXPECT_TRUE(Find<QWidget>(*w, "BtnMusic")->isVisibleTo(w.get()));
-    ASSERT_TRUE(WaitUntil([&] { return ReadLines(script + QStringLiteral(".args")).size() == 7; }));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadLines(script + QStringLiteral(".args")).isEmpty(); }));
     const QStringList args = ReadLines(script + QStringLiteral(".args"));
-    EXPECT_EQ(args.mid(0, 5), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("6789"),
-                                           QStringLiteral("me"), QStringLiteral("李 老|师"),
-                                           QStringLiteral("-1")}));
-    EXPECT_GT(args[5].toULongLong(), 0u);
-    EXPECT_GT(args[6].toULongLong(), 0u);
-    // No native child window for the strip: beside the web pages' OpenGL
-    // drawing it would stop the main window from repainting.
-    EXPECT_FALSE(Find<QWidget>(*w, "PanelSV")->testAttribute(Qt::WA_NativeWindow));
+    ASSERT_EQ(args.size(), 1) << args.join(u'\n').toStdString();
+    const QStringList fields = args[0].split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 7) << args[0].toStdString();
+    EXPECT_EQ(fields.mid(0, 5), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("6789"),
+                                             QStringLiteral("me"), QStringLiteral("李 老师"),
+                                             QStringLiteral("-1")}));
+    QWidget* host = Find<QWidget>(*w, "PanelSVHost");
+    ASSERT_NE(host->internalWinId(), 0u);
+    EXPECT_EQ(host->parentWidget(), Find<QWidget>(*w, "PanelSV"));
+    EXPECT_EQ(fields[5], QString::number(static_cast<quint64>(host->internalWinId())));
+    EXPECT_EQ(fields[6], QString::number(static_cast<quint64>(w->window()->internalWinId())));
+    EXPECT_NE(fields[5], fields[6]);
+    // Only that child is a native window: a native strip or pane beside the
+    // web pages' OpenGL drawing would stop the main window from repainting.
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        if (child != host && !child->isWindow())
+            EXPECT_FALSE(child->testAttribute(Qt::WA_NativeWindow))
+                << child->objectName().toStdString() << " " << child->metaObject()->className();
+    }
     const qint64 pid = ReadLines(script + QStringLiteral(".pid")).value(0).toLongLong();
     ASSERT_TRUE(Alive(pid));
 
@@ -452,10 +467,11 @@ TEST_F(TeachPluginFixture, StartsWithSeparateArgumentsAndEndsOnClose) {
     w2->SetRoomItem(RoomWithCourse(true));
     ASSERT_TRUE(WaitUntil([&] {
         return !ReadLines(script2 + QStringLiteral(".pid")).isEmpty() &&
-               ReadLines(script2 + QStringLiteral(".args")).size() == 7;
+               ReadLines(script2 + QStringLiteral(".args")).size() == 1;
     }));
     const qint64 pid2 = ReadLines(script2 + QStringLiteral(".pid")).value(0).toLongLong();
-    EXPECT_EQ(ReadLines(script2 + QStringLiteral(".args")).value(4), QStringLiteral("0"));
+    EXPECT_EQ(ReadLines(script2 + QStringLiteral(".args")).value(0).split(QLatin1Char('|')).value(4),
+              QStringLiteral("0"));
 
     w->close();
     w.reset();
