@@ -6,9 +6,10 @@ the client opens as tabs, served on loopback from data/demo.
     demo-web-server.py serve <pages-folder> <port>
     demo-web-server.py point <demo-database> <port>
 
-"serve" answers on 127.0.0.1:<port>; only the fixed paths below, everything
-else is 404. The client reaches the pages through its settings GuideServer,
-ExpertWebPort and InfoWebPort. "point" makes the service addresses of a demo
+"serve" answers on 127.0.0.1:<port>; only the fixed paths below and the
+experts' profile pages, everything else is 404. The client reaches the pages
+through its settings GuideServer, ExpertWebPort, InfoWebPort and
+ExpertPageServer. "point" makes the service addresses of a demo
 database made by lumora-server --init-demo (quotation, research, knowledge,
 activities) lead to this server.
 """
@@ -32,6 +33,15 @@ ROUTES = {
 }
 DEFAULT_BY_TYPE = {"1": "pages/quotation.htm", "2": "pages/research.htm"}
 
+# The experts' profile pages ("专家资料" in a room), "/expert/<ID>.html", as
+# the CRM writes them: the photo and its link inside head, the photo named
+# relative to the page, in the service's code page. ID -> photo (expert/ in
+# the pages folder, named by the expert's number as the CRM names it).
+EXPERT_PHOTOS = {"expert01": "1.png", "expert02": "2.png", "expert03": "3.png"}
+EXPERT_PAGE = ("<html><head><a target=_blank href=http://127.0.0.1:%d/hudong.asp?pid=%s>"
+               "<img alt=点击访问专家服务专区 border=0 src=%s width=128 height=128/></a>"
+               "</head></html>")
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = "."
@@ -44,7 +54,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return DEFAULT_BY_TYPE.get(query.get("typeid", ""))
         return ROUTES.get(path)
 
+    def expert_page(self):
+        """(type, body) of an expert's page or photo, or None."""
+        path = urllib.parse.urlsplit(self.path).path.lower()
+        if not path.startswith("/expert/"):
+            return None
+        name = path[len("/expert/"):]
+        if name.endswith(".html") and name[:-5] in EXPERT_PHOTOS:
+            page = EXPERT_PAGE % (self.server.server_address[1], name[:-5],
+                                  EXPERT_PHOTOS[name[:-5]])
+            return "text/html; charset=gbk", page.encode("gbk")
+        if name in EXPERT_PHOTOS.values():
+            with open(os.path.join(self.root, "expert", name), "rb") as f:
+                return "image/png", f.read()
+        return None
+
     def answer(self, with_body):
+        expert = self.expert_page()
+        if expert:
+            self.send_response(200)
+            self.send_header("Content-Type", expert[0])
+            self.send_header("Content-Length", str(len(expert[1])))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            if with_body:
+                self.wfile.write(expert[1])
+            return
         name = self.page_for()
         body = b""
         if name:

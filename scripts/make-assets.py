@@ -6,6 +6,7 @@ Writes into data/ (or the folder given as the first argument):
   images/face/Face.html            the emoticon page of the picker
   images/Man.Png, Man_.Png, WoMan.Png, WoMan_.Png   contact heads, 48 x 48
   Sound/PubMes.wav, RoomMes.wav, CmdMes.wav, IMMes.wav, Notice.wav
+  demo/expert/1.png, 2.png, 3.png  the demo experts' photos, 128 x 128
 
 Only the standard library is used, so the output is the same on every
 machine: shapes are inside-tests sampled 4 x 4 per pixel, GIF and PNG are
@@ -372,7 +373,7 @@ def face_page():
 
 # --- heads --------------------------------------------------------------
 
-def head(woman):
+def head_layers(woman):
     skin = (250, 212, 175)
     hair = (95, 55, 30) if woman else (60, 45, 35)
     shirt = (215, 70, 120) if woman else (45, 110, 200)
@@ -392,7 +393,27 @@ def head(woman):
         layers.append((both(ellipse(24, 14.5, 10.6, 3.2), below(14.4)), hair))
     layers += [(circle(20, 21, 1.3), INK), (circle(28, 21, 1.3), INK),
                (arc(24, 23.5, 3.6, 40, 140, 1.2), (170, 80, 70))]
-    return render(48, 48, layers)
+    return layers
+
+
+def head(woman):
+    return render(48, 48, head_layers(woman))
+
+
+def scaled(layers, k):
+    """The same drawing k times larger."""
+    def shape(f):
+        return lambda x, y: f(x / k, y / k)
+
+    def colour(c):
+        return (lambda x, y: c(x / k, y / k)) if callable(c) else c
+    return [(shape(f), colour(c)) for f, c in layers]
+
+
+def expert_photo(woman):
+    """A demo expert's photo, 128 x 128: the head on a light background."""
+    background = (rounded_rect(0, 0, 48, 48, 0), (228, 236, 246))
+    return render(128, 128, scaled([background] + head_layers(woman), 128 / 48))
 
 
 def offline(pixels):
@@ -480,6 +501,12 @@ def main():
     write_png(os.path.join(images, "WoMan_.Png"), offline(woman))
     for name, (notes, total) in SOUNDS.items():
         write_wav(os.path.join(sounds, name), notes, total)
+    # The demo's expert photos, named as the CRM names them (the expert's
+    # number): 1 and 3 are men, 2 a woman.
+    experts = os.path.join(root, "demo", "expert")
+    os.makedirs(experts, exist_ok=True)
+    for no, woman in ((1, False), (2, True), (3, False)):
+        write_png(os.path.join(experts, "%d.png" % no), expert_photo(woman))
 
 
 if __name__ == "__main__":

@@ -46,7 +46,8 @@ echo "Demo accounts (password demo123): admin expert01 expert02 expert03 manager
 echo "  customer01 customer02 customer03; customer05 is barred; room 2's password is vip888."
 echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_port/, SMS log $demo/sms.log"
 echo "Web pages http://127.0.0.1:$web_port/; for the information pages the client's LMOption.ini"
-echo "  needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer defaults to :8822)."
+echo "  needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer defaults to :8822),"
+echo "  for the experts' profiles ExpertPageServer=http://127.0.0.1:$web_port."
 "$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" \
   --sms-inbox "$demo/sms-inbox.txt" \
   --share-dir "$demo/files" "$@" &

@@ -44,7 +44,8 @@ mkdir -p "$demo"
 /usr/bin/python3 scripts/demo-web-server.py point "$demo/demo.db" "$web_port"
 
 # The client's own folder for the demo: its option file points at the demo
-# servers and web pages, at a stand-in for the teaching plug-in and at the
+# servers and web pages (the experts' profile pages too), at a stand-in for
+# the teaching plug-in and at the
 # demo database as the CRM's (SQLite: no password), and the user folders
 # stay inside the demo.
 client="$demo/client"
@@ -56,8 +57,8 @@ mkdir -p "$client"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
   -keyout "$demo/server.key" -out "$demo/server.pem" -days 30 -subj /CN=lumora-demo \
   -addext subjectAltName=IP:127.0.0.1 2>/dev/null
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\nTls=1\r\nTlsPinnedCertificate=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
-  "$server_port" "$PWD/$demo/server.pem" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\nTls=1\r\nTlsPinnedCertificate=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nExpertPageServer=http://127.0.0.1:%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
+  "$server_port" "$PWD/$demo/server.pem" "$web_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
 # The microblog: the demo's own OAuth 1.0a service on loopback.
 weibo="http://127.0.0.1:$weibo_port"
 printf '\r\n[Weibo]\r\nRequestTokenUrl=%s/request_token\r\nAuthorizeUrl=%s/authorize\r\nAccessTokenUrl=%s/access_token\r\nPostUrl=%s/post\r\nPostWithPictureUrl=%s/post_picture\r\nWebSiteRoot=http://127.0.0.1:%s\r\n' \
@@ -122,7 +123,7 @@ Server 127.0.0.1:$server_port over TLS (certificate $demo/server.pem, pinned in 
 demo client's settings; log $demo/server.log), FTP ftp://127.0.0.1:$ftp_port,
 HTTP http://127.0.0.1:$http_port/ (both serve $demo/files), SMS log $demo/sms.log
 (append "phone<TAB>text" to $demo/sms-inbox.txt for a reply from that phone),
-web pages (guide, information pages) http://127.0.0.1:$web_port/,
+web pages (guide, information pages, experts' profiles) http://127.0.0.1:$web_port/,
 microblog test service $weibo/ (approves every authorisation; accepted posts
 in $demo/weibo-posts.jsonl).
 Demo accounts, all with the password demo123:

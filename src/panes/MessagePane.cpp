@@ -119,7 +119,7 @@ void TMessagePane::AppendHtmlBurst(const QStringList& fragments) {
     InsertFragments(fragments);
 }
 
-void TMessagePane::InsertFragments(const QStringList& fragments) {
+void TMessagePane::InsertFragments(const QStringList& fragments, bool page) {
     // All fragments go in as one HTML text, one parse and one edit: a
     // wrapping DIV keeps each fragment a block of its own.
     QString html;
@@ -127,7 +127,8 @@ void TMessagePane::InsertFragments(const QStringList& fragments) {
         if (fragment.trimmed().isEmpty())
             continue;
         html += QStringLiteral("<div>");
-        html += THtmlSanitizer::Sanitize(fragment);
+        html += page ? THtmlSanitizer::SanitizePage(fragment, FPageAddress)
+                     : THtmlSanitizer::Sanitize(fragment);
         html += QStringLiteral("</div>");
     }
     if (html.isEmpty())
@@ -163,6 +164,7 @@ void TMessagePane::IndexImages(int from, int to) {
 }
 
 void TMessagePane::ClearPane() {
+    FPageAddress.clear();
     FImageIds.clear();
     document()->clear();
     FEmpty = true;
@@ -237,6 +239,23 @@ bool TMessagePane::ShowHtmlFile(const QString& fileName) {
     ClearPane();
     AppendHtml(codePage.Decode(bytes));
     return true;
+}
+
+void TMessagePane::ShowPage(const QString& html, const QUrl& address) {
+    ClearPane();
+    FPageAddress = address;
+    InsertFragments(QStringList{html}, true);
+}
+
+bool TMessagePane::AllowsImageSource(const QString& src) const {
+    if (FPageAddress.isEmpty())
+        return IsAllowedImageSource(src);
+    // A page's pictures: http/https from the page's own server.
+    const QUrl url(src.trimmed());
+    return THtmlSanitizer::IsSafeLink(src) &&
+           url.scheme().compare(FPageAddress.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(FPageAddress.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(-1) == FPageAddress.port(-1);
 }
 
 void TMessagePane::SetInstructionPane(bool on) {
@@ -316,7 +335,7 @@ QVariant TMessagePane::loadResource(int type, const QUrl& name) {
     if (!ImageRef::Decode(name.toString(QUrl::FullyEncoded), nullptr, &src) &&
         !ImageRef::Decode(name.toString(), nullptr, &src))
         return ErrorImage();
-    if (src.isEmpty() || !IsAllowedImageSource(src))
+    if (src.isEmpty() || !AllowsImageSource(src))
         return ErrorImage();
     const QUrl url(src);
     const QString scheme = url.scheme().toLower();

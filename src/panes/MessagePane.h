@@ -16,7 +16,8 @@
 // produce survive), pictures come only from the program's own folders and
 // from the picture web root of the login answer, and a click opens only
 // http/https links in the user's browser. A picture that fails to load or
-// is refused shows "errorimg.gif".
+// is refused shows "errorimg.gif". A pane showing a whole page of the
+// service (ShowPage) takes its pictures from that page's own server only.
 class TMessagePane : public QTextBrowser {
     Q_OBJECT
 public:
@@ -37,6 +38,12 @@ public:
     // Shows a saved page (the notice pages), decoded with the program's
     // code page; false when the file cannot be read.
     bool ShowHtmlFile(const QString& fileName);
+    // Shows a page fetched from `address` in place of the document: its head
+    // is shown too, its relative links and pictures are resolved against
+    // the address, and its pictures come only from the address's server
+    // (http/https), until the pane is cleared.
+    void ShowPage(const QString& html, const QUrl& address);
+    QUrl PageAddress() const { return FPageAddress; }
     // The instruction pane has the background "#E7EDF3".
     void SetInstructionPane(bool on);
     bool IsInstructionPane() const { return FInstructionPane; }
@@ -65,7 +72,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void InsertFragments(const QStringList& fragments);
+    void InsertFragments(const QStringList& fragments, bool page = false);
+    bool AllowsImageSource(const QString& src) const;
     void ApplyBodyStyle();
     void OnAnchorClicked(const QUrl& url);
     void OnRemoteImage(const QString& url, bool ok);
@@ -79,6 +87,7 @@ private:
 
     bool FInstructionPane = false;
     bool FEmpty = true;
+    QUrl FPageAddress;  // the page shown, or none
     QHash<QString, QList<int>> FImageIds; // element id -> character positions
 };
 

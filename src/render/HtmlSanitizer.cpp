@@ -236,7 +236,10 @@ struct TAttribute {
 
 class TSanitizer {
 public:
-    explicit TSanitizer(QStringView html) : FIn(html) { FOut.reserve(html.size() + 64); }
+    TSanitizer(QStringView html, bool isPage, const QUrl& page)
+        : FIn(html), FIsPage(isPage), FPage(page) {
+        FOut.reserve(html.size() + 64);
+    }
 
     QString Run() {
         while (FPos < FIn.size()) {
@@ -410,7 +413,7 @@ private:
                 ++FSkipDepth;
             return;
         }
-        if (OneOf(name, DroppedWithContent)) {
+        if (OneOf(name, DroppedWithContent) && !(IsPage() && name == u"head")) {
             if (selfClosing)
                 return;
             if (OneOf(name, RawText)) {
@@ -458,6 +461,8 @@ private:
                 continue;
             QString value = a.Value;
             if (a.Name == u"href") {
+                if (IsPage())
+                    value = Resolved(value);
                 if (!THtmlSanitizer::IsSafeLink(value))
                     continue;
                 value = value.trimmed();
@@ -488,6 +493,12 @@ private:
             else if (a.Name == u"src")
                 src = a.Value.trimmed();
         }
+        if (IsPage()) {
+            // A page's pictures come from the web, never from this machine.
+            src = Resolved(src);
+            if (!THtmlSanitizer::IsSafeLink(src))
+                src.clear();
+        }
         // A refused source shows the error picture, like a broken one.
         if (!THtmlSanitizer::IsSafeImageSource(src))
             src.clear();
@@ -505,6 +516,20 @@ private:
             AppendAttributeValue(FOut, a.Value);
             FOut += u'"';
         }
+    }
+
+    bool IsPage() const { return FIsPage; }
+
+    // An address of the page made absolute; empty when it cannot be (also a
+    // relative one when the page has no web address of its own).
+    QString Resolved(const QString& address) const {
+        const QString a = address.trimmed();
+        if (a.isEmpty() || HasControl(a))
+            return {};
+        const QUrl url(a);
+        if (!url.isValid() || (url.isRelative() && !FPage.isValid()))
+            return {};
+        return (FPage.isValid() ? FPage.resolved(url) : url).toString(QUrl::FullyEncoded);
     }
 
     void SkipRawText(const QString& name) {
@@ -549,6 +574,8 @@ private:
     }
 
     QStringView FIn;
+    bool FIsPage = false;
+    QUrl FPage; // a page's own web address, or none
     qsizetype FPos = 0;
     QString FOut;
     QList<QString> FOpen;
@@ -563,7 +590,16 @@ private:
 QString THtmlSanitizer::Sanitize(QStringView html) {
     if (html.size() > MaxInput)
         html = html.left(MaxInput);
-    return TSanitizer(html).Run();
+    return TSanitizer(html, false, QUrl()).Run();
+}
+
+QString THtmlSanitizer::SanitizePage(QStringView html, const QUrl& pageAddress) {
+    if (html.size() > MaxInput)
+        html = html.left(MaxInput);
+    // Only a web address can be a base; without one every relative address
+    // is refused.
+    const bool web = IsSafeLink(pageAddress.toString(QUrl::FullyEncoded));
+    return TSanitizer(html, true, web ? pageAddress : QUrl()).Run();
 }
 
 bool THtmlSanitizer::IsSafeLink(QStringView href) {

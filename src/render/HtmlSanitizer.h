@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 // Reduces received HTML to the markup the fragment builders produce, before a
 // pane shows it. Message contents, nicknames and notices come from other
@@ -35,6 +36,13 @@ public:
     static constexpr qsizetype MaxInput = 512 * 1024;
 
     static QString Sanitize(QStringView html);
+    // A whole page of the service shown as it stands (the expert profile):
+    // the same rules, except that the content of head is shown too (the
+    // service's expert pages keep their photo and link there) and that
+    // links and picture sources are resolved against the page's own
+    // address; a picture whose source does not then use http or https
+    // shows the error picture.
+    static QString SanitizePage(QStringView html, const QUrl& pageAddress);
 
     // Whether an address may be a link target (http or https).
     static bool IsSafeLink(QStringView href);

@@ -145,10 +145,18 @@ QString InstructionGroupCaption(const QString& date, const QString& weekday) {
     return QStringLiteral("交易实验室------当前日期:") + date + QStringLiteral("  ") + weekday;
 }
 
-QString ExpertPageAddress(const QString& ftpHost, const QString& createUser) {
+QString ExpertPageAddress(const QString& pageServer, const QString& ftpHost,
+                          const QString& createUser) {
+    QString server = pageServer.trimmed();
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    if (server.isEmpty() && !ftpHost.trimmed().isEmpty())
+        server = QStringLiteral("Http://") + ftpHost.trimmed();
+    if (server.isEmpty() || createUser.isEmpty())
+        return {};
     // The user ID comes from the server: one encoded path segment, so "/" or
     // ".." in it cannot lead to another page.
-    return QStringLiteral("Http://") + ftpHost + QStringLiteral("/expert/") +
+    return server + QStringLiteral("/expert/") +
            QString::fromLatin1(QUrl::toPercentEncoding(createUser)) + QStringLiteral(".html");
 }
 

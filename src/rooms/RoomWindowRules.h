@@ -78,8 +78,11 @@ TUserMenuState UserMenuState(const TRoomViewer& viewer, const QString& ownUserId
 QString RoomGuideHtml();
 QString InputGroupCaption(const QString& date, const QString& weekday);
 QString InstructionGroupCaption(const QString& date, const QString& weekday);
-// "Http://" + host + "/expert/" + user ID + ".html", the user ID percent-encoded.
-QString ExpertPageAddress(const QString& ftpHost, const QString& createUser);
+// pageServer + "/expert/" + user ID + ".html", the user ID percent-encoded;
+// without a page server "Http://" + the FTP host stands in for it. Empty when
+// there is neither or no user.
+QString ExpertPageAddress(const QString& pageServer, const QString& ftpHost,
+                          const QString& createUser);
 
 // The teaching plug-in's command line: one argument, its seven fields
 // joined by "|" (server host, port, user ID, nickname, "-1" for an expert

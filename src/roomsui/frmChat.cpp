@@ -166,6 +166,10 @@ void TfrmChat::BuildUi() {
     WebZhilin->SetInstructionPane(true);
     WebNotice = new TMessagePane(this);
     WebZhuanJia = new TMessagePane(this);
+    // The expert's page is a 128-pixel photo in a column hardly wider: no
+    // scroll bars, as the service's pages expect.
+    WebZhuanJia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WebZhuanJia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // Left column: public and one-to-one panes above the input group.
     GbPublic = MakeGroup(QStringLiteral("公共交流区"), WebPublic, this);
@@ -769,9 +773,11 @@ void TfrmChat::IntWeb() {
 }
 
 void TfrmChat::ShowZhuanJiaWeb() {
-    if (!FClient || FClient->FtpHost().isEmpty() || FCreateUser.isEmpty())
+    if (!FClient || FCreateUser.isEmpty())
         return;
-    const QUrl url(ExpertPageAddress(FClient->FtpHost(), FCreateUser), QUrl::StrictMode);
+    const QUrl url(
+        ExpertPageAddress(TAppSettings().ExpertPageServer(), FClient->FtpHost(), FCreateUser),
+        QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return;
     auto* net = new QNetworkAccessManager(this);
@@ -787,7 +793,6 @@ void TfrmChat::ShowZhuanJiaWeb() {
         if (!pane || reply->error() != QNetworkReply::NoError)
             return;
         const QByteArray body = reply->readAll().left(MaxExpertPageBytes);
-        pane->ClearPane();
         // The page says its own character set; without one it is in the
         // program's code page like every page of the service.
         // (Qt falls back to UTF-8 when it finds no declaration, hence the check.)
@@ -795,8 +800,11 @@ void TfrmChat::ShowZhuanJiaWeb() {
                               body.startsWith("\xFE\xFF") ||
                               body.left(1024).toLower().contains("charset");
         QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-        pane->AppendHtml(declared && decoder.isValid() ? decoder.decode(body)
-                                                       : TCodePage().Decode(body));
+        // The service's expert pages keep the photo and its link in the
+        // head, the photo named relative to the page.
+        pane->ShowPage(declared && decoder.isValid() ? decoder.decode(body)
+                                                     : TCodePage().Decode(body),
+                       reply->url());
     });
 }
 

@@ -30,6 +30,13 @@ int TAppSettings::InfoWebPort() const {
     return ReadPort(QStringLiteral("InfoWebPort"), 82);
 }
 
+QString TAppSettings::ExpertPageServer() const {
+    QString base = Read(QStringLiteral("ExpertPageServer"), QString());
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
 QString TAppSettings::GuideServer() const {
     QString base = Read(QStringLiteral("GuideServer"), QStringLiteral("http://127.0.0.1:8822"));
     while (base.endsWith(QLatin1Char('/')))

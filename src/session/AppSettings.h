@@ -24,6 +24,10 @@ public:
     // server. A value that is not a port 1..65535 reads as the default.
     int ExpertWebPort() const;
     int InfoWebPort() const;
+    // Base address of the experts' profile pages (a room's "专家资料"):
+    // the page is ExpertPageServer + "/expert/" + the expert's ID + ".html".
+    // Empty (the default): "Http://" + the FTP host of the login answer.
+    QString ExpertPageServer() const;
 
     // External programs, started through QProcess (never a shell).
     QString UpdaterProgram() const;     // "Update" in the program folder

@@ -291,6 +291,41 @@ TEST_F(MessagePaneTest, ShowHtmlFileDecodesTheCodePage) {
     EXPECT_FALSE(FPane.ShowHtmlFile(FData.filePath("missing.html")));
 }
 
+// A page shows its head, takes relative pictures from its own address and
+// pictures only from its own server; cleared, the pane is a message pane
+// again.
+TEST_F(MessagePaneTest, PageTakesPicturesFromItsOwnServerOnly) {
+    FOther.Set("/expert/12.png", THttpPeer::Response(200, "image/png", Png(64, 64)));
+    QSignalSpy resolved(&FPane, &TMessagePane::ImageResolved);
+    const QUrl page(FOther.Root() + "expert/li.html");
+    FPane.AppendHtml(MakeHintHtml("old"));
+    FPane.ShowPage("<html><head><a href=../hudong.asp?pid=li><img id=photo src=12.png></a>"
+                   "<img id=web src=" + FWeb.Root() + "up/ok.png>"
+                   "<img id=disk src=" + PathInfo().ImagesPath() + "green.png></head>"
+                   "<body>简介</body></html>",
+                   page);
+    EXPECT_EQ(FPane.PageAddress(), page);
+    EXPECT_EQ(FPane.toPlainText().right(2), "简介");
+    EXPECT_EQ(FPane.ImageSourceOf("photo"), FOther.Root() + "expert/12.png");
+    EXPECT_EQ(ShownById("web"), ErrorSize); // the picture web root is not the page's server
+    EXPECT_EQ(ShownById("photo"), WaitSize);
+    EXPECT_EQ(ShownById("disk"), WaitSize);
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 2; }));
+    EXPECT_EQ(ShownById("photo"), QSize(64, 64));
+    EXPECT_EQ(ShownById("disk"), ErrorSize); // a path on the page's server, which has none
+    EXPECT_TRUE(FWeb.Requests().isEmpty());
+    QTextCursor cursor(FPane.document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().anchorHref(), FOther.Root() + "hudong.asp?pid=li");
+
+    FPane.ClearPane();
+    EXPECT_TRUE(FPane.PageAddress().isEmpty());
+    FPane.AppendHtml(MakeImageHtml("web", FWeb.Root() + "up/ok.png"));
+    EXPECT_EQ(ShownById("web"), WaitSize);
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 3; }));
+    EXPECT_EQ(ShownById("web"), QSize(50, 20));
+}
+
 TEST_F(MessagePaneTest, NicknameIsShownAsText) {
     const QString name = "<b>M&amp;</b><img src=x onerror=alert(1)>";
     FPane.AppendHtml(MakeMessageHtml(1, false, name, "10:00", "hi", R"({"name":"A","size":9})"));

@@ -69,6 +69,55 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"AttributeQuoteEscaped", R"~(<font face='a"b'>x</font>)~", R"~(<font face="a&quot;b">x</font>)~"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A whole page of the service: the head's content shows, addresses are
+// resolved against the page, and nothing else is let through that a
+// fragment could not pass.
+class HtmlSanitizerPageTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(HtmlSanitizerPageTest, SanitizesAPage) {
+    EXPECT_EQ(THtmlSanitizer::SanitizePage(GetParam().Input,
+                                           QUrl(QStringLiteral("Http://pic.example.cn:8080/expert/li.html"))),
+              GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlSanitizerPageTest,
+    testing::Values(
+        // The page our CRM writes for an expert.
+        TCase{"ExpertLinkPageShowsPhotoAndLink",
+              "<html><head><a target=_blank href=http://www.example.cn/hudong.asp?pid=li><img "
+              "alt=点击访问专家服务专区 border=0 src=12.jpg width=128 height=128/></a></head></html>",
+              "<a target=\"_blank\" href=\"http://www.example.cn/hudong.asp?pid=li\"><img " +
+                  Img("", "http://pic.example.cn:8080/expert/12.jpg") +
+                  // "height=128/" is no number: the picture keeps its proportions
+                  " alt=\"点击访问专家服务专区\" border=\"0\" width=\"128\"></a>"},
+        TCase{"RelativeLinkAndRootPath",
+              R"~(<a href="../hudong.asp?pid=li">a</a><img src="/photos/1.png">)~",
+              R"~(<a href="http://pic.example.cn:8080/hudong.asp?pid=li">a</a><img )~" +
+                  Img("", "http://pic.example.cn:8080/photos/1.png") + ">"},
+        TCase{"ScriptAndTitleInHeadStillDropped",
+              "<head><title>t</title><script>alert(1)</script><style>b{}</style>"
+              "<meta http-equiv=refresh content=0><base href=http://evil/></head>x",
+              "x"},
+        TCase{"LocalPicturesRefused",
+              R"~(<img src="file:///etc/passwd"><img src="javascript:x">)~",
+              "<img " + Img("", "") + "><img " + Img("", "") + ">"},
+        TCase{"ForeignHostKeptForThePaneToJudge",
+              R"~(<img src="//other.example.cn/x.png">)~",
+              "<img " + Img("", "http://other.example.cn/x.png") + ">"},
+        TCase{"UnsafeLinkStillDropped", R"~(<a href="javascript:alert(1)">x</a>)~", "<a>x</a>"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Without a web address of its own a page resolves nothing.
+TEST(HtmlSanitizerPageAddressTest, NoWebAddressNoRelativeAddresses) {
+    for (const QUrl& page : {QUrl(), QUrl(QStringLiteral("file:///tmp/li.html"))})
+        EXPECT_EQ(THtmlSanitizer::SanitizePage(
+                      u"<head><a href=x.html>a</a><img src=1.png><img src=http://h/2.png></head>",
+                      page),
+                  "<a>a</a><img " + Img("", "") + "><img " + Img("", "http://h/2.png") + ">")
+            << page.toString().toStdString();
+}
+
 TEST(HtmlSanitizerBoundsTest, DeepNestingIsCut) {
     QString deep;
     for (int i = 0; i < 50000; ++i)

@@ -197,10 +197,29 @@ TEST(RoomWindowTexts, GuideAndCaptions) {
               QStringLiteral("消息内容------当前日期:2026-12-15  星期二"));
     EXPECT_EQ(InstructionGroupCaption(QStringLiteral("2026-12-15"), QStringLiteral("星期二")),
               QStringLiteral("交易实验室------当前日期:2026-12-15  星期二"));
-    EXPECT_EQ(ExpertPageAddress(QStringLiteral("pic.example.cn"), QStringLiteral("li")),
-              QStringLiteral("Http://pic.example.cn/expert/li.html"));
-    EXPECT_EQ(ExpertPageAddress(QStringLiteral("h"), QStringLiteral("../a/b?c#d")),
-              QStringLiteral("Http://h/expert/..%2Fa%2Fb%3Fc%23d.html"));
+}
+
+// The page server setting first, else the FTP host of the login answer; the
+// creator's ID is one path segment.
+TEST(RoomWindowTexts, ExpertPageAddress) {
+    const struct {
+        const char* Server;
+        const char* FtpHost;
+        const char* User;
+        const char* Expected;
+    } cases[] = {
+        {"", "pic.example.cn", "li", "Http://pic.example.cn/expert/li.html"},
+        {"", "h", "../a/b?c#d", "Http://h/expert/..%2Fa%2Fb%3Fc%23d.html"},
+        {"http://127.0.0.1:8822", "pic.example.cn", "li", "http://127.0.0.1:8822/expert/li.html"},
+        {" http://web.example.cn/site// ", "", "li", "http://web.example.cn/site/expert/li.html"},
+        {"", "", "li", ""},
+        {"", "pic.example.cn", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpertPageAddress(QString::fromUtf8(c.Server), QString::fromUtf8(c.FtpHost),
+                                    QString::fromUtf8(c.User)),
+                  QString::fromUtf8(c.Expected))
+            << c.Server << " " << c.FtpHost << " " << c.User;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <PathInfo.h>
 #include <ProtocolData.h>
 #include <ProtocolNumbers.h>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <TestSupport.h>
@@ -726,6 +728,47 @@ TEST_F(ChatWindowFixture, ExpertPageFromThePictureHost) {
     hostile->EnableAllControl(true);
     ASSERT_TRUE(WaitUntil([&] { return web.Requests().size() == 3; }));
     EXPECT_EQ(web.Requests().last(), QByteArray("/expert/..%2F..%2Fadmin.html"));
+}
+
+// The expert page as our CRM writes it keeps the photo and its link in the
+// head and names the photo relative to the page; the pane shows both, the
+// photo fetched from the page's own server. The page server is a setting.
+TEST_F(ChatWindowFixture, ExpertProfileShowsThePhotoAndLinkOfThePage) {
+    THttpPeer web;
+    TCodePage gbk(QStringLiteral("GBK"));
+    web.Set("/expert/teacher.html",
+            THttpPeer::Response(
+                200, "text/html",
+                gbk.Encode(QStringLiteral(
+                    "<html><head><a target=_blank href=http://www.example.cn/hudong.asp?pid=teacher>"
+                    "<img alt=点击访问专家服务专区 border=0 src=12.png width=128 height=128/></a>"
+                    "</head></html>"))));
+    QImage photo(128, 128, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    web.Set("/expert/12.png", THttpPeer::Response(200, "image/png", png));
+    WriteOptions(QString(), QStringLiteral("ExpertPageServer=%1\r\n").arg(web.Root()));
+
+    auto w = MakeWindow(1);
+    QSignalSpy resolved(w->ExpertPane(), &TMessagePane::ImageResolved);
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 1; }));
+    EXPECT_EQ(resolved[0][0].toString(), web.Root() + QStringLiteral("expert/12.png"));
+    EXPECT_TRUE(resolved[0][1].toBool());
+    EXPECT_EQ(web.Requests(), (QList<QByteArray>{"/expert/teacher.html", "/expert/12.png"}));
+    QTextCursor cursor(w->ExpertPane()->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    const QTextCharFormat shown = cursor.charFormat();
+    ASSERT_TRUE(shown.isImageFormat());
+    EXPECT_EQ(shown.anchorHref(), QStringLiteral("http://www.example.cn/hudong.asp?pid=teacher"));
+    const QImage drawn = w->ExpertPane()
+                             ->document()
+                             ->resource(QTextDocument::ImageResource,
+                                        QUrl(shown.toImageFormat().name()))
+                             .value<QImage>();
+    EXPECT_EQ(drawn.pixelColor(10, 10), QColor(Qt::blue));
 }
 
 } // namespace
