@@ -65,6 +65,13 @@ TMessagePane::TMessagePane(QWidget* parent) : QTextBrowser(parent) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDefaultTextOption(option);
     connect(this, &QTextBrowser::anchorClicked, this, &TMessagePane::OnAnchorClicked);
+    // Where the view stands, for following the end. The document is laid out
+    // lazily, so a picture's new size reaches the scroll bar only later; the
+    // range change is the moment to follow it.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { FAtEnd = value >= verticalScrollBar()->maximum(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &TMessagePane::OnScrollRangeChanged);
     ApplyBodyStyle();
 }
 
@@ -174,6 +181,14 @@ void TMessagePane::ClearPane() {
 void TMessagePane::ScrollToEnd() {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+    FAtEnd = true;
+}
+
+void TMessagePane::OnScrollRangeChanged(int, int max) {
+    // Called before the scroll bar clamps its value into a smaller range;
+    // a grown range leaves the value where it was.
+    if (FFollowsEnd && FAtEnd)
+        verticalScrollBar()->setValue(max);
 }
 
 bool TMessagePane::LoadCustomImage(const QString& id, const QString& src) {

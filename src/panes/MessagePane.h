@@ -44,6 +44,11 @@ public:
     // (http/https), until the pane is cleared.
     void ShowPage(const QString& html, const QUrl& address);
     QUrl PageAddress() const { return FPageAddress; }
+    // A pane that follows its newest item: while it is scrolled to the end,
+    // growth of the document (a picture that arrives and takes its size)
+    // keeps it at the end. A user who scrolled up stays where he is.
+    void SetFollowsEnd(bool on) { FFollowsEnd = on; }
+    bool FollowsEnd() const { return FFollowsEnd; }
     // The instruction pane has the background "#E7EDF3".
     void SetInstructionPane(bool on);
     bool IsInstructionPane() const { return FInstructionPane; }
@@ -74,6 +79,7 @@ protected:
 private:
     void InsertFragments(const QStringList& fragments, bool page = false);
     bool AllowsImageSource(const QString& src) const;
+    void OnScrollRangeChanged(int min, int max);
     void ApplyBodyStyle();
     void OnAnchorClicked(const QUrl& url);
     void OnRemoteImage(const QString& url, bool ok);
@@ -87,6 +93,8 @@ private:
 
     bool FInstructionPane = false;
     bool FEmpty = true;
+    bool FFollowsEnd = false;
+    bool FAtEnd = true; // the view showed the end when it last moved
     QUrl FPageAddress;  // the page shown, or none
     QHash<QString, QList<int>> FImageIds; // element id -> character positions
 };

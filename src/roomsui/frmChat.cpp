@@ -166,6 +166,10 @@ void TfrmChat::BuildUi() {
     WebZhilin->SetInstructionPane(true);
     WebNotice = new TMessagePane(this);
     WebZhuanJia = new TMessagePane(this);
+    // The message panes keep showing the newest item while a picture in it
+    // takes its size, unless the user scrolled away from the end.
+    for (TMessagePane* pane : {WebPublic, WebAlone, WebZhilin})
+        pane->SetFollowsEnd(true);
     // The expert's page is a 128-pixel photo in a column hardly wider: no
     // scroll bars, as the service's pages expect.
     WebZhuanJia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -946,9 +950,10 @@ void TfrmChat::WriteStrToWeb(TInfoType type, const QString& html) {
 void TfrmChat::LoadCustomImage(const QString& md5FileName) {
     const QString id = PictureId(md5FileName);
     const QString src = (FClient ? FClient->ImageWebRoot() : QString()) + md5FileName;
+    // A pane at its end follows the picture once it has its size
+    // (SetFollowsEnd); one the user scrolled up in stays where it is.
     for (TMessagePane* pane : {WebPublic, WebAlone})
-        if (pane->LoadCustomImage(id, src))
-            pane->ScrollToEnd();
+        pane->LoadCustomImage(id, src);
 }
 
 void TfrmChat::ClearPane(TMessagePane* pane) {

@@ -1,3 +1,4 @@
+#include "../panes/HttpPeer.h"
 #include "ChatMainFixture.h"
 
 #include <MessageHtml.h>
@@ -5,7 +6,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QBuffer>
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -306,6 +312,58 @@ TEST_F(ChatMainTest, PicturesWaitWhenLiveAndShowTheWebAddressWhenReplayed) {
     // the upload of the live one ends
     Receive(10017, QJsonObject{{"roomid", 1}, {"md5filename", "ab12.jpg"}});
     EXPECT_EQ(chat->PublicPane()->ImageSourceOf("ab12"), FClient->ImageWebRoot() + "ab12.jpg");
+}
+
+// A picture that arrives after its message takes its size later; a pane
+// that showed its end keeps showing it, one the user scrolled up in stays.
+TEST_F(ChatMainTest, APaneAtItsEndFollowsAPictureThatArrives) {
+    THttpPeer web;
+    QImage tall(200, 600, QImage::Format_RGB32);
+    tall.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tall.save(&buffer, "PNG");
+    for (const char* name : {"/Images/ab12.png", "/Images/cd34.png"})
+        web.Set(name, THttpPeer::Response(200, "image/png", png));
+    FClient->OnLogin = [](TZelAppClient*, int) {};
+    Receive(10018, QJsonObject{{"errorid", 0}, {"imagewebroot", web.Root() + "Images/"}});
+    TMessagePane::SetImageWebRoot(FClient->ImageWebRoot()); // what the main window does
+    const auto forget = qScopeGuard([] { TMessagePane::SetImageWebRoot({}); });
+    SignIn(QStringLiteral("cust01"), 1);
+    Page();
+    TfrmChat* chat = EnterAndJoin(1);
+    ASSERT_NE(chat, nullptr);
+    TMessagePane* pane = chat->PublicPane();
+    QScrollBar* bar = pane->verticalScrollBar();
+    for (int i = 0; i < 30; ++i)
+        Message(1, "cust02", 1, "李四", QStringLiteral("第%1条").arg(i));
+    const auto picture = [&](const char* md5) {
+        Message(1, "cust02", 1, "李四", QStringLiteral("[img:%1]").arg(md5), false, QString(),
+                false, DefaultFont(),
+                QStringLiteral(R"({"imagelist":[{"filename":"%1.png"}]})").arg(md5));
+    };
+    QSignalSpy resolved(pane, &TMessagePane::ImageResolved);
+
+    picture("ab12");
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    const int before = bar->maximum();
+    Receive(10017, QJsonObject{{"roomid", 1}, {"md5filename", "ab12.png"}});
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() >= before + 500; }));
+    EXPECT_TRUE(WaitUntil([&] { return bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum();
+
+    // The user reads further up when the next picture arrives.
+    picture("cd34");
+    ASSERT_TRUE(WaitUntil([&] { return bar->value() == bar->maximum(); }));
+    const int grown = bar->maximum();
+    bar->setValue(grown / 3);
+    Receive(10017, QJsonObject{{"roomid", 1}, {"md5filename", "cd34.png"}});
+    ASSERT_TRUE(WaitUntil([&] { return resolved.count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() >= grown + 500; }));
+    QTest::qWait(50);
+    EXPECT_EQ(bar->value(), grown / 3);
 }
 
 TEST_F(ChatMainTest, InstructionsAreStoredAndGoToTheTradeAssistantOnlyWhenLinked) {
