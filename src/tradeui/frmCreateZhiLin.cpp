@@ -156,9 +156,14 @@ void TfrmCreateZhiLin::Compose(QWidget* parent, TComposed composed) {
     EdtJin->setFocus();
 }
 
-void TfrmCreateZhiLin::Deliver() {
+void TfrmCreateZhiLin::Deliver(int result) {
     TComposed composed = std::move(FComposed);
     FComposed = nullptr;
+    // Only "生成" (or Enter) yields a result. Esc and the close box cancel
+    // like "取消": after an earlier "生成" they would otherwise hand the
+    // edited fields to the room as a new instruction.
+    if (result != QDialog::Accepted)
+        FIsOk = false;
     if (!FIsOk || !composed)
         return;
     const TVisibleText visible = ComposeVisibleText(Instruction());

@@ -45,7 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Deliver();
+    void Deliver(int result);
 
     bool FIsOk = false;
     QString FUnit; // the chosen goods' unit, looked up by its code

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QTest>
 #include <frmCreateZhiLin.h>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,49 @@ TEST_F(ComposerTest, OneDialogKeepsItsValuesBetweenUses) {
     EXPECT_EQ(second.Calls, 0);
     // The strings are there even after "取消".
     EXPECT_EQ(d->HeYue(), QStringLiteral("交易品种代码=SR,交易品种=白糖,交易单位=10,进场点=6500"));
+}
+
+// After an earlier "生成", every way of cancelling the next run leaves the
+// room's instruction as it was: the edited fields are no new result.
+TEST_F(ComposerTest, CancellingAfterAnEarlierResultYieldsNothing) {
+    const std::vector<std::pair<const char*, std::function<void(TfrmCreateZhiLin*)>>> cancels{
+        {"Esc", [](TfrmCreateZhiLin* d) { QTest::keyClick(d->EdtSun, Qt::Key_Escape); }},
+        {"close box", [](TfrmCreateZhiLin* d) { d->close(); }},
+        {"取消", [](TfrmCreateZhiLin* d) { d->BtnClose->click(); }},
+    };
+    for (const auto& [how, cancel] : cancels) {
+        SCOPED_TRACE(how);
+        TInstructionComposer composer(FDictionary);
+        TResult first;
+        composer.Compose(nullptr, Collect(first));
+        TfrmCreateZhiLin* d = composer.Dialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        Choose(d, QStringLiteral("rb"));
+        d->EdtJin->setText(QStringLiteral("3600"));
+        d->EdtSun->setText(QStringLiteral("3500"));
+        d->BtnCreate->click();
+        ASSERT_EQ(first.Calls, 1);
+        EXPECT_TRUE(first.Text.endsWith(QStringLiteral(",多")));
+
+        TResult second;
+        composer.Compose(nullptr, Collect(second));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        // Long flipped to short, then thought better of.
+        d->EdtSun->setText(QStringLiteral("3700"));
+        cancel(d);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_FALSE(d->IsOk());
+        EXPECT_EQ(second.Calls, 0);
+        EXPECT_EQ(first.Calls, 1);
+
+        // The next "生成" is a result again.
+        TResult third;
+        composer.Compose(nullptr, Collect(third));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QTest::keyClick(d->EdtSun, Qt::Key_Return);
+        EXPECT_EQ(third.Calls, 1);
+        EXPECT_TRUE(third.Text.endsWith(QStringLiteral(",空")));
+    }
 }
 
 TEST_F(ComposerTest, TheUnitIsTheChosenCodesNotTheHighlightedRows) {
