@@ -13,6 +13,7 @@
 #include "WireLists.h"
 
 #include <JsonWriter.h>
+#include <PlayType.h>
 #include <ProtocolNumbers.h>
 #include <QRegularExpression>
 
@@ -129,6 +130,9 @@ void TRoomService::ExitRoom(TServerSession& session, const TJsonObject& m) {
 void TRoomService::RemoveMember(TServerRoom& room, const TUserAccount& user, bool tellHim) {
     if (!room.RemoveMember(&user))
         return;
+    // The members' players stop when the room's expert leaves.
+    if (room.IsOwner(user))
+        room.MusicOn = false;
     TJsonWriter left;
     left.AddInt("usertype", user.UserType)
         .AddInt("usercount", room.UserCount())
@@ -298,16 +302,16 @@ void TRoomService::ImageUploadEnd(TServerSession& session, const TJsonObject& m)
 // --- music ------------------------------------------------------------------
 
 TJsonWriter TRoomService::MusicMessage(const TUserAccount& user, const TServerRoom& room,
-                                       const TJsonObject& m) const {
+                                       const QString& bareName, qint64 playType, bool loop) const {
     TJsonWriter music;
     music.AddInt("roomid", room.RoomID)
         .AddString("deptid", room.Deptid)
         .AddInt("usertype", user.UserType)
         .AddString("userid", user.UserId)
         .AddString("fromnickname", user.NickName)
-        .AddString("musicfilename", TFileNames::BareName(m.S("musicfilename")))
-        .AddInt("musicplaytype", m.I("musicplaytype"))
-        .AddBool("isloop", m.B("isloop"));
+        .AddString("musicfilename", bareName)
+        .AddInt("musicplaytype", playType)
+        .AddBool("isloop", loop);
     return music;
 }
 
@@ -320,8 +324,11 @@ void TRoomService::MusicPlay(TServerSession& session, const TJsonObject& m) {
         session.LogProblem(QStringLiteral("music command refused in room %1").arg(room->RoomID));
         return;
     }
+    const QString file = TFileNames::BareName(m.S("musicfilename"));
+    room->FollowMusic(static_cast<int>(type), file);
     // Every member follows the command, the expert's own client included.
-    FContext.SendToMembers(*room, PN_MusicPlay, MusicMessage(*session.User(), *room, m));
+    FContext.SendToMembers(*room, PN_MusicPlay,
+                           MusicMessage(*session.User(), *room, file, type, m.B("isloop")));
 }
 
 void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) {
@@ -336,7 +343,14 @@ void TRoomService::MusicPosition(TServerSession& session, const TJsonObject& m) 
     if (!room->IsOwner(*session.User()) || !target || !room->HasMember(target) || type < 0 ||
         type > MaxPlayType)
         return;
-    TJsonWriter music = MusicMessage(*session.User(), *room, m);
-    music.AddString("touser", target->UserId).AddInt("postion", m.I("postion"));
+    // A state that is not this room's music (the expert's player serves all
+    // his rooms) reaches the newcomer as a stopped player: he hears nothing
+    // of another room and still follows this room's next command.
+    const QString file = TFileNames::BareName(m.S("musicfilename"));
+    const bool roomsMusic = room->IsRoomMusic(static_cast<int>(type), file);
+    TJsonWriter music = roomsMusic
+                            ? MusicMessage(*session.User(), *room, file, type, m.B("isloop"))
+                            : MusicMessage(*session.User(), *room, QString(), PT_Stop, false);
+    music.AddString("touser", target->UserId).AddInt("postion", roomsMusic ? m.I("postion") : 0);
     FContext.SendToUser(*target, PN_MusicPosition, music);
 }

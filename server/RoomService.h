@@ -37,7 +37,7 @@ private:
     // The room the message names when the sender is present in it.
     TServerRoom* PresentRoom(TServerSession& session, const TJsonObject& m, const char* what);
     TJsonWriter MusicMessage(const TUserAccount& user, const TServerRoom& room,
-                             const TJsonObject& m) const;
+                             const QString& bareName, qint64 playType, bool loop) const;
 
     TServerContext& FContext;
 };

@@ -3,10 +3,28 @@
 #include "BarList.h"
 #include "UserAccount.h"
 
+#include <PlayType.h>
 #include <algorithm>
 
 bool TServerRoom::IsOwner(const TUserAccount& user) const {
     return CreateUser.compare(user.UserId, Qt::CaseInsensitive) == 0;
+}
+
+void TServerRoom::FollowMusic(int playType, const QString& bareName) {
+    if (playType == PT_Stop) {
+        MusicOn = false;
+        return;
+    }
+    // Pause and resume name the piece the expert's window shows; a play
+    // changes it.
+    if (playType == PT_Play || (!bareName.isEmpty() && MusicFile.isEmpty()))
+        MusicFile = bareName;
+    MusicOn = true;
+}
+
+bool TServerRoom::IsRoomMusic(int playType, const QString& bareName) const {
+    return playType != PT_Stop && MusicOn && !bareName.isEmpty() &&
+           bareName.compare(MusicFile, Qt::CaseInsensitive) == 0;
 }
 
 bool TServerRoom::IsAssistant(const TUserAccount& user) const {

@@ -31,6 +31,17 @@ public:
     quint32 SVBeginTime = 0;
     quint32 SVEndTime = 0;
 
+    // The room's background music as its commands left it: the bare file
+    // name, and whether it plays or stands paused (not stopped).
+    QString MusicFile;
+    bool MusicOn = false;
+    // A music command of the room (play, pause, resume, stop).
+    void FollowMusic(int playType, const QString& bareName);
+    // Whether a player state an expert sends a newcomer is this room's
+    // music: his one player serves all his rooms, and may be playing
+    // another room's piece.
+    bool IsRoomMusic(int playType, const QString& bareName) const;
+
     bool NeedPwd() const { return !RoomPwd.isEmpty(); }
     bool IsOwner(const TUserAccount& user) const;
     bool IsAssistant(const TUserAccount& user) const;

@@ -10,10 +10,8 @@
 
 TRoomMusic::TRoomMusic(TZelAppClient* client, TMusicPlay* player, QObject* parent)
     : QObject(parent), FClient(client), FPlayer(player) {
-    if (FClient) {
-        QPointer<TMusicPlay> p = player;
-        FClient->SetMusicStateProvider([p] { return p ? p->State() : TMusicState(); });
-    }
+    if (FClient)
+        FClient->SetMusicStateProvider([this](int roomId) { return StateFor(roomId); });
 }
 
 TRoomMusic::~TRoomMusic() {
@@ -21,6 +19,14 @@ TRoomMusic::~TRoomMusic() {
     if (FClient)
         FClient->SetMusicStateProvider(nullptr);
     delete FWindow.data();
+}
+
+TMusicState TRoomMusic::StateFor(int roomId) const {
+    // The shared player may be playing another room's music: a newcomer to
+    // this room hears nothing of it.
+    if (!FPlayer || roomId == 0 || roomId != FRoom)
+        return TMusicState();
+    return FPlayer->State();
 }
 
 IRoomMusicWindow* TRoomMusic::Window(int roomId) const {

@@ -2,6 +2,7 @@
 
 #include "frmMusic.h"
 
+#include <MusicState.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,7 +20,9 @@ class TZelAppClient;
 // The one player is shared by all rooms, so the player follows one room at a
 // time: the room whose command last started it. Pause, resume and stop of a
 // room whose music has since been replaced leave the other room's music
-// alone, and only the followed room's window counts as playing music.
+// alone, and only the followed room's window counts as playing music. A
+// member entering a room late is sent the player's state only when the
+// player follows that room.
 class TRoomMusic : public QObject, public TRoomMusicSink, public IRoomMusicControl {
     Q_OBJECT
 public:
@@ -43,6 +46,9 @@ public:
 
     // The room the player follows, 0 for none.
     int FollowedRoom() const { return FRoom; }
+    // What a newcomer to the room is sent: the player's state when it plays
+    // that room's music, a stopped player otherwise.
+    TMusicState StateFor(int roomId) const;
     TfrmMusic* MusicWindow() const { return FWindow; }
 
 private:

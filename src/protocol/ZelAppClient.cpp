@@ -445,7 +445,7 @@ void TZelAppClient::PlayMusic(const TMusicItem& MusicItem) {
 }
 
 void TZelAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
-    const TMusicState state = FMusicState ? FMusicState() : TMusicState();
+    const TMusicState state = FMusicState ? FMusicState(RoomID) : TMusicState();
     TJsonWriter m;
     m.AddString("touser", ToUserID);
     m.AddInt("roomid", RoomID);

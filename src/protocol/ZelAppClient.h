@@ -105,9 +105,9 @@ public:
     void SendMusicPositon(int RoomID, const QString& ToUserID);
     void Updateoauth_token(const QString& oauth_token, const QString& oauth_token_secret);
 
-    // Where the music player's current state comes from (the media code sets
-    // it); without one, a stopped player is reported.
-    void SetMusicStateProvider(std::function<TMusicState()> provider) {
+    // Where the music player's state for a room comes from (the media code
+    // sets it); without one, a stopped player is reported.
+    void SetMusicStateProvider(std::function<TMusicState(int roomId)> provider) {
         FMusicState = std::move(provider);
     }
     // Where messages for the user go; not owned. Without one, they are logged.
@@ -244,7 +244,7 @@ private:
     QTimer FHeartbeatTimer;
     std::function<QDateTime()> FClock;
     TFrameSink FFrameSink;
-    std::function<TMusicState()> FMusicState;
+    std::function<TMusicState(int roomId)> FMusicState;
     QString FFixedHost;
     int FFixedPort = 0;
     TUserNotice* FUserNotice = nullptr;

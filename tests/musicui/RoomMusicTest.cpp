@@ -216,4 +216,40 @@ TEST_F(RoomMusicTest, ALateMemberIsSentThePlayersStateWithTheBareName) {
     EXPECT_EQ(FSent[0].Data.value("musicplaytype").toInt(), int(PT_Stop));
 }
 
+// The expert is in two rooms and plays in one: a newcomer to the other room
+// is sent a stopped player, not the piece of the room he did not enter.
+TEST_F(RoomMusicTest, ALateMemberOfAnotherRoomIsSentNoneOfThisRoomsMusic) {
+    Track(QStringLiteral("a.wav"), 10'000);
+    FClient.MeInfo.UserType = 2;
+    Open(1);
+    Open(2);
+    FMusic->MusicPlay(Command(1, PT_Play, QStringLiteral("a.wav"), true));
+    ASSERT_TRUE(Sounding());
+    struct TCase {
+        int RoomId;
+        QString File;
+        TPlayType Type;
+    };
+    const TCase cases[] = {
+        {2, QString(), PT_Stop},
+        {1, QStringLiteral("a.wav"), PT_Play},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.RoomId);
+        FSent.clear();
+        FClient.SendMusicPositon(c.RoomId, QStringLiteral("customer02"));
+        ASSERT_EQ(FSent.size(), 1);
+        const QJsonObject d = FSent[0].Data;
+        EXPECT_EQ(d.value("roomid").toInt(), c.RoomId);
+        EXPECT_EQ(d.value("musicfilename").toString(), c.File);
+        EXPECT_EQ(d.value("musicplaytype").toInt(), int(c.Type));
+    }
+    // The room's music stopped: nothing for its newcomers either.
+    FMusic->MusicPlay(Command(1, PT_Stop));
+    FSent.clear();
+    FClient.SendMusicPositon(1, QStringLiteral("customer02"));
+    ASSERT_EQ(FSent.size(), 1);
+    EXPECT_EQ(FSent[0].Data.value("musicplaytype").toInt(), int(PT_Stop));
+}
+
 } // namespace

@@ -160,9 +160,10 @@ const QList<TSendCase>& Cases() {
          R"({"roomid":7,"deptid":"0002","usertype":2,"userid":"u1","fromnickname":"Li","musicfilename":"song.mp3","musicplaytype":1,"isloop":true})"},
         {"SendMusicPositon",
          [](TZelAppClient& c) {
-             c.SetMusicStateProvider([] {
-                 return TMusicState{QStringLiteral("/music/room7/曲子.mp3"), PT_Resume, true,
-                                    61000};
+             c.SetMusicStateProvider([](int roomId) {
+                 return roomId == 7 ? TMusicState{QStringLiteral("/music/room7/曲子.mp3"),
+                                                  PT_Resume, true, 61000}
+                                    : TMusicState();
              });
              c.SendMusicPositon(7, "c1");
          },

@@ -283,6 +283,72 @@ TEST_F(ServerTest, RoomMusicFollowsTheRoomsExpert) {
     EXPECT_EQ(wang.Count(PN_MusicPosition), 0);
 }
 
+// The expert's one player serves both his rooms: a state that is not the
+// music of the newcomer's room reaches him as a stopped player.
+TEST_F(ServerTest, ANewcomerIsSentOnlyHisOwnRoomsMusic) {
+    TRawPeer& wang =
+        Entered(Entered(PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw")), 1), 2);
+    TRawPeer& zhang = Entered(PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")), 2,
+                              QStringLiteral("vip"));
+    TRawPeer& li = Entered(PeerLoggedIn(QStringLiteral("li"), QStringLiteral("l-pw")), 1);
+    const auto command = [](int roomId, int type, const QString& file) {
+        TJsonWriter m;
+        m.AddInt("roomid", roomId)
+            .AddString("musicfilename", file)
+            .AddInt("musicplaytype", type)
+            .AddBool("isloop", true);
+        return m;
+    };
+    // What the newcomer gets for the state the expert sends.
+    const auto stateFor = [&](TRawPeer& newcomer, const QString& id, int roomId, int type,
+                              const QString& file) -> std::optional<QString> {
+        TJsonWriter state = command(roomId, type, file);
+        state.AddString("touser", id).AddInt("postion", 4321);
+        wang.Send(PN_MusicPosition, state);
+        return newcomer.Take(PN_MusicPosition);
+    };
+    wang.Send(PN_MusicPlay, command(1, 0, QStringLiteral("晨曲.mp3")));
+    ASSERT_TRUE(li.Take(PN_MusicPlay));
+
+    // Room 1's piece for a newcomer to room 2, which has no music.
+    std::optional<QString> other =
+        stateFor(zhang, QStringLiteral("zhang"), 2, 0, QStringLiteral("晨曲.mp3"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(I(*other, "roomid"), 2);
+    EXPECT_EQ(I(*other, "musicplaytype"), 3);
+    EXPECT_EQ(S(*other, "musicfilename"), QString());
+    EXPECT_EQ(I(*other, "postion"), 0);
+
+    // Room 1's own piece for room 1: as the expert sent it.
+    std::optional<QString> own =
+        stateFor(li, QStringLiteral("li"), 1, 1, QStringLiteral("晨曲.mp3"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(I(*own, "musicplaytype"), 1);
+    EXPECT_EQ(S(*own, "musicfilename"), QStringLiteral("晨曲.mp3"));
+    EXPECT_EQ(I(*own, "postion"), 4321);
+
+    // Room 2 starts a piece of its own and the player moves there: a state
+    // naming room 2's piece is now room 2's, room 1's piece is not.
+    wang.Send(PN_MusicPlay, command(2, 0, QStringLiteral("夜曲.mp3")));
+    ASSERT_TRUE(zhang.Take(PN_MusicPlay));
+    std::optional<QString> moved =
+        stateFor(zhang, QStringLiteral("zhang"), 2, 0, QStringLiteral("夜曲.mp3"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(S(*moved, "musicfilename"), QStringLiteral("夜曲.mp3"));
+    std::optional<QString> stale =
+        stateFor(zhang, QStringLiteral("zhang"), 2, 0, QStringLiteral("晨曲.mp3"));
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(I(*stale, "musicplaytype"), 3);
+
+    // Stopped music is no music.
+    wang.Send(PN_MusicPlay, command(1, 3, QStringLiteral("晨曲.mp3")));
+    ASSERT_TRUE(li.Take(PN_MusicPlay));
+    std::optional<QString> stopped =
+        stateFor(li, QStringLiteral("li"), 1, 0, QStringLiteral("晨曲.mp3"));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(I(*stopped, "musicplaytype"), 3);
+}
+
 TEST_F(ServerTest, RoomPictureNoticesReachTheMembers) {
     TRawPeer& wang = Entered(PeerLoggedIn(QStringLiteral("wang"), QStringLiteral("w-pw")), 1);
     TRawPeer& zhang = Entered(PeerLoggedIn(QStringLiteral("zhang"), QStringLiteral("z-pw")), 1);
