@@ -85,6 +85,7 @@ void TZelClient::Connect() {
         DropSocket();
     }
     CreateSocket();
+    ++FLinkNumber;
     // A new connection is a new byte stream: a partial frame of the old one
     // must not prefix the first frame of the new one.
     FSplitter.Reset();

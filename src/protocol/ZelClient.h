@@ -49,6 +49,10 @@ public:
     int Port() const { return FPort; }
     void SetPort(int port) { FPort = port; }
     bool Connected() const { return FConnected; }
+    // Which connection this is: every Connect starts a new one with a
+    // higher number (0 before the first). Answers that belong to one
+    // connection tell it from the next this way.
+    quint64 LinkNumber() const { return FLinkNumber; }
 
     void SetCodePage(const QString& name);
     QString CodePageName() const { return FCodePage.Name(); }
@@ -100,6 +104,7 @@ private:
     QString FHost;
     int FPort = 0;
     bool FConnected = false;
+    quint64 FLinkNumber = 0;
     QPointer<QTcpSocket> FSocketClient;
     std::deque<TDataObject> FSendDataList;
     std::deque<TDataObject> FReceiveDataList;

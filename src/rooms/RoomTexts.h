@@ -29,6 +29,12 @@ bool IsOwnBarredId(const QString& userIdWithBar, const QString& myUserId);
 
 QString DeleteRoomQuestion(const QString& roomName);
 
+// The head of the instruction pane's menu of instructions to open in the
+// real-trade assistant.
+inline QString OpenInAssistantCaption() {
+    return QStringLiteral("在实盘交易中打开");
+}
+
 // A tab caption shows a room name as it is: "&" would otherwise underline
 // the next letter and make it a shortcut.
 QString RoomTabCaption(const QString& roomName);

@@ -8,9 +8,11 @@
 #include <DataManage.h>
 #include <HintInfoItem.h>
 #include <Log.h>
+#include <MessagePane.h>
 #include <PathInfo.h>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMenu>
@@ -272,6 +274,10 @@ QWidget* TfrmChatMain::ShowNewChatRoom(const TRoomItem& room) {
     chat->UpdateControl(Me().UserType);
     chat->SetRoomItem(room);
     connect(chat, &TfrmChat::HistoryRequested, this, &TfrmChatMain::HistoryRequested);
+    // A right click on the instruction pane offers the room's instructions
+    // for the real-trade assistant.
+    if (TMessagePane* pane = chat->InstructionPane())
+        pane->viewport()->installEventFilter(this);
     // The list dialogs are the window's children: they close with it.
     connect(chat, &TfrmChat::BackListRequested, chat,
             [this, chat](int roomId, const QString& deptId, const QString& list) {
@@ -310,6 +316,7 @@ void TfrmChatMain::ExitChatForm(int roomId) {
     // The room's own boxes and prompts go first: none may outlive the room
     // or answer for it afterwards.
     CloseDialogs(roomId);
+    FLiveInstructions.Forget(roomId);
     for (int i = FChatRoomList.size() - 1; i >= 0; --i) {
         TfrmChat* chat = FChatRoomList[i];
         if (chat && chat->RoomID() != roomId)
@@ -424,6 +431,13 @@ void TfrmChatMain::SetExpertOnline(int roomId, bool online) {
     FModel->SetExpertOnline(roomId, online);
     if (TfrmChat* chat = FindRoomForm(roomId))
         chat->SetIsCreateUserOnline(online);
+}
+
+void TfrmChatMain::FollowExpertState(int roomId) {
+    // The room window sees its expert come and go in its member list; the
+    // row says the same.
+    if (TfrmChat* chat = FindRoomForm(roomId))
+        FModel->SetExpertOnline(roomId, chat->IsCreateUserOnline());
 }
 
 int TfrmChatMain::SelectedRoomId() const {
@@ -640,6 +654,7 @@ void TfrmChatMain::DoEnterRoom(std::unique_ptr<TMeInfo> member, const TRoomItem&
             chat->EnableAllControl(true);
     } else if (chat) {
         chat->AddUserItem(*member);
+        FollowExpertState(room.RoomID);
         if (Me().UserType == utExpert)
             FClient->SendMusicPositon(room.RoomID, member->UserId);
     }
@@ -673,8 +688,10 @@ void TfrmChatMain::DoExitRoom(int roomId, int userType, int userCount, const QSt
     hint.FromUser = userId;
     hint.FromNickName = nickName;
     ChatRoomAddInfo(IT_UserLogout, hint);
-    if (TfrmChat* still = FindRoomForm(roomId))
+    if (TfrmChat* still = FindRoomForm(roomId)) {
         still->DeleteUserItem(userId);
+        FollowExpertState(roomId);
+    }
 }
 
 void TfrmChatMain::ChatRoomAddInfo(TInfoType type, const TBaseInfoItem& item) {
@@ -715,12 +732,52 @@ void TfrmChatMain::DoRecCmd(const TOrderItem& item) {
     if (!item.IsHistory && FHistory)
         FHistory->SaveRoomOrder(item);
     TfrmChat* chat = FindRoomForm(item.RoomID);
-    if (chat && !item.IsHistory && !item.HideString.trimmed().isEmpty() &&
-        chat->IsRealTradeLinked())
+    // The user's own instruction comes back like everybody's: it is no news
+    // to him and no trade for his assistant.
+    const bool fromOthers = chat && !item.IsHistory && !SameUser(item.FromUser, Me().UserId);
+    if (fromOthers && !item.HideString.trimmed().isEmpty() && chat->IsRealTradeLinked()) {
+        FLiveInstructions.Add(item);
         emit ShowCmdStrRequested(item.HideString, chat->Caption());
-    if (chat && !item.IsHistory && item.FromUser != Me().UserId)
+    }
+    if (fromOthers)
         emit InstructionReceived(item, chat->Caption());
     ChatRoomAddInfo(IT_ZhiLin, item);
+}
+
+QMenu* TfrmChatMain::PrepareInstructionMenu(int roomId) {
+    TfrmChat* chat = FindRoomForm(roomId);
+    const QList<TLiveInstructions::TEntry> entries = FLiveInstructions.Of(roomId);
+    if (!chat || entries.isEmpty())
+        return nullptr;
+    auto* menu = new QMenu(chat);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(OpenInAssistantCaption())->setEnabled(false);
+    menu->addSeparator();
+    for (const TLiveInstructions::TEntry& entry : entries) {
+        // "&" would make the next letter a shortcut.
+        const QString text = QString(entry.Label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, roomId, hidden = entry.HideString] {
+            if (TfrmChat* open = FindRoomForm(roomId))
+                emit ShowCmdStrRequested(hidden, open->Caption());
+        });
+    }
+    return menu;
+}
+
+bool TfrmChatMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        for (const QPointer<TfrmChat>& chat : std::as_const(FChatRoomList)) {
+            if (!chat || !chat->InstructionPane() || chat->InstructionPane()->viewport() != watched)
+                continue;
+            if (QMenu* menu = PrepareInstructionMenu(chat->RoomID())) {
+                menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmChatMain::DoKickUser(int roomId, const QString& userIdWithBar, const QString& deptId) {
@@ -776,8 +833,10 @@ void TfrmChatMain::DoChageAssistant(int roomId, const QString& assistantList,
 void TfrmChatMain::DoAddRoomUserItem(int roomId, bool ok, const QString& userInfoList) {
     if (!ok)
         return;
-    if (TfrmChat* chat = FindRoomForm(roomId))
+    if (TfrmChat* chat = FindRoomForm(roomId)) {
         chat->SetUserInfoList(userInfoList);
+        FollowExpertState(roomId);
+    }
 }
 
 void TfrmChatMain::DoImageUploadEnd(int roomId, const QString& md5FileName) {
@@ -818,6 +877,7 @@ void TfrmChatMain::DoEventOnFree() {
         chat->SaveRoomConfig();
         FClient->ExitRoom(chat->RoomID(), chat->CreateUser(), chat->Roomdeptid());
     }
+    FLiveInstructions.Clear();
     FModel->Clear();
 }
 

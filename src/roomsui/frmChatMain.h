@@ -2,6 +2,7 @@
 
 #include <ChatFeatures.h>
 #include <InfoType.h>
+#include <LiveInstructions.h>
 #include <MeInfo.h>
 #include <MessageBoxService.h>
 #include <MessageItem.h>
@@ -106,9 +107,17 @@ public:
     bool SelectRoom(int roomId);
     // Prepares the menu as a right click would and returns it.
     QMenu* PrepareRoomMenu();
+    // The menu a right click on a room's instruction pane shows: the room's
+    // live instructions for the real-trade assistant, newest first; each
+    // asks for the assistant again (ShowCmdStrRequested). Nothing when the
+    // room has none. The menu deletes itself when closed.
+    QMenu* PrepareInstructionMenu(int roomId);
     // Closes a room tab as its close button does.
     void CloseRoomTab(int index);
     int OpenRoomCount() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A trading instruction for the real-trade assistant, with the room name.
@@ -145,6 +154,8 @@ private:
 
     void EnterRoom(int roomId, const QString& password);
     void SetExpertOnline(int roomId, bool online);
+    // The row takes the room window's expert state.
+    void FollowExpertState(int roomId);
     void ApplyMenuRules();
     void CloseAllRoomForms();
     void OnCurrentTabChanged(int index);
@@ -175,6 +186,7 @@ private:
     QList<QPointer<TfrmChat>> FChatRoomList;
     QHash<int, QList<QPointer<QWidget>>> FDialogs;
     QHash<int, bool> FHighlighted;
+    TLiveInstructions FLiveInstructions;
 
     QTabWidget* FPages = nullptr;
     QWidget* FTsSystem = nullptr;

@@ -69,6 +69,7 @@
 #include <WeiboCommands.h>
 #include <WorkerShareTransfers.h>
 #include <ZelAppClient.h>
+#include <ZelClient.h>
 #include <fTeachTime.h>
 #include <frmChat.h>
 #include <frmChatMain.h>
@@ -656,12 +657,14 @@ void TfrmMain::DoLogin(int errorId) {
         ShowDeptNotice(FClient->deptnotice());
         if (!FLoggedInOnce)
             FinishFirstLogin();
-        // After a reconnection the open room list signs on again, once per
-        // connection: a slow link may answer two of the sequence's logins,
-        // and a second sign-on would close a room being entered meanwhile.
-        else if (FChatMain && !FRoomsSignedOn)
-            FClient->Connect();
-        FRoomsSignedOn = true;
+        // A login over a new connection (a reconnection, "重新登录") finds
+        // the user in no room any more: the open room list signs on again,
+        // which lists the rooms anew and closes the stale room windows. Once
+        // per connection: a slow link may answer two of the reconnection
+        // sequence's logins, and a second sign-on would close a room being
+        // entered meanwhile.
+        else if (FChatMain && FRoomsLink != FClient->Transport()->LinkNumber())
+            SignOnRooms();
         return;
     }
     if (!FLogin)
@@ -811,8 +814,9 @@ void TfrmMain::LinkLost() {
     // Presence is unknown until the list that follows the next login.
     if (FContacts && FLoggedInOnce)
         FContacts->MarkAllOffline();
-    // The rooms are gone with the link; the next sign-on lists them anew.
-    FRoomsSignedOn = false;
+    // The rooms are gone with the link; the next sign-on lists them anew
+    // (also when the next login goes over a socket that still looked open).
+    FRoomsLink = 0;
     if (FChatMain)
         FChatMain->DoEventOnDisConnect();
     TfrmSendPhoneMes::ConnectionLost();
@@ -866,6 +870,11 @@ void TfrmMain::DoCreateRoom(TRoomItem* room, const QString& errorInfo) {
     DoCreateRoomAnswer(FClient.get(), room, errorInfo, this);
     if (room && FChatMain)
         FChatMain->DoAddRoomItem(*room);
+}
+
+void TfrmMain::SignOnRooms() {
+    FClient->Connect();
+    FRoomsLink = FClient->Transport()->LinkNumber();
 }
 
 TfrmChatMain* TfrmMain::RoomListPage() const {
@@ -926,6 +935,8 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
         FDesktop->RequestAttention();
     });
     FChatMain = page;
+    // The page has signed on over the present connection.
+    FRoomsLink = FClient->Transport()->LinkNumber();
     const int index = FPages->addTab(page, kRoomListCaption);
     FPages->setCurrentIndex(index);
     page->show();

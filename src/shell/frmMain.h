@@ -238,6 +238,8 @@ private:
     void SyncReconnectPanel();
     void PlaceCollapseButton();
     void LinkLost();
+    // The room list's sign-on to the room service over this connection.
+    void SignOnRooms();
     void ShowImHistory(const QString& contactId);
     // TUserNotice: boxes the client object raises while handling a frame.
     void ShowMessageBox(const QString& caption, const QString& text, TIcon icon) override;
@@ -308,7 +310,9 @@ private:
     QPointer<TfrmExpert> FExpertWindow;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
     bool FLoggedInOnce = false;
-    bool FRoomsSignedOn = false; // the room list's sign-on went out on this connection
+    // The connection the room list last signed on over (0: none since the
+    // last drop); see TZelClient::LinkNumber.
+    quint64 FRoomsLink = 0;
     bool FCloseConfirmed = false;
     bool FEnded = false;
     bool FWidgetsBuilt = false;

@@ -188,3 +188,28 @@ TReceivedParse ParseReceivedInstruction(const QString& hidden) {
     result.Instruction = in;
     return result;
 }
+
+QString ReceivedInstructionName(const TReceivedInstruction& in) {
+    QStringList parts;
+    if (in.GoodsName)
+        parts << *in.GoodsName;
+    const QString code = in.GoodsCode.value_or(QString()) + in.Contract.value_or(QString());
+    if (!code.isEmpty())
+        parts << code;
+    if (in.Entry)
+        parts << kEntry + QStringLiteral("：") + *in.Entry;
+    if (in.Stop)
+        parts << kStop + QStringLiteral("：") + *in.Stop;
+    return parts.join(QLatin1Char(' '));
+}
+
+QString HeldBackInstructionText(const TReceivedInstruction& in, const QString& roomName,
+                                int openWindows, int earlier) {
+    QString text = QStringLiteral("已经打开了%1个交易指令的实盘交易窗口，来自【%2】的交易指令“%3”")
+                       .arg(openWindows)
+                       .arg(roomName, ReceivedInstructionName(in));
+    if (earlier > 0)
+        text += QStringLiteral("（连同之前的%1条）").arg(earlier);
+    return text + QStringLiteral(
+                      "没有打开。关闭一个实盘交易窗口后，在该互动区的交易指令栏上点右键即可打开。");
+}

@@ -49,5 +49,17 @@ struct TReceivedParse {
 };
 TReceivedParse ParseReceivedInstruction(const QString& hidden);
 
+// How a received instruction is named to the user: goods, code and
+// contract, entry and stop, as far as it has them.
+QString ReceivedInstructionName(const TReceivedInstruction& in);
+// The hint for an instruction the assistant did not open because
+// `openWindows` instruction windows are open already; `earlier` held back
+// before it while the previous hint was still up.
+QString HeldBackInstructionText(const TReceivedInstruction& in, const QString& roomName,
+                                int openWindows, int earlier);
+inline QString HeldBackInstructionTitle() {
+    return QStringLiteral("实盘交易");
+}
+
 inline constexpr int kMaxHiddenStringLength = 1024;
 inline constexpr int kMaxHiddenStringItems = 32;

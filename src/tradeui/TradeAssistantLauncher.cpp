@@ -3,10 +3,12 @@
 #include "GoodsLookup.h"
 
 #include <Log.h>
+#include <MessageHtml.h>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
 #include <TradeInstruction.h>
+#include <frmHintNotice.h>
 
 TTradeAssistantLauncher::TTradeAssistantLauncher(std::function<TTradeEnvironment()> environment,
                                                  QObject* parent)
@@ -38,6 +40,21 @@ int TTradeAssistantLauncher::OpenInstructionWindows() const {
     return open;
 }
 
+void TTradeAssistantLauncher::TellHeldBack(const TReceivedInstruction& in, const QString& cmdFrom) {
+    // One popup at a time: a burst of instructions replaces it and is
+    // counted in it.
+    const bool up = FHeldBackHint && FHeldBackHint->isVisible();
+    const int earlier = up ? FHeldBackCount : 0;
+    if (up)
+        FHeldBackHint->close();
+    FHeldBackCount = earlier + 1;
+    // Names come from other users: shown as text.
+    const QString text =
+        HeldBackInstructionText(in, cmdFrom.left(100), kMaxInstructionWindows, earlier);
+    FHeldBackHint =
+        TfrmHintNotice::ShowHint(HeldBackInstructionTitle(), MakeHintHtml(EscapeHtml(text)));
+}
+
 TfrmTrade* TTradeAssistantLauncher::ShowTradeWindow() {
     TfrmTrade* w = NewWindow();
     w->setWindowTitle(w->windowTitle() + NowText());
@@ -60,6 +77,7 @@ TfrmTrade* TTradeAssistantLauncher::ShowCmdStr(const QString& cmdStr, const QStr
                  QStringLiteral("instruction from ") + cmdFrom +
                      QStringLiteral(" not opened: %1 assistant windows are open already")
                          .arg(kMaxInstructionWindows));
+        TellHeldBack(*parsed.Instruction, cmdFrom);
         return nullptr;
     }
     const TReceivedInstruction& in = *parsed.Instruction;

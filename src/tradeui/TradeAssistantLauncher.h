@@ -5,13 +5,16 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <TradeInstruction.h>
 #include <functional>
 
 // Opens the real-trade assistant: from the menu ("实盘交易", F9) and for the
 // live instructions of rooms whose "关联实盘交易" box is ticked (ShowCmdStr).
 // Instructions come from other users' clients, so a received hidden string
 // is checked first, and the windows instructions keep open at once are
-// capped: a flood of instructions cannot bury the desktop in windows.
+// capped: a flood of instructions cannot bury the desktop in windows. An
+// instruction held back by the cap is named in a hint popup; its room keeps
+// it at hand for later.
 class TTradeAssistantLauncher : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +30,8 @@ public:
 
     // A received instruction: a new window captioned with the room, filled
     // from the hidden string, computed and shown. Nothing (and a log line)
-    // for a refused string or when the cap is reached.
+    // for a refused string; nothing and a hint naming the instruction when
+    // the cap is reached.
     TfrmTrade* ShowCmdStr(const QString& cmdStr, const QString& cmdFrom);
 
     // The most recently created window, or nullptr once it is closed.
@@ -40,8 +44,12 @@ public:
     // The caption's date and time (short date, long time).
     static QString NowText();
 
+    // The hint about instructions held back by the cap, while it is up.
+    QWidget* HeldBackHint() const { return FHeldBackHint; }
+
 private:
     TfrmTrade* NewWindow();
+    void TellHeldBack(const TReceivedInstruction& in, const QString& cmdFrom);
 
     std::function<TTradeEnvironment()> FEnvironment;
     QPointer<TfrmTrade> FLast;
@@ -49,4 +57,6 @@ private:
     // driver belongs to the launcher's owner).
     QList<QPointer<TfrmTrade>> FWindows;
     QList<QPointer<TfrmTrade>> FInstructionWindows;
+    QPointer<QWidget> FHeldBackHint;
+    int FHeldBackCount = 0;
 };

@@ -14,10 +14,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <RoomListModel.h>
@@ -28,6 +30,7 @@
 #include <frmHintNotice.h>
 #include <frmLogin.h>
 #include <frmMain.h>
+#include <frmTrade.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -62,9 +65,38 @@ protected:
         return WaitUntil(usable, LongWait) ? page->FindRoomForm(roomId) : nullptr;
     }
 
-    void ReleasePeers() override { FExpert.reset(); }
+    // A second client of the demo, logged in, signed on and in the room.
+    static std::unique_ptr<TProbeClient> InRoom(const QString& userId, int roomId) {
+        auto probe = std::make_unique<TProbeClient>(userId, DemoPassword);
+        if (probe->Login() != 0 || !probe->SignOn() || !probe->Enter(roomId))
+            return nullptr;
+        return probe;
+    }
+
+    // The real-trade assistant windows open now.
+    static QList<TfrmTrade*> TradeWindows() {
+        QList<TfrmTrade*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* trade = qobject_cast<TfrmTrade*>(w); trade && trade->isVisible())
+                open << trade;
+        return open;
+    }
+
+    void ReleasePeers() override {
+        for (TfrmTrade* w : TradeWindows())
+            delete w;
+        FExpert.reset();
+        FAssistant.reset();
+    }
+
+    // The room list's "专家是否在线" for a room.
+    static QString ExpertColumn(TfrmChatMain* page, int roomId) {
+        const int row = page->RoomList()->FindRow(roomId);
+        return row < 0 ? QString() : page->RoomList()->Text(row, 4);
+    }
 
     std::unique_ptr<TProbeClient> FExpert;
+    std::unique_ptr<TProbeClient> FAssistant;
 };
 
 } // namespace
@@ -179,4 +211,159 @@ TEST_F(MainWindowRoomsTest, TheExpertsRoomWindowComposesInstructionsAndPlaysMusi
         },
         LongWait));
     music->close();
+}
+
+// "重新登录" logs in over a new connection, and the server has taken the user
+// out of every room with the old one. The room list signs on again: the
+// stale room window goes, the list comes back, and in the room entered anew
+// what the user types reaches the others.
+TEST_F(MainWindowRoomsTest, ReloggingInSignsOnToTheRoomsAgain) {
+    LogInWindow(QStringLiteral("customer01"));
+    TfrmChatMain* page = OpenRoomList();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(EnterRoom(page, 1), nullptr);
+    FExpert = InRoom(QStringLiteral("expert01"), 1);
+    ASSERT_NE(FExpert, nullptr);
+
+    FMain->MenuAction(QStringLiteral("重新登录"))->trigger();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return page->FindRoomForm(1) == nullptr && page->RoomList()->rowCount() >= 2; },
+        LongWait))
+        << "open rooms: " << page->OpenRoomCount();
+
+    TfrmChat* chat = EnterRoom(page, 1);
+    ASSERT_NE(chat, nullptr);
+    const QString text = QStringLiteral("重新登录以后还在互动区");
+    chat->MessageEditor()->setPlainText(text);
+    chat->SendMessage();
+    EXPECT_TRUE(WaitUntil([&] { return !FExpert->MessagesWith(text).isEmpty(); }, LongWait));
+    EXPECT_FALSE(FServer->Log().contains(QStringLiteral("not in that room")))
+        << FServer->Log().toStdString();
+}
+
+// The customer's room list was filled while the expert was away. The expert
+// enters room 1 before the customer does, then leaves and comes back: the
+// row's "专家是否在线" says what the room window's expert line says.
+TEST_F(MainWindowRoomsTest, TheRoomListsExpertColumnFollowsTheExpertInTheRoom) {
+    LogInWindow(QStringLiteral("customer01"));
+    TfrmChatMain* page = OpenRoomList();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ExpertColumn(page, 1), QStringLiteral("否"));
+    FExpert = InRoom(QStringLiteral("expert01"), 1);
+    ASSERT_NE(FExpert, nullptr);
+
+    TfrmChat* chat = EnterRoom(page, 1);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return chat->IsCreateUserOnline(); }, LongWait));
+    EXPECT_EQ(ExpertColumn(page, 1), QStringLiteral("是"));
+
+    FExpert->Client.ExitRoom(1, QStringLiteral("expert01"), QStringLiteral("0001"));
+    ASSERT_TRUE(WaitUntil([&] { return !chat->IsCreateUserOnline(); }, LongWait));
+    EXPECT_EQ(ExpertColumn(page, 1), QStringLiteral("否"));
+
+    ASSERT_TRUE(FExpert->Enter(1));
+    ASSERT_TRUE(WaitUntil([&] { return chat->IsCreateUserOnline(); }, LongWait));
+    EXPECT_EQ(ExpertColumn(page, 1), QStringLiteral("是"));
+}
+
+// The expert's own instruction comes back from the server like everyone's;
+// his assistant opens for the room assistant's instruction only, whatever
+// letter case he typed his ID in.
+TEST_F(MainWindowRoomsTest, OnesOwnInstructionOpensNoAssistant) {
+    LogInWindow(QStringLiteral("Expert01"));
+    TfrmChatMain* page = OpenRoomList();
+    ASSERT_NE(page, nullptr);
+    TfrmChat* chat = EnterRoom(page, 1);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->IsRealTradeLinked());
+    FAssistant = InRoom(QStringLiteral("ib01"), 1);
+    ASSERT_NE(FAssistant, nullptr);
+
+    TOrderItem own;
+    own.RoomID = 1;
+    own.Deptid = QStringLiteral("0001");
+    own.Content = QStringLiteral("螺纹钢,合约:2410,进场点:3600,止损点:3500,多");
+    own.HideString =
+        QStringLiteral("交易品种代码=rb,交易品种=螺纹钢,合约=2410,进场点=3600,止损点=3500");
+    FMain->Client().SendCmd(own);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return chat->InstructionPane()->toPlainText().contains(QStringLiteral("3600")); },
+        LongWait));
+    FAssistant->SendInstruction(
+        1, QStringLiteral("白糖,进场点:6500,止损点:6400,多"),
+        QStringLiteral("交易品种代码=SR,交易品种=白糖,进场点=6500,止损点=6400"));
+    // The assistant opens before the pane shows the instruction.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return chat->InstructionPane()->toPlainText().contains(QStringLiteral("6500")); },
+        LongWait));
+    const QList<TfrmTrade*> open = TradeWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->edGo->text(), QStringLiteral("6500"));
+    // Only the other's instruction is at hand in the room.
+    QMenu* menu = page->PrepareInstructionMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 3); // the head, a separator, one instruction
+    delete menu;
+}
+
+// Eight assistant windows are open when the ninth instruction arrives: a
+// hint names it, and once a window is closed the room's instruction pane
+// opens it.
+TEST_F(MainWindowRoomsTest, AnInstructionHeldBackByTheCapIsNamedAndStaysInItsRoom) {
+    LogInWindow(QStringLiteral("customer01"));
+    TfrmChatMain* page = OpenRoomList();
+    ASSERT_NE(page, nullptr);
+    TfrmChat* chat = EnterRoom(page, 1);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->IsRealTradeLinked());
+    FExpert = InRoom(QStringLiteral("expert01"), 1);
+    ASSERT_NE(FExpert, nullptr);
+
+    const auto send = [&](int entry) {
+        FExpert->SendInstruction(
+            1, QStringLiteral("铜,进场点:%1,止损点:67000,多").arg(entry),
+            QStringLiteral("交易品种代码=cu,交易品种=铜,进场点=%1,止损点=67000").arg(entry));
+    };
+    for (int i = 1; i <= 8; ++i)
+        send(68000 + i);
+    ASSERT_TRUE(WaitUntil([&] { return TradeWindows().size() == 8; }, LongWait));
+    send(68900);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TfrmHintNotice* hint = TfrmHintNotice::Current();
+            return hint && hint->Content()->toPlainText().contains(QStringLiteral("进场点：68900"));
+        },
+        LongWait));
+    EXPECT_EQ(TfrmHintNotice::Current()->Title(), QStringLiteral("实盘交易"));
+    EXPECT_TRUE(TfrmHintNotice::Current()->Content()->toPlainText().contains(
+        QStringLiteral("【") + page->RoomIDToRoomName(1) + QStringLiteral("】")));
+    EXPECT_EQ(TradeWindows().size(), 8);
+
+    // A window closes; the pane's menu lists the room's instructions, newest
+    // first, and opens the held-back one.
+    delete TradeWindows().first();
+    QMenu* menu = page->PrepareInstructionMenu(1);
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2 + 9);
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[2]->text().contains(QStringLiteral("68900")))
+        << actions[2]->text().toStdString();
+    actions[2]->trigger();
+    delete menu;
+    ASSERT_EQ(TradeWindows().size(), 8);
+    bool found = false;
+    for (TfrmTrade* w : TradeWindows())
+        found = found || w->edGo->text() == QStringLiteral("68900");
+    EXPECT_TRUE(found);
+    // A right click on the pane shows the same menu.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(chat->InstructionPane()->viewport(), &click);
+    QMenu* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            shown = m;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->actions().size(), 2 + 9);
+    shown->close();
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <TradeAssistantLauncher.h>
+#include <frmHintNotice.h>
 
 namespace {
 
@@ -24,6 +25,9 @@ protected:
     }
     void TearDown() override {
         FLauncher.reset();
+        // The hints of instructions held back outlive the launcher.
+        while (TfrmHintNotice* p = TfrmHintNotice::Current())
+            p->close();
         TradeUiFixture::TearDown();
     }
     static int TradeWindows() {
@@ -116,6 +120,47 @@ TEST_F(LauncherTest, AFloodOfInstructionsOpensAtMostTheCap) {
               nullptr);
     // The menu's window is not an instruction's and is never refused.
     EXPECT_NE(FLauncher->ShowTradeWindow(), nullptr);
+}
+
+// The instruction the cap holds back is named in a hint popup; a burst
+// keeps one popup that counts the earlier ones.
+TEST_F(LauncherTest, AnInstructionHeldBackByTheCapIsNamedInAHint) {
+    TfrmHintNotice::SetIntervals(1, 60000);
+    const auto instruction = [](int entry) {
+        return QStringLiteral("交易品种代码=rb,交易品种=螺纹钢,合约=2410,进场点=%1,止损点=3500")
+            .arg(entry);
+    };
+    for (int i = 0; i < TTradeAssistantLauncher::kMaxInstructionWindows; ++i)
+        ASSERT_NE(FLauncher->ShowCmdStr(instruction(3600 + i), QStringLiteral("王老师的互动区")),
+                  nullptr);
+    EXPECT_EQ(FLauncher->HeldBackHint(), nullptr);
+
+    EXPECT_EQ(FLauncher->ShowCmdStr(instruction(3650), QStringLiteral("王老师的<b>互动区</b>")),
+              nullptr);
+    auto* hint = qobject_cast<TfrmHintNotice*>(FLauncher->HeldBackHint());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint, TfrmHintNotice::Current());
+    EXPECT_EQ(hint->Title(), QStringLiteral("实盘交易"));
+    const QString text = hint->Content()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("【王老师的<b>互动区</b>】"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("螺纹钢 rb2410 进场点：3650 止损点：3500")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("点右键"))) << text.toStdString();
+
+    // Another one while the popup is up: one popup, naming the newest.
+    FLauncher->ShowCmdStr(instruction(3660), QStringLiteral("房间"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* second = qobject_cast<TfrmHintNotice*>(FLauncher->HeldBackHint());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, hint);
+    EXPECT_TRUE(second->Content()->toPlainText().contains(QStringLiteral("进场点：3660")));
+    EXPECT_TRUE(second->Content()->toPlainText().contains(QStringLiteral("连同之前的1条")));
+    int popups = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        popups += qobject_cast<TfrmHintNotice*>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(TradeWindows(), TTradeAssistantLauncher::kMaxInstructionWindows);
+    TfrmHintNotice::SetIntervals(0, 0);
 }
 
 TEST_F(LauncherTest, TheMenuOpensAnEmptyWindowCaptionedWithTheTime) {
