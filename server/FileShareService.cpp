@@ -70,6 +70,10 @@ void TFileShareService::AddFile(TServerSession& session, const TJsonObject& m) {
         FContext.Store().SaveFile(*added);
     TJsonWriter answer;
     answer.AddBool("ok", added != nullptr).AddInt("fileid", added ? added->ID : 0);
+    // A client with several registrations open tells the answers apart by
+    // the mark it gave the request.
+    if (m.Has("reqid"))
+        answer.AddInt("reqid", m.I("reqid"));
     session.Send(PN_AddFileShare, answer);
     if (!added)
         session.LogProblem(QStringLiteral("shared file refused"));
@@ -85,9 +89,8 @@ QString TFileShareService::LocalPath(const TSharedFile& file) const {
 
 void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m) {
     TSharedFile* file = FileOf(session, m, false);
-    if (!file)
-        return;
-    if (!FShareDir.isEmpty()) {
+    bool ok = file != nullptr;
+    if (file && !FShareDir.isEmpty()) {
         // Others download by the registered size; a file that is missing or
         // of another size stays unfinished and hidden.
         const QFileInfo bytes(LocalPath(*file));
@@ -95,13 +98,16 @@ void TFileShareService::UploadEnd(TServerSession& session, const TJsonObject& m)
             session.LogProblem(
                 QStringLiteral("shared file %1 is not on the file server as registered")
                     .arg(file->ID));
-            return;
+            ok = false;
         }
     }
-    file->IsOk = true;
-    FContext.Store().SaveFile(*file);
+    if (ok) {
+        file->IsOk = true;
+        FContext.Store().SaveFile(*file);
+    }
+    // Answered either way: the uploader's window waits for it.
     TJsonWriter answer;
-    answer.AddInt("fileid", file->ID);
+    answer.AddInt("fileid", m.I32("fileid")).AddBool("ok", ok);
     session.Send(PN_FileUpEnd, answer);
 }
 
@@ -178,7 +184,9 @@ void TFileShareService::ListFiles(TServerSession& session, const TJsonObject& m)
             list.Add(entry);
         }
     }
+    // The owner asked about, as asked: a client with several lists open
+    // tells the answers apart by it.
     TJsonWriter answer;
-    answer.AddBool("ok", ok).AddString("filelist", list.Text());
+    answer.AddBool("ok", ok).AddString("filelist", list.Text()).AddString("userid", m.S("userid"));
     session.Send(PN_ShareFileList, answer);
 }

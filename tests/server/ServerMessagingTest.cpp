@@ -147,13 +147,15 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
         .AddString("pwd", QStringLiteral("123"))
         .AddString("mark", QStringLiteral("周报"))
         .AddBool("isok", true) // not believed before the upload ends
-        .AddString("date", QStringLiteral("2024-05-01 10:00:00"));
+        .AddString("date", QStringLiteral("2024-05-01 10:00:00"))
+        .AddInt("reqid", 41); // the client's mark, given back
     zhang.Send(PN_AddFileShare, add);
     const std::optional<QString> added = zhang.Take(PN_AddFileShare);
     ASSERT_TRUE(added);
     ASSERT_TRUE(B(*added, "ok"));
     const qint64 id = I(*added, "fileid");
     EXPECT_GT(id, 0);
+    EXPECT_EQ(I(*added, "reqid"), 41);
 
     // A bad name on the file server is refused.
     TJsonWriter bad;
@@ -163,18 +165,23 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     const std::optional<QString> refused = zhang.Take(PN_AddFileShare);
     ASSERT_TRUE(refused);
     EXPECT_FALSE(B(*refused, "ok"));
+    EXPECT_FALSE(refused->contains(QStringLiteral("reqid"))); // none was given
 
     EXPECT_EQ(files(list(zhang, QStringLiteral("zhang"))), QStringList{QStringLiteral("报告.pdf")});
     EXPECT_TRUE(files(list(wang, QStringLiteral("zhang"))).isEmpty()); // not uploaded yet
 
     TJsonWriter done;
     done.AddInt("fileid", id);
-    wang.Send(PN_FileUpEnd, done); // not his file
+    wang.Send(PN_FileUpEnd, done); // not his file: refused, but answered
+    const std::optional<QString> notEnded = wang.Take(PN_FileUpEnd);
+    ASSERT_TRUE(notEnded);
+    EXPECT_EQ(I(*notEnded, "fileid"), id);
+    EXPECT_FALSE(B(*notEnded, "ok"));
     zhang.Send(PN_FileUpEnd, done);
     const std::optional<QString> ended = zhang.Take(PN_FileUpEnd);
     ASSERT_TRUE(ended);
     EXPECT_EQ(I(*ended, "fileid"), id);
-    EXPECT_EQ(wang.Count(PN_FileUpEnd), 0);
+    EXPECT_TRUE(B(*ended, "ok"));
     const QString wangsView = list(wang, QStringLiteral("zhang"));
     EXPECT_EQ(files(wangsView), QStringList{QStringLiteral("报告.pdf+")});
     TJsonDocument view(QStringLiteral("{\"a\":") + wangsView + QLatin1Char('}'));
@@ -215,12 +222,22 @@ TEST_F(ServerTest, SharedFilesFromRegistrationToDeletion) {
     EXPECT_TRUE(files(list(zhang, QStringLiteral("zhang"))).isEmpty());
 
     // Files of someone unknown or unrelated are not listed.
+    // Every list answer names the owner as asked, so a client with several
+    // lists open knows whose it is.
     TJsonWriter ask;
     ask.AddString("userid", QStringLiteral("far"));
     zhang.Send(PN_ShareFileList, ask);
     const std::optional<QString> stranger = zhang.Take(PN_ShareFileList);
     ASSERT_TRUE(stranger);
     EXPECT_FALSE(B(*stranger, "ok"));
+    EXPECT_EQ(S(*stranger, "userid"), QStringLiteral("far"));
+    TJsonWriter askZhang;
+    askZhang.AddString("userid", QStringLiteral("ZHANG"));
+    wang.Send(PN_ShareFileList, askZhang);
+    const std::optional<QString> zhangs = wang.Take(PN_ShareFileList);
+    ASSERT_TRUE(zhangs);
+    EXPECT_TRUE(B(*zhangs, "ok"));
+    EXPECT_EQ(S(*zhangs, "userid"), QStringLiteral("ZHANG"));
 }
 
 // A raw connection logged in and present in the room.
