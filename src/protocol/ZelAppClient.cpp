@@ -68,7 +68,8 @@ void TZelAppClient::Login() {
         FZelClient->SetPort(Port());
         FZelClient->SetCodePage(option.CodePageName());
         FZelClient->SetMaxFrameBytes(option.MaxFrameBytes());
-        FZelClient->SetLinkSecurity(TLinkSecurity::FromOptionFile(option.FileName()));
+        FZelClient->SetLinkSecurity(FFixedSecurity ? *FFixedSecurity
+                                                   : TLinkSecurity::FromOptionFile(option.FileName()));
         FZelClient->Connect();
     }
     FZelClient->ClearAllData();
@@ -77,11 +78,13 @@ void TZelAppClient::Login() {
     m.AddString("userid", MeInfo.UserId);
     m.AddString("userpwd", MeInfo.UserPwd);
     SendProtocol(PN_Login, m);
+    emit RequestsLost();
 }
 
 void TZelAppClient::DisConnect() {
     DropHeldFrames();
     FZelClient->DisConnect();
+    emit RequestsLost();
 }
 
 void TZelAppClient::Connect() {
@@ -166,6 +169,7 @@ void TZelAppClient::DoTransportConnect(TZelClient*, bool Connected) {
 }
 
 void TZelAppClient::DoDisConnect(TZelClient*) {
+    emit RequestsLost();
     OnDisConnect(this);
 }
 
@@ -378,7 +382,7 @@ void TZelAppClient::SetNoDisturb(bool IsAllowDisturb) {
 
 // --- shared files -----------------------------------------------------------
 
-void TZelAppClient::AddFileShare(const TFileItem& FileItem) {
+void TZelAppClient::AddFileShare(const TFileItem& FileItem, int RequestTag) {
     TJsonWriter m;
     m.AddString("userid", MeInfo.UserId);
     m.AddString("filename", BareFileName(FileItem.FileName));
@@ -388,6 +392,8 @@ void TZelAppClient::AddFileShare(const TFileItem& FileItem) {
     m.AddString("mark", FileItem.Mark);
     m.AddBool("isok", FileItem.IsOk);
     m.AddString("date", FileItem.Date);
+    if (RequestTag != 0)
+        m.AddInt("reqid", RequestTag);
     SendProtocol(PN_AddFileShare, m);
 }
 
@@ -662,8 +668,9 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         ReceiveNoDisturb(data);
         return;
     case PN_AddFileShare:
-        When(OnAddFileShare, data,
-             [&](const TJsonObject& r) { OnAddFileShare(this, r.B("ok"), r.I32("fileid")); });
+    case PN_FileUpEnd:
+    case PN_ShareFileList:
+        ReceiveFileShare(protocol, data);
         return;
     case PN_EditFileShare:
         When(OnEditFileShare, data,
@@ -672,13 +679,6 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
     case PN_DelFileShare:
         When(OnDelFileShare, data,
              [&](const TJsonObject& r) { OnDelFileShare(this, r.B("ok"), r.I32("fileid")); });
-        return;
-    case PN_FileUpEnd:
-        When(OnFileUpEnd, data, [&](const TJsonObject& r) { OnFileUpEnd(this, r.I32("fileid")); });
-        return;
-    case PN_ShareFileList:
-        When(OnGetFileList, data,
-             [&](const TJsonObject& r) { OnGetFileList(this, r.B("ok"), r.S("filelist")); });
         return;
     case PN_CmdCms:
         ReceiveCmdCms(data);
@@ -702,12 +702,47 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
     }
 }
 
+void TZelAppClient::ReceiveFileShare(int protocol, const QString& data) {
+    const bool own = protocol == PN_AddFileShare ? OnAddFileShare.Assigned()
+                     : protocol == PN_FileUpEnd  ? OnFileUpEnd.Assigned()
+                                                 : OnGetFileList.Assigned();
+    if ((!own && !OnFileShareReply.Assigned()) || !ParseData(data))
+        return;
+    // Everything is read before any handler runs: a handler may send, and
+    // the next frame reuses the parsed document.
+    const TJsonObject r = FData.Root();
+    TFileShareReply reply;
+    reply.Protocol = protocol;
+    reply.Ok = protocol == PN_FileUpEnd ? !r.Has("ok") || r.B("ok") : r.B("ok");
+    reply.FileID = r.I32("fileid");
+    reply.RequestTag = r.I32("reqid");
+    reply.OwnerId = protocol == PN_ShareFileList ? r.S("userid") : QString();
+    reply.FileList = r.S("filelist");
+    OnFileShareReply(this, reply);
+    switch (protocol) {
+    case PN_AddFileShare:
+        OnAddFileShare(this, reply.Ok, reply.FileID);
+        break;
+    case PN_FileUpEnd:
+        // A refused finish is no upload end.
+        if (reply.Ok)
+            OnFileUpEnd(this, reply.FileID);
+        break;
+    default:
+        OnGetFileList(this, reply.Ok, reply.FileList);
+        break;
+    }
+}
+
 void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
     // Bookkeeping first, whether anyone listens or not (HeartbeatDate was
     // stamped for this frame already).
     FHeartbeatTimer.start();
     if (OnLogin.Assigned() && ParseData(data)) {
         const TJsonObject r = FData.Root();
+        // Each answer brings the whole list: a refused login before this one
+        // must not leave its empty pages in front.
+        MeInfo.ServiceList.clear();
         for (const char* page : {"Quotation", "Research", "Knowledge", "Activities"})
             MeInfo.ServiceList.append(r.S(QLatin1StringView(page)));
         MeInfo.Deptid = r.S("deptid");
@@ -736,10 +771,28 @@ void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
         FImageWebRoot = r.S("imagewebroot");
         FFileWebRoot = r.S("filewebroot");
         Ffriendlistwebroot = r.S("friendlistwebroot");
-        OnLogin(this, r.I32("errorid"));
+        const int errorId = r.I32("errorid");
+        if (errorId == 0)
+            TakeServerUserId(r.S("userid"));
+        OnLogin(this, errorId);
     }
     // The contact list is asked for after every login answer, whatever it said.
     RequestFriendList();
+}
+
+void TZelAppClient::TakeServerUserId(const QString& known) {
+    // The server accepts an ID in any letter case; from now on the user is
+    // who the server knows, so paths on the file server, own-message checks
+    // and every later frame use its spelling. An answer naming another
+    // account is not taken: the ID also names the user's own folders.
+    const QString id = known.trimmed();
+    if (id.isEmpty() || id == MeInfo.UserId)
+        return;
+    if (id.compare(MeInfo.UserId.trimmed(), Qt::CaseInsensitive) != 0) {
+        qCWarning(lcProtocol) << "login answer names another account; the typed ID is kept";
+        return;
+    }
+    MeInfo.UserId = id;
 }
 
 void TZelAppClient::ReceiveConnect(const TJsonObject& d) {

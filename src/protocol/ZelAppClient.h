@@ -2,7 +2,9 @@
 
 #include "Event.h"
 #include "FileItem.h"
+#include "FileShareReply.h"
 #include "JsonObject.h"
+#include "LinkSecurity.h"
 #include "MeInfo.h"
 #include "MessageItem.h"
 #include "MusicItem.h"
@@ -20,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TZelClient;
@@ -52,6 +55,9 @@ public:
     QString Host() const;
     int Port() const;
     void SetServerAddress(const QString& host, int port);
+    // The link's encryption, likewise read from the option file at every
+    // login unless a tool has fixed it here.
+    void SetLinkSecurity(const TLinkSecurity& security) { FFixedSecurity = security; }
 
     // Connection and sign-on.
     void Login();
@@ -90,8 +96,9 @@ public:
     void GetCmdCms(const QString& expertid, bool IsGetCMs);
     void SetNoDisturb(bool IsAllowDisturb);
 
-    // Shared files.
-    void AddFileShare(const TFileItem& FileItem);
+    // Shared files. A non-zero RequestTag travels as "reqid"; a server
+    // that knows it echoes it in its answer (TFileShareReply::RequestTag).
+    void AddFileShare(const TFileItem& FileItem, int RequestTag = 0);
     void FileUpEnd(int ID);
     void EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark);
     void DelFileShare(int ID, const QString& SaveName);
@@ -188,11 +195,21 @@ public:
     TEvent<TZelAppClient*, bool, const QString&> OnGetFileList;
     TEvent<TZelAppClient*, bool, int> OnDelFileShare;
     TEvent<TZelAppClient*, bool, const QString&> OnEditFileShare;
+    // Every 10027, 10030 and 10031 with its request's marks, raised before
+    // the event of the number itself. A 10030 that says "ok":false raises
+    // only this one.
+    TEvent<TZelAppClient*, const TFileShareReply&> OnFileShareReply;
     TEvent<TZelAppClient*> OnDecreaseCmsCount;
     TEvent<TZelAppClient*, TMeInfo*> OnAddUserToImUserList;
     TEvent<TZelAppClient*, const TMusicItem&> OnMusicPlay;
     TEvent<TZelAppClient*, const TMusicItem&> OnMusicPositon;
 
+signals:
+    // Requests sent so far will get no answer: the link ended, or frames
+    // still waiting to leave were discarded (DisConnect, Login).
+    void RequestsLost();
+
+public:
     // The dispatcher: one incoming frame. Public so benchmarks and tools can
     // feed frames without a socket.
     void DoReceiveData(TZelClient* Sender, const QString& Frame);
@@ -216,6 +233,7 @@ private:
     }
     void Dispatch(int protocol, const QString& data);
     void ReceiveLoginAnswer(const QString& data);
+    void TakeServerUserId(const QString& known);
     void ReceiveConnect(const TJsonObject& d);
     void ReceiveRoomList(const TJsonObject& d);
     void ReceiveCreateRoom(const TJsonObject& d);
@@ -230,6 +248,7 @@ private:
     void ReceiveCmdCms(const QString& data);
     void ReceiveNoDisturb(const QString& data);
     void ReceiveMusic(const TJsonObject& d, bool withPosition);
+    void ReceiveFileShare(int protocol, const QString& data);
     void ReleaseHeldFrames();
     void DropHeldFrames();
     void Deliver(const QString& frame);
@@ -247,6 +266,7 @@ private:
     std::function<TMusicState(int roomId)> FMusicState;
     QString FFixedHost;
     int FFixedPort = 0;
+    std::optional<TLinkSecurity> FFixedSecurity;
     TUserNotice* FUserNotice = nullptr;
     // Frames waiting behind a delayed request, oldest first, each with the
     // time (on FMonotonic) it may leave.

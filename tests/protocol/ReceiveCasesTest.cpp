@@ -140,6 +140,14 @@ void RecordAll(TZelAppClient& c, QStringList& log) {
     c.OnEditFileShare = [&](TZelAppClient*, bool ok, const QString& i) {
         log << QStringLiteral("OnEditFileShare %1 %2").arg(B(ok), i);
     };
+    c.OnFileShareReply = [&](TZelAppClient*, const TFileShareReply& r) {
+        log << QStringLiteral("OnFileShareReply %1 %2 id=%3 tag=%4 owner=%5 %6")
+                   .arg(r.Protocol)
+                   .arg(B(r.Ok))
+                   .arg(r.FileID)
+                   .arg(r.RequestTag)
+                   .arg(r.OwnerId, r.FileList);
+    };
     c.OnDecreaseCmsCount = [&](TZelAppClient* cl) {
         log << QStringLiteral("OnDecreaseCmsCount %1").arg(cl->MeInfo.PhoneMesCount);
     };
@@ -288,14 +296,39 @@ TEST(ReceiveCases, EveryNumberRaisesItsEventWithItsArguments) {
          R"({"reason":"管理员强制下线"})",
          {"OnDisConnectUser 管理员强制下线"}},
         {"do-not-disturb has no event", 10026, R"({"userid":"c1","allowdisturb":true})", {}},
-        {"file registered", 10027, R"({"fileid":31,"ok":true})", {"OnAddFileShare true 31"}},
+        {"file registered",
+         10027,
+         R"({"fileid":31,"ok":true})",
+         {"OnFileShareReply 10027 true id=31 tag=0 owner= ", "OnAddFileShare true 31"}},
+        {"file registered, the request's mark echoed",
+         10027,
+         R"({"fileid":32,"ok":true,"reqid":7})",
+         {"OnFileShareReply 10027 true id=32 tag=7 owner= ", "OnAddFileShare true 32"}},
         {"file edited",
          10028,
          R"({"fileinfo":"{\"fileid\":31}","ok":false})",
          {"OnEditFileShare false {\"fileid\":31}"}},
         {"file deleted", 10029, R"({"fileid":31,"ok":true})", {"OnDelFileShare true 31"}},
-        {"upload finished", 10030, R"({"fileid":31})", {"OnFileUpEnd 31"}},
-        {"file list", 10031, R"({"filelist":"[]","ok":true})", {"OnGetFileList true []"}},
+        {"upload finished",
+         10030,
+         R"({"fileid":31})",
+         {"OnFileShareReply 10030 true id=31 tag=0 owner= ", "OnFileUpEnd 31"}},
+        {"upload finished, said so",
+         10030,
+         R"({"fileid":31,"ok":true})",
+         {"OnFileShareReply 10030 true id=31 tag=0 owner= ", "OnFileUpEnd 31"}},
+        {"upload not finished: no upload end",
+         10030,
+         R"({"fileid":31,"ok":false})",
+         {"OnFileShareReply 10030 false id=31 tag=0 owner= "}},
+        {"file list",
+         10031,
+         R"({"filelist":"[]","ok":true})",
+         {"OnFileShareReply 10031 true id=0 tag=0 owner= []", "OnGetFileList true []"}},
+        {"file list naming its owner",
+         10031,
+         R"({"filelist":"[]","ok":false,"userid":"Bob"})",
+         {"OnFileShareReply 10031 false id=0 tag=0 owner=Bob []", "OnGetFileList false []"}},
         {"subscription answer has no event",
          10032,
          R"({"ok":true,"expertid":"e1","isgetcms":true})",

@@ -140,6 +140,14 @@ const QList<TSendCase>& Cases() {
          },
          10027,
          R"({"userid":"u1","filename":"a.txt","filesize":0,"savename":"","pwd":"","mark":"","isok":false,"date":""})"},
+        {"AddFileShare with a request mark",
+         [](TZelAppClient& c) {
+             TFileItem f;
+             f.FileName = QStringLiteral("a.txt");
+             c.AddFileShare(f, 12);
+         },
+         10027,
+         R"({"userid":"u1","filename":"a.txt","filesize":0,"savename":"","pwd":"","mark":"","isok":false,"date":"","reqid":12})"},
         {"FileUpEnd", [](TZelAppClient& c) { c.FileUpEnd(31); }, 10030,
          R"({"userid":"u1","fileid":31})"},
         {"EditFileShare", [](TZelAppClient& c) { c.EditFileShare(31, "b.txt", "", "备注"); }, 10028,
