@@ -4,7 +4,6 @@
 #include "FileItem.h"
 #include "FileShareReply.h"
 #include "JsonObject.h"
-#include "LinkSecurity.h"
 #include "MeInfo.h"
 #include "MessageItem.h"
 #include "MusicItem.h"
@@ -22,7 +21,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class TZelClient;
@@ -55,9 +53,6 @@ public:
     QString Host() const;
     int Port() const;
     void SetServerAddress(const QString& host, int port);
-    // The link's encryption, likewise read from the option file at every
-    // login unless a tool has fixed it here.
-    void SetLinkSecurity(const TLinkSecurity& security) { FFixedSecurity = security; }
 
     // Connection and sign-on.
     void Login();
@@ -233,7 +228,6 @@ private:
     }
     void Dispatch(int protocol, const QString& data);
     void ReceiveLoginAnswer(const QString& data);
-    void TakeServerUserId(const QString& known);
     void ReceiveConnect(const TJsonObject& d);
     void ReceiveRoomList(const TJsonObject& d);
     void ReceiveCreateRoom(const TJsonObject& d);
@@ -266,7 +260,6 @@ private:
     std::function<TMusicState(int roomId)> FMusicState;
     QString FFixedHost;
     int FFixedPort = 0;
-    std::optional<TLinkSecurity> FFixedSecurity;
     TUserNotice* FUserNotice = nullptr;
     // Frames waiting behind a delayed request, oldest first, each with the
     // time (on FMonotonic) it may leave.
