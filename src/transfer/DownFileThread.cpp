@@ -169,7 +169,7 @@ void TDownFileThread::RunTask(const TDownTaskItem& task) {
     }
     if (!saved)
         qCDebug(lcLumora).noquote() << QStringLiteral("[TDownFileThread]: download failed:") << why;
-    emit TaskDone(task.URL, saved);
+    emit TaskDone(task.URL, saved, task.SaveName);
 }
 
 // Runs one transfer on a multi handle, so Cancel and destruction can wake

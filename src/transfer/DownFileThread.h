@@ -13,8 +13,8 @@
 // Reports (queued to receivers on the GUI thread):
 //   DownProgres(percent)   WM_DownProgres, 2025: only when the server
 //                          announced the length; equal values not repeated
-//   TaskDone(url, saved)   the end of a task, for diagnostics and tests; the
-//                          file-share window shows nothing for it
+//   TaskDone(url, saved, savePath)  the end of a task: whether the file was
+//                          saved, and where
 // The file is written through QSaveFile and committed only for a complete
 // 200 answer: an error page, a redirect (never followed), a cut body, a
 // body over MaxBytes or a cancelled download leave no file behind and an
@@ -54,7 +54,7 @@ public:
 
 signals:
     void DownProgres(int percent);
-    void TaskDone(const QString& url, bool saved);
+    void TaskDone(const QString& url, bool saved, const QString& savePath);
 
 protected:
     void run() override;

@@ -112,6 +112,8 @@ bool TFtpClientThread::Attempt(bool passive, QString* error) {
     // no progress at all.
     FMaxProgres = file.size();
     FLastPercent = -1;
+    FLastReportedBytes = 0;
+    FLastReport.invalidate();
     // Only the return code counts: libcurl may leave text in its error
     // buffer after a good active-mode upload.
     const CURLcode rc = curl_easy_perform(c);
@@ -142,9 +144,14 @@ void TFtpClientThread::OnProgress(qint64 done) {
         return;
     const int percent =
         static_cast<int>(std::min<qint64>(100, (done * 100 + FMaxProgres - 1) / FMaxProgres));
-    // Equal values are not repeated: at most 101 reports per attempt.
-    if (percent == FLastPercent)
+    // An equal value is repeated only for bytes that moved after a second
+    // without a report: a slow transfer is not a silent one.
+    const bool moving = done > FLastReportedBytes && FLastReport.isValid() &&
+                        FLastReport.elapsed() >= ProgressRepeatMs;
+    if (percent == FLastPercent && !moving)
         return;
     FLastPercent = percent;
+    FLastReportedBytes = done;
+    FLastReport.start();
     emit UploadProgress(percent);
 }

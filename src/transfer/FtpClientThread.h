@@ -14,7 +14,9 @@
 //   RoomImgUploaded(fileName, roomId)   WM_RoomImgUploaded, 2025
 //   ImImgUploaded(fileName, userId)     WM_ImImgUploaded,   2026
 //   UploadBegin()                       WM_UploadBegin,     2028, once
-//   UploadProgress(percent)             WM_UploadProgress,  2029
+//   UploadProgress(percent)             WM_UploadProgress,  2029, on each
+//                                       new percentage, and again at least
+//                                       once a second while bytes move
 //   UploadEnd(fileId)                   WM_UploadEnd,       2030
 //   UploadError()                       WM_UploadError,     2031, once, after
 //                                       the last failed attempt
@@ -25,6 +27,7 @@
 
 #include "UploadType.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 
@@ -37,6 +40,10 @@ struct TFtpTimeouts {
 class TFtpClientThread : public QThread {
     Q_OBJECT
 public:
+    // A transfer too slow to reach the next percentage still reports this
+    // often while bytes move, so the receiver knows it is alive.
+    static constexpr int ProgressRepeatMs = 1000;
+
     explicit TFtpClientThread(QObject* parent = nullptr);
     ~TFtpClientThread() override;
 
@@ -96,6 +103,8 @@ private:
     int FFileID = 0;
     int FTryTimes = 0;
     int FLastPercent = -1;
+    qint64 FLastReportedBytes = 0;
+    QElapsedTimer FLastReport;
     int FPictureSettleMs = 3000;
     TFtpTimeouts FTimeouts;
 

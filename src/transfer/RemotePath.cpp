@@ -47,6 +47,11 @@ std::optional<QByteArray> FtpUploadUrl(const QString& host, int port, const QStr
     // An IPv6 literal needs brackets in a URL.
     url += host.contains(u':') ? "[" + host.toLatin1() + "]" : host.toLatin1();
     url += ':' + QByteArray::number(port);
+    // A root given from "/" is a path from the server's top, not from the
+    // login folder: an account that is not locked into its home folder
+    // starts elsewhere. libcurl takes an encoded "/" first as that top.
+    if (rootDir.startsWith(u'/'))
+        url += "/%2F";
     for (const QString& part : parts)
         url += '/' + QUrl::toPercentEncoding(part);
     return url;

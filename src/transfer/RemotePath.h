@@ -15,6 +15,7 @@ bool IsSafePathPart(const QString& part);
 
 // "ftp://host:port/<root parts>/<folder parts>/<file>", each part encoded;
 // none when the host is empty, the port out of range or a part unsafe.
-// rootDir and subFolder may be empty or have leading/trailing "/".
+// rootDir and subFolder may be empty or end with "/"; a rootDir that starts
+// with "/" stays absolute (from the server's top, not the login folder).
 std::optional<QByteArray> FtpUploadUrl(const QString& host, int port, const QString& rootDir,
                                        const QString& subFolder, const QString& fileName);

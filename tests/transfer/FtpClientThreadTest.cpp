@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -295,3 +296,45 @@ TEST(FtpUploadProgress, NoneForEmptyRisingToHundredForLarge) {
 }
 
 } // namespace
+
+// An account that is not locked into its home folder logs in below the
+// server's top: a root folder given from "/" is taken from the top, any
+// other from the login folder.
+TEST(FtpUploadRoot, AbsoluteFromTheServersTopRelativeFromTheLoginFolder) {
+    QTemporaryDir root, local;
+    ASSERT_TRUE(root.isValid() && local.isValid());
+    TPyServer ftp;
+    ASSERT_TRUE(ftp.Start(QStringLiteral("ftp_server.py"),
+                          {root.path(), QStringLiteral("--home=home/uploader")}));
+    const QByteArray data = Pattern(1500);
+    const QString file = WriteFile(local, QStringLiteral("p.png"), data);
+    struct {
+        const char* RootDir;
+        TUploadType Type;
+        const char* Stored; // under the server's top
+    } cases[] = {
+        {"/srv/pics/", UT_RoomImg, "srv/pics/images/p.png"},
+        {"/", UT_ImImg, "images/p.png"},
+        {"pub/", UT_RoomImg, "home/uploader/pub/images/p.png"},
+        {"", UT_ImImg, "home/uploader/images/p.png"},
+        {"/srv/pics/", UT_ShareFile, "srv/pics/ShareFiles/u1/p.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.RootDir) + " -> " + c.Stored);
+        const QString stored = QDir(root.path()).filePath(QString::fromLatin1(c.Stored));
+        // Picture folders are the server's to provide.
+        if (c.Type != UT_ShareFile)
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(stored).path()));
+        auto* up = NewUpload(ftp.Port(), file, c.Type, QStringLiteral("p.png"));
+        up->SetRootDir(QString::fromLatin1(c.RootDir));
+        up->SetUserID(QStringLiteral("u1"));
+        const TUploadLog log = RunUpload(up);
+        EXPECT_EQ(log.Errors, 0);
+        EXPECT_EQ(log.Completions.size(), 1);
+        QFile f(stored);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), data);
+        f.close();
+        QFile::remove(stored);
+    }
+}

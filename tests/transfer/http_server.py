@@ -2,8 +2,9 @@
 gives: a body with its length, a chunked body without one, 404, 500, a
 redirect, a body cut short, an empty body.
 
-    /usr/bin/python3 http_server.py [folder]
-With a folder it serves that folder's files and nothing else. Prints "PORT <n>" once it listens. Paths:
+    /usr/bin/python3 http_server.py [folder [--rate=<bytes per second>]]
+With a folder it serves that folder's files and nothing else, with --rate that
+slowly. Prints "PORT <n>" once it listens. Paths:
     /len/<n>       n bytes (byte i = i % 251) with Content-Length
     /chunked/<n>   the same bytes chunked, no length
     /status/<code> an error page with that status
@@ -89,7 +90,28 @@ class QuietFiles(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-handler = functools.partial(QuietFiles, directory=sys.argv[1]) if len(sys.argv) > 1 else Handler
+class SlowFiles(QuietFiles):
+    rate = 0
+
+    def copyfile(self, source, outputfile):
+        piece = max(1, self.rate // 10)
+        while True:
+            data = source.read(piece)
+            if not data:
+                return
+            outputfile.write(data)
+            outputfile.flush()
+            time.sleep(0.1)
+
+
+options = dict(a[2:].split("=", 1) for a in sys.argv[2:] if "=" in a)
+if len(sys.argv) > 1 and "rate" in options:
+    SlowFiles.rate = int(options["rate"])
+    handler = functools.partial(SlowFiles, directory=sys.argv[1])
+elif len(sys.argv) > 1:
+    handler = functools.partial(QuietFiles, directory=sys.argv[1])
+else:
+    handler = Handler
 server = Server(("127.0.0.1", 0), handler)
 print("PORT", server.server_address[1], flush=True)
 server.serve_forever()
