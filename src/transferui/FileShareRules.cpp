@@ -71,6 +71,10 @@ bool MayManage(int myUserType, const QString& myUserId, const QString& ownerId) 
            myUserId.compare(ownerId, Qt::CaseInsensitive) == 0;
 }
 
+bool MayUpload(const QString& myUserId, const QString& ownerId) {
+    return !myUserId.isEmpty() && myUserId.compare(ownerId, Qt::CaseInsensitive) == 0;
+}
+
 bool IsUploadName(const QString& saveName) {
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9A-Fa-f]{32}(\\.[0-9A-Za-z]{1,16})?$"));

@@ -22,9 +22,12 @@ std::vector<TFileItem> ParseList(const QString& listText);
 // The records whose file name holds the keyword, ignoring case.
 std::vector<TFileItem> Search(const std::vector<TFileItem>& items, const QString& keyword);
 
-// Upload, edit and delete are offered on one's own share and to
-// administrators (types 3 and 99) on anyone's.
+// Edit and delete are offered on one's own share and to administrators
+// (types 3 and 99) on anyone's.
 bool MayManage(int myUserType, const QString& myUserId, const QString& ownerId);
+// Upload only on one's own share: an upload always lands there, whoever's
+// window it starts from.
+bool MayUpload(const QString& myUserId, const QString& ownerId);
 
 // A name under which the file server keeps an upload: 32 hexadecimal
 // digits, optionally a dot and an extension of letters and digits.

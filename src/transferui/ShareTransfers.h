@@ -22,8 +22,9 @@ struct TShareUploadJob {
     int FileID = 0;
 };
 
-// What an upload reports. Begin comes once, Progress with 0..100, then
-// exactly one of End and Error.
+// What an upload reports. Begin comes once, Progress with 0..100 (again
+// with the same value while bytes keep moving), then exactly one of End and
+// Error.
 struct TShareUploadReport {
     std::function<void()> Begin;
     std::function<void(int percent)> Progress;
@@ -38,12 +39,18 @@ public:
     // Bodies over the queue's size cap, or longer than the listed size when
     // one is known (listedSize > 0), fail and leave no file.
     virtual void AddTask(const QUrl& url, const QString& savePath, qint64 listedSize) = 0;
+    // Tasks added whose end has not been reported yet.
+    virtual int Pending() const = 0;
 };
 
 class TShareTransfers {
 public:
     virtual ~TShareTransfers() = default;
     virtual void StartUpload(const TShareUploadJob& job, TShareUploadReport report) = 0;
-    // progress(percent) runs on the GUI thread while the queue lives.
-    virtual std::unique_ptr<TShareDownloads> CreateDownloads(std::function<void(int)> progress) = 0;
+    // progress(percent) and done(savePath, saved), at the end of each task,
+    // run on the GUI thread while the queue lives. Destroying the queue
+    // stops what is left.
+    virtual std::unique_ptr<TShareDownloads>
+    CreateDownloads(std::function<void(int)> progress,
+                    std::function<void(const QString& savePath, bool saved)> done) = 0;
 };

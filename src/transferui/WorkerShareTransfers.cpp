@@ -8,20 +8,32 @@
 namespace {
 class TWorkerDownloads : public TShareDownloads {
 public:
-    explicit TWorkerDownloads(std::function<void(int)> progress) : FThread(new TDownFileThread) {
+    TWorkerDownloads(std::function<void(int)> progress,
+                     std::function<void(const QString&, bool)> done)
+        : FThread(new TDownFileThread) {
         QObject::connect(FThread, &TDownFileThread::DownProgres, &FContext, std::move(progress));
+        QObject::connect(
+            FThread, &TDownFileThread::TaskDone, &FContext,
+            [this, done = std::move(done)](const QString&, bool saved, const QString& savePath) {
+                --FPending;
+                if (done)
+                    done(savePath, saved);
+            });
     }
-    // Closing the window cancels the running download (no partial file is
-    // left) and drops the queued ones; nothing waits on the network.
+    // Stops the running download (no partial file is left) and drops the
+    // queued ones; nothing waits on the network.
     ~TWorkerDownloads() override { delete FThread; }
     void AddTask(const QUrl& url, const QString& savePath, qint64 listedSize) override {
+        ++FPending;
         FThread->AddTask(
             {url.toString(QUrl::FullyEncoded), savePath, std::max<qint64>(0, listedSize)});
     }
+    int Pending() const override { return FPending; }
 
 private:
-    QObject FContext; // progress stops reaching the window with this object
+    QObject FContext; // reports stop reaching anyone with this object
     TDownFileThread* FThread;
+    int FPending = 0;
 };
 } // namespace
 
@@ -51,6 +63,7 @@ void TWorkerShareTransfers::StartUpload(const TShareUploadJob& job, TShareUpload
 }
 
 std::unique_ptr<TShareDownloads>
-TWorkerShareTransfers::CreateDownloads(std::function<void(int)> progress) {
-    return std::make_unique<TWorkerDownloads>(std::move(progress));
+TWorkerShareTransfers::CreateDownloads(std::function<void(int)> progress,
+                                       std::function<void(const QString&, bool)> done) {
+    return std::make_unique<TWorkerDownloads>(std::move(progress), std::move(done));
 }

@@ -8,5 +8,7 @@
 class TWorkerShareTransfers : public TShareTransfers {
 public:
     void StartUpload(const TShareUploadJob& job, TShareUploadReport report) override;
-    std::unique_ptr<TShareDownloads> CreateDownloads(std::function<void(int)> progress) override;
+    std::unique_ptr<TShareDownloads>
+    CreateDownloads(std::function<void(int)> progress,
+                    std::function<void(const QString&, bool)> done) override;
 };

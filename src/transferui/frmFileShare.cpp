@@ -50,22 +50,31 @@ TfrmFileShare::TfrmFileShare(TFileShareDispatcher* dispatcher, QWidget* parent)
     setWindowTitle(QStringLiteral("文件共享"));
     BuildUi();
     resize(700, 420);
-    TmrRefresh.setInterval(300);
     TmrWait.setInterval(1000);
-    connect(&TmrRefresh, &QTimer::timeout, this, &TfrmFileShare::RefreshTimerTimer);
     connect(&TmrWait, &QTimer::timeout, this, &TfrmFileShare::WaitTimerTimer);
     if (TShareTransfers* transfers = dispatcher->Transfers()) {
         QPointer<TfrmFileShare> self(this);
-        FDownFileThread = transfers->CreateDownloads([self](int percent) {
-            if (self)
-                self->SetStatus(QStringLiteral("下载进度：%1%").arg(percent));
-        });
+        QPointer<TFileShareDispatcher> shares(dispatcher);
+        FDownFileThread = transfers->CreateDownloads(
+            [self](int percent) {
+                if (self)
+                    self->SetStatus(QStringLiteral("下载进度：%1%").arg(percent));
+            },
+            [self, shares](const QString& savePath, bool saved) {
+                // Once the window is closed, the user learns from a popup
+                // where the file went.
+                if (!self && shares)
+                    shares->BackgroundDownloadDone(savePath, saved);
+            });
     }
     UpdateSelectionControls();
 }
 
 TfrmFileShare::~TfrmFileShare() {
-    // The queue ends its running download without blocking (see the workers).
+    // Downloads the user chose a place for run to their end without the
+    // window; with none left the queue goes at once, never blocking.
+    if (FDispatcher && FDownFileThread && FDownFileThread->Pending() > 0)
+        FDispatcher->KeepDownloads(std::move(FDownFileThread));
     FDownFileThread.reset();
 }
 
@@ -199,11 +208,15 @@ void TfrmFileShare::SetToUserID(const QString& userId) {
     // Ordinary users only download from another's share, also from one that
     // is not (or no longer) in their contact list.
     const bool manage = FileShareRules::MayManage(me.UserType, me.UserId, userId);
-    for (QWidget* w : {static_cast<QWidget*>(BtnUpload), static_cast<QWidget*>(BtnEdit),
-                       static_cast<QWidget*>(BtnDel)})
+    for (QWidget* w : {static_cast<QWidget*>(BtnEdit), static_cast<QWidget*>(BtnDel)})
         w->setVisible(manage);
-    for (QAction* a : {mnUpload, mnEdit, mnDel})
+    for (QAction* a : {mnEdit, mnDel})
         a->setVisible(manage);
+    // An upload always goes into one's own share, so it is offered only
+    // there: a file sent from another's window would not be in his list.
+    const bool upload = FileShareRules::MayUpload(me.UserId, userId);
+    BtnUpload->setVisible(upload);
+    mnUpload->setVisible(upload);
     Refresh();
 }
 
@@ -300,22 +313,12 @@ void TfrmFileShare::EnabledControl(bool ABool) {
 // --- list, search -----------------------------------------------------------
 
 void TfrmFileShare::Refresh() {
+    // Asked at once and shown as soon as it comes; the wait timer only
+    // bounds how long that may take.
     ClearRows();
-    UpdateSelectionControls();
-    FRefreshCount = 0;
-    TmrRefresh.start();
-}
-
-void TfrmFileShare::RefreshTimerTimer() {
-    if (FRefreshCount >= FRefreshTicks) {
-        FRefreshCount = 0;
-        TmrRefresh.stop();
-        if (FDispatcher)
-            FDispatcher->RequestList(this, FToUserID);
-        return;
-    }
     EnabledControl(false);
-    ++FRefreshCount;
+    if (FDispatcher)
+        FDispatcher->RequestList(this, FToUserID);
 }
 
 void TfrmFileShare::ListAnswer(bool ok, const QString& listText) {
@@ -344,6 +347,8 @@ void TfrmFileShare::Search() {
 // --- upload ------------------------------------------------------------------
 
 void TfrmFileShare::Upload() {
+    if (!IsOwnShare())
+        return;
     // A closed dialog may still wait for its deletion; only an open one
     // stands in the way.
     if (FAddFile && FAddFile->isVisible()) {
@@ -356,12 +361,24 @@ void TfrmFileShare::Upload() {
 
 void TfrmFileShare::AddUpFileTask(const QString& AFileName, const QString& APwd,
                                   const QString& AMark) {
-    if (FDispatcher)
+    if (FDispatcher && IsOwnShare())
         FDispatcher->StartShare(this, AFileName, APwd, AMark);
+}
+
+bool TfrmFileShare::IsOwnShare() const {
+    return FUserSet && FileShareRules::MayUpload(FClient->MeInfo.UserId, FToUserID);
+}
+
+void TfrmFileShare::UploadRegistering() {
+    // The wait timer covers the registration too: an answer that never
+    // comes ends in the time-out message.
+    SetStatus(QStringLiteral("正在准备上传文件..."));
+    EnabledControl(false);
 }
 
 void TfrmFileShare::UploadRefused() {
     TMessageBoxService::OpenError(this, QStringLiteral("上传文件失败！"));
+    EnabledControl(true);
 }
 
 void TfrmFileShare::UploadBegin() {

@@ -29,8 +29,6 @@ class TfrmFileShare : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString ToUserID READ ToUserID WRITE SetToUserID)
 public:
-    // Ticks of the refresh timer (300 ms each) before the list is asked for.
-    static constexpr int RefreshTicks = 16;
     // Ticks of the wait timer (1000 ms each) before "请求服务器超时！".
     static constexpr int WaitTicks = 16;
 
@@ -56,6 +54,7 @@ public:
 
     // Answers routed here by the dispatcher.
     void ListAnswer(bool ok, const QString& listText);
+    void UploadRegistering();
     void UploadRefused();
     void UploadBegin();
     void UploadProgress(int percent);
@@ -68,8 +67,6 @@ public:
     using TSaveChooser = std::function<void(QWidget* parent, const QString& proposedPath,
                                             std::function<void(const QString& chosen)> done)>;
     void SetSaveChooser(TSaveChooser chooser) { FSaveChooser = std::move(chooser); }
-    // Shorter refresh delay for tests of the list flows.
-    void SetRefreshTicks(int ticks) { FRefreshTicks = ticks; }
     // A shorter wait before "请求服务器超时！", for tests of the time-out.
     void SetWaitTicks(int ticks) { FWaitTicks = ticks; }
 
@@ -94,6 +91,8 @@ protected:
 
 private:
     void BuildUi();
+    // The signed-in user's own share: the one window that uploads.
+    bool IsOwnShare() const;
     void ClearRows();
     void AddRow(const TFileItem& item);
     static void ShowRecord(QTreeWidgetItem* row, const TFileItem& item);
@@ -101,7 +100,6 @@ private:
     void UpdateSelectionControls();
     void SetStatus(const QString& text);
     void PlaceWaitPanel();
-    void RefreshTimerTimer();
     void WaitTimerTimer();
     void StartDownload(const TFileItem& item);
     TFileItem* SelectedRecord() const;
@@ -114,9 +112,7 @@ private:
     std::unique_ptr<TShareDownloads> FDownFileThread;
     std::vector<std::unique_ptr<TFileItem>> FRecords; // one per row, same order
     TSaveChooser FSaveChooser;
-    int FRefreshTicks = RefreshTicks;
     int FWaitTicks = WaitTicks;
-    int FRefreshCount = 0;
     int FWaitCount = 0;
     bool FLocked = false;
     QPointer<TfrmAddFile> FAddFile;
@@ -139,6 +135,5 @@ private:
     QAction* mnDel = nullptr;
     QAction* mnUpload = nullptr;
     QAction* mnRefresh = nullptr;
-    QTimer TmrRefresh;
     QTimer TmrWait;
 };

@@ -191,7 +191,8 @@ TEST_F(ShareTest, ControlsAndRightsByUserType) {
         TShareUser& viewer = User(QString::fromLatin1(c.Viewer));
         TfrmFileShare* form = viewer.Open(QStringLiteral("customer01"));
         ASSERT_TRUE(WaitUntil([&] { return Settled(form); }, 15000));
-        EXPECT_EQ(form->UploadButton()->isHidden(), !c.Manages);
+        // Uploads go into one's own share: offered there only.
+        EXPECT_TRUE(form->UploadButton()->isHidden());
         EXPECT_EQ(form->EditButton()->isHidden(), !c.Manages);
         EXPECT_EQ(form->DeleteButton()->isHidden(), !c.Manages);
         EXPECT_FALSE(form->DownButton()->isHidden());
@@ -281,8 +282,13 @@ TEST_F(ShareTest, FinishedUploadMustBeOnTheFileServer) {
     TShareUser& expert = User(QStringLiteral("expert01"));
     int added = 0;
     QList<int> ended;
+    QStringList replies; // every upload end is answered, refused or not
     owner.Client.OnAddFileShare = [&](TZelAppClient*, bool ok, int id) { added = ok ? id : -1; };
     owner.Client.OnFileUpEnd = [&](TZelAppClient*, int id) { ended << id; };
+    owner.Client.OnFileShareReply = [&](TZelAppClient*, const TFileShareReply& r) {
+        if (r.Protocol == 10030)
+            replies << QStringLiteral("%1 %2").arg(r.FileID).arg(r.Ok ? "ok" : "refused");
+    };
     TFileItem item;
     item.FileName = QStringLiteral("claimed.txt");
     item.FileSize = 10;
@@ -304,6 +310,9 @@ TEST_F(ShareTest, FinishedUploadMustBeOnTheFileServer) {
     ASSERT_TRUE(WaitUntil([&] { return Settled(seen); }, 15000));
     EXPECT_TRUE(Names(seen).isEmpty());
     EXPECT_TRUE(ended.isEmpty());
+    const QString refused = QStringLiteral("%1 refused").arg(added);
+    EXPECT_TRUE(WaitUntil([&] { return replies.size() == 2; }, 10000));
+    EXPECT_EQ(replies, (QStringList{refused, refused}));
 
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("0");

@@ -4,6 +4,7 @@
 // (pyftpdlib) and a real HTTP server over the FTP root, and signed-in users
 // with their file-share dispatcher, wired as the program wires them.
 
+#include "PythonServer.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -24,42 +25,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-// A Python server that prints the port it took on its first lines.
-class TPythonServer {
-public:
-    bool Start(const QStringList& args, const QRegularExpression& portLine,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-        FProcess.setProcessEnvironment(env);
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start(QStringLiteral("/usr/bin/python3"), args);
-        QByteArray out;
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            FProcess.waitForReadyRead(500);
-            out += FProcess.readAll();
-            const QRegularExpressionMatch m = portLine.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                FPort = m.captured(1).toInt();
-                return FPort > 0;
-            }
-            if (FProcess.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
-    }
-    int Port() const { return FPort; }
-    ~TPythonServer() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess FProcess;
-    int FPort = 0;
-};
 
 // One signed-in user with the program's file-share dispatcher.
 struct TShareUser {
@@ -89,16 +54,14 @@ struct TShareUser {
         Client.Login();
         return WaitUntil([&] { return LastLogin >= 0; }, 10000) && LastLogin == 0;
     }
-    // A window on the user's share, as the main window opens it; its list
-    // request leaves after one refresh tick.
+    // A window on the user's share, as the main window opens it; it asks
+    // for the list at once.
     TfrmFileShare* Open(const QString& ownerId) {
         auto* form = new TfrmFileShare(Shares.get());
-        form->SetRefreshTicks(1);
         form->setProperty("ToUserID", ownerId);
         form->show();
-        // The first refresh tick locks the window until the list arrives, so
-        // a settled window has its list.
-        EXPECT_TRUE(WaitUntil([&] { return form->IsLocked(); }, 5000));
+        // Locked until the list arrives, so a settled window has its list.
+        EXPECT_TRUE(form->IsLocked());
         return form;
     }
 };
@@ -107,6 +70,14 @@ struct TShareUser {
 inline bool Settled(const TfrmFileShare* form) {
     return !form->IsLocked();
 }
+
+// What a test changes in the servers' set-up (its fixture's constructor
+// fills it in).
+struct TShareSetup {
+    QStringList FtpFlags;          // ftp_server.py options
+    int HttpBytesPerSecond = 0;    // 0: as fast as it goes
+    bool ServerSeesUploads = true; // lumora-server's --share-dir is the FTP root
+};
 
 class ShareTest : public testing::Test {
 protected:
@@ -121,14 +92,25 @@ protected:
         // The demo's FTP account, as the login answer gives it.
         env.insert(QStringLiteral("LUMORA_TEST_FTP_USER"), QStringLiteral("lumora"));
         env.insert(QStringLiteral("LUMORA_TEST_FTP_PASSWORD"), QStringLiteral("demo-ftp"));
-        ASSERT_TRUE(
-            FFtp.Start({SourceDir() + QStringLiteral("/tests/transfer/ftp_server.py"), FtpRoot()},
-                       QRegularExpression(QStringLiteral("PORT (\\d+)")), env));
-        ASSERT_TRUE(
-            FHttp.Start({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                         QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("--directory"), FtpRoot()},
-                        QRegularExpression(QStringLiteral("port (\\d+)"))));
+        ASSERT_TRUE(FFtp.Start(
+            QStringList{SourceDir() + QStringLiteral("/tests/transfer/ftp_server.py"), FtpRoot()} +
+                FSetup.FtpFlags,
+            QRegularExpression(QStringLiteral("PORT (\\d+)")), env));
+        if (FSetup.HttpBytesPerSecond > 0)
+            ASSERT_TRUE(
+                FHttp.Start({SourceDir() + QStringLiteral("/tests/transfer/http_server.py"),
+                             FtpRoot(), QStringLiteral("--rate=%1").arg(FSetup.HttpBytesPerSecond)},
+                            QRegularExpression(QStringLiteral("PORT (\\d+)"))));
+        else
+            ASSERT_TRUE(FHttp.Start({QStringLiteral("-u"), QStringLiteral("-m"),
+                                     QStringLiteral("http.server"), QStringLiteral("0"),
+                                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("--directory"), FtpRoot()},
+                                    QRegularExpression(QStringLiteral("port (\\d+)"))));
+        // A server that looks for finished uploads in a folder the FTP
+        // server does not write to finds none of them.
+        const QString shareDir = FSetup.ServerSeesUploads ? FtpRoot() : FDir.filePath("elsewhere");
+        QDir().mkpath(shareDir);
         QString error;
         FServer = TServerProcess::StartDemo(
             FDir.path(), &error,
@@ -136,7 +118,7 @@ protected:
                         QStringLiteral("--ftp-port"), QString::number(FFtp.Port()),
                         QStringLiteral("--web-root"),
                         QStringLiteral("http://127.0.0.1:%1/").arg(FHttp.Port()),
-                        QStringLiteral("--share-dir"), FtpRoot()});
+                        QStringLiteral("--share-dir"), shareDir});
         ASSERT_TRUE(FServer) << error.toStdString();
         TMessageBoxService::SetPresenter([this](QWidget*, const TMessageBoxRequest& r) {
             FBoxes << r.Title + u'|' + r.Text;
@@ -190,6 +172,7 @@ protected:
             30000);
     }
 
+    TShareSetup FSetup;
     QTemporaryDir FDir;
     TPythonServer FFtp;
     TPythonServer FHttp;

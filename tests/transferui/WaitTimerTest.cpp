@@ -88,7 +88,6 @@ TEST(FileShareAnswers, SameUserTwiceAsksOnce) {
     client.MeInfo.UserId = QStringLiteral("u1");
     TFileShareDispatcher shares(&client, std::make_shared<TWorkerShareTransfers>());
     TfrmFileShare form(&shares);
-    form.SetRefreshTicks(0);
     form.setProperty("ToUserID", QStringLiteral("u2"));
     form.setProperty("ToUserID", QStringLiteral("U2"));
     EXPECT_EQ(form.ToUserID(), QStringLiteral("u2"));
