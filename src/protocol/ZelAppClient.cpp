@@ -68,7 +68,8 @@ void TZelAppClient::Login() {
         FZelClient->SetPort(Port());
         FZelClient->SetCodePage(option.CodePageName());
         FZelClient->SetMaxFrameBytes(option.MaxFrameBytes());
-        FZelClient->SetLinkSecurity(TLinkSecurity::FromOptionFile(option.FileName()));
+        FZelClient->SetLinkSecurity(FFixedSecurity ? *FFixedSecurity
+                                                   : TLinkSecurity::FromOptionFile(option.FileName()));
         FZelClient->Connect();
     }
     FZelClient->ClearAllData();

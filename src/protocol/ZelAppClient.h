@@ -4,6 +4,7 @@
 #include "FileItem.h"
 #include "FileShareReply.h"
 #include "JsonObject.h"
+#include "LinkSecurity.h"
 #include "MeInfo.h"
 #include "MessageItem.h"
 #include "MusicItem.h"
@@ -21,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TZelClient;
@@ -53,6 +55,9 @@ public:
     QString Host() const;
     int Port() const;
     void SetServerAddress(const QString& host, int port);
+    // The link's encryption, likewise read from the option file at every
+    // login unless a tool has fixed it here.
+    void SetLinkSecurity(const TLinkSecurity& security) { FFixedSecurity = security; }
 
     // Connection and sign-on.
     void Login();
@@ -260,6 +265,7 @@ private:
     std::function<TMusicState(int roomId)> FMusicState;
     QString FFixedHost;
     int FFixedPort = 0;
+    std::optional<TLinkSecurity> FFixedSecurity;
     TUserNotice* FUserNotice = nullptr;
     // Frames waiting behind a delayed request, oldest first, each with the
     // time (on FMonotonic) it may leave.

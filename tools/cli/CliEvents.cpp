@@ -85,17 +85,17 @@ void TCliEvents::Wire() {
         Write("OnConnect", {{"ok", ok}});
         // A socket error or a refused sign-on leaves the client disconnected.
         if (!ok && AfterConnectionLost)
-            AfterConnectionLost();
+            AfterConnectionLost(false);
     };
     c.OnDisConnect = [this](TZelAppClient*) {
         Write("OnDisConnect", {});
         if (AfterConnectionLost)
-            AfterConnectionLost();
+            AfterConnectionLost(true);
     };
     c.OnHeartbeat = [this](TZelAppClient*, bool alive) {
         Write("OnHeartbeat", {{"isconnect", alive}});
         if (!alive && AfterConnectionLost)
-            AfterConnectionLost();
+            AfterConnectionLost(false);
     };
     c.OnCreateRoom = [this](TZelAppClient*, std::unique_ptr<TRoomItem> r, const QString& error) {
         QJsonObject o{{"ok", r != nullptr}, {"errorinfo", error}};

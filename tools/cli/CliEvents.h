@@ -16,7 +16,9 @@ public:
 
     // Extra handling for the events that end or start a session.
     std::function<void(int errorid)> AfterLogin;
-    std::function<void()> AfterConnectionLost;
+    // closedByServer: the server ended the link (rather than a failed
+    // connection or a silent one).
+    std::function<void(bool closedByServer)> AfterConnectionLost;
 
 private:
     void Wire();

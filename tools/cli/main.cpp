@@ -2,14 +2,19 @@
 // line on standard output and reads commands as JSON lines on standard input.
 #include "CliCommands.h"
 #include "CliEvents.h"
+#include "CliLink.h"
 #include "StdinLineReader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
+#include <PathInfo.h>
+#include <UserNotice.h>
 #include <ZelAppClient.h>
 #include <cstdio>
 #include <functional>
@@ -50,6 +55,14 @@ QString PromptPassword() {
     return QString::fromUtf8(line);
 }
 
+// What the program would put in a box (a refused certificate, a failed
+// handshake, a server's error text) goes to standard error.
+struct TStderrNotice : TUserNotice {
+    void ShowMessageBox(const QString&, const QString& text, TIcon) override {
+        std::fprintf(stderr, "lumora-cli: %s\n", text.toUtf8().constData());
+    }
+};
+
 void PrintLine(const QJsonObject& line) {
     const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
@@ -70,12 +83,35 @@ int main(int argc, char** argv) {
         "  {\"cmd\":\"Connect\"}\n"
         "  {\"cmd\":\"SendMes\",\"roomid\":7,\"deptid\":\"0001\",\"content\":\"hello\"}\n"
         "Commands are read once the login has succeeded. Exit codes: 0 end of input, 1 usage,\n"
-        "3 connection failed or lost, 4 login refused."));
+        "3 connection failed or lost, 4 login refused.\n"
+        "The server, its port and the link's encryption come from LMOption.ini as for the\n"
+        "program (section [Server]: Host, Port, Tls, TlsPinnedCertificate, TlsPinnedSha256);\n"
+        "the options below override it."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("host"), QStringLiteral("Server address."),
-                      QStringLiteral("host"), QStringLiteral("127.0.0.1")});
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."),
-                      QStringLiteral("port"), QStringLiteral("8821")});
+    parser.addOption(
+        {QStringLiteral("data-dir"),
+         QStringLiteral("Folder of the LMOption.ini to read (as LUMORA_DATA_DIR for the program); "
+                        "without it the program's own data folder is read."),
+         QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("host"),
+                      QStringLiteral("Server address (default: Host of LMOption.ini, else "
+                                     "127.0.0.1)."),
+                      QStringLiteral("host")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Server port (default: Port of LMOption.ini, else 8821)."),
+                      QStringLiteral("port")});
+    parser.addOption({QStringLiteral("tls"),
+                      QStringLiteral("Encrypt the link (TLS). Without a pin the server's "
+                                     "certificate must come from an authority the system trusts "
+                                     "and name the host.")});
+    parser.addOption({QStringLiteral("pin-certificate"),
+                      QStringLiteral("Accept only the certificate in this PEM file (self-signed "
+                                     "is fine); implies --tls."),
+                      QStringLiteral("pem")});
+    parser.addOption({QStringLiteral("pin-sha256"),
+                      QStringLiteral("Accept only the certificate with this SHA-256 fingerprint "
+                                     "(64 hex digits, colons allowed); implies --tls."),
+                      QStringLiteral("hex")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("Account."), QStringLiteral("id")});
     parser.addOption({QStringLiteral("password-env"),
                       QStringLiteral("Environment variable holding the password; without it the "
@@ -91,6 +127,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("commands"), QStringLiteral("List the commands and their fields.")});
     parser.process(app);
 
+    TStderrNotice notice; // outlives the client object
     TZelAppClient client;
     TCliCommands commands(client);
     if (parser.isSet(QStringLiteral("commands"))) {
@@ -99,18 +136,39 @@ int main(int argc, char** argv) {
         return ExitEndOfInput;
     }
     const QString user = parser.value(QStringLiteral("user"));
-    bool portOk = false;
-    const int port = parser.value(QStringLiteral("port")).toInt(&portOk);
-    if (user.isEmpty() || !portOk || port <= 0 || port > 65535) {
-        std::fprintf(stderr, "lumora-cli: --user and a valid --port are required (see --help)\n");
+    if (user.isEmpty()) {
+        std::fprintf(stderr, "lumora-cli: --user is required (see --help)\n");
         return ExitUsage;
     }
+    if (parser.isSet(QStringLiteral("data-dir"))) {
+        const QString dir = parser.value(QStringLiteral("data-dir"));
+        if (!QFileInfo(QDir(dir).filePath(QStringLiteral("LMOption.ini"))).isFile()) {
+            std::fprintf(stderr, "lumora-cli: --data-dir: no LMOption.ini in %s\n",
+                         dir.toUtf8().constData());
+            return ExitUsage;
+        }
+        // The code page and the frame limit come from the same file.
+        PathInfo().SetDataDir(QFileInfo(dir).absoluteFilePath());
+    }
+    const TCliLink link = ResolveCliLink({parser.value(QStringLiteral("host")),
+                                          parser.value(QStringLiteral("port")),
+                                          parser.isSet(QStringLiteral("tls")),
+                                          parser.value(QStringLiteral("pin-certificate")),
+                                          parser.value(QStringLiteral("pin-sha256"))},
+                                         PathInfo().LMOptionFile());
+    if (!link.Error.isEmpty()) {
+        std::fprintf(stderr, "lumora-cli: %s\n", link.Error.toUtf8().constData());
+        return ExitUsage;
+    }
+    const int port = link.Port;
     const QByteArray envName = parser.value(QStringLiteral("password-env")).toLocal8Bit();
     QString password = qEnvironmentVariableIsSet(envName.constData())
                            ? QString::fromLocal8Bit(qgetenv(envName.constData()))
                            : PromptPassword();
 
-    client.SetServerAddress(parser.value(QStringLiteral("host")), port);
+    client.SetServerAddress(link.Host, port);
+    client.SetLinkSecurity(link.Security);
+    client.SetUserNotice(&notice);
     client.MeInfo.UserId = user;
     client.MeInfo.UserPwd = password;
     password.fill(QLatin1Char(' '));
@@ -172,12 +230,14 @@ int main(int argc, char** argv) {
     loginTimeout.setSingleShot(true);
     QObject::connect(&loginTimeout, &QTimer::timeout, &app, [&] {
         std::fprintf(stderr, "lumora-cli: no login answer from %s:%d\n",
-                     parser.value(QStringLiteral("host")).toUtf8().constData(), port);
+                     link.Host.toUtf8().constData(), port);
         finish(ExitConnectionLost);
     });
     bool refused = false;
+    bool answered = false;
     events.AfterLogin = [&](int errorid) {
         loginTimeout.stop();
+        answered = true;
         refused = errorid != 0;
         if (refused)
             drainThen(RefusedDrainLimitMs, [&] { finish(ExitLoginRefused); });
@@ -185,7 +245,15 @@ int main(int argc, char** argv) {
             input.Start();
     };
     // A server that closes the link after refusing the login still refused it.
-    events.AfterConnectionLost = [&] { finish(refused ? ExitLoginRefused : ExitConnectionLost); };
+    events.AfterConnectionLost = [&](bool closedByServer) {
+        // A server that serves TLS only drops a plain client without a word.
+        if (closedByServer && !answered && !link.Security.Tls)
+            std::fprintf(stderr,
+                         "lumora-cli: %s:%d closed the connection before answering the login "
+                         "(a server that expects TLS does that: see --tls and --data-dir)\n",
+                         link.Host.toUtf8().constData(), port);
+        finish(refused ? ExitLoginRefused : ExitConnectionLost);
+    };
     loginTimeout.start(parser.value(QStringLiteral("timeout")).toInt() * 1000);
     client.Login();
     app.exec();
