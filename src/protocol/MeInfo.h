@@ -26,7 +26,7 @@ struct TMeInfo {
     bool IsGetCms = false;     // receives this expert's instructions by SMS
     bool IsWaitGetCms = false; // a subscription change is waiting for its answer
     QDateTime HeartbeatDate;   // when the last frame of any kind arrived
-    // The four service pages of each login answer, appended in the order
+    // The four service pages of the last login answer, in the order
     // Quotation, Research, Knowledge, Activities.
     QStringList ServiceList;
     QTreeWidgetItem* UserNode = nullptr; // the contact's node in the directory; not owned

@@ -740,6 +740,9 @@ void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
     FHeartbeatTimer.start();
     if (OnLogin.Assigned() && ParseData(data)) {
         const TJsonObject r = FData.Root();
+        // Each answer brings the whole list: a refused login before this one
+        // must not leave its empty pages in front.
+        MeInfo.ServiceList.clear();
         for (const char* page : {"Quotation", "Research", "Knowledge", "Activities"})
             MeInfo.ServiceList.append(r.S(QLatin1StringView(page)));
         MeInfo.Deptid = r.S("deptid");
@@ -768,10 +771,28 @@ void TZelAppClient::ReceiveLoginAnswer(const QString& data) {
         FImageWebRoot = r.S("imagewebroot");
         FFileWebRoot = r.S("filewebroot");
         Ffriendlistwebroot = r.S("friendlistwebroot");
-        OnLogin(this, r.I32("errorid"));
+        const int errorId = r.I32("errorid");
+        if (errorId == 0)
+            TakeServerUserId(r.S("userid"));
+        OnLogin(this, errorId);
     }
     // The contact list is asked for after every login answer, whatever it said.
     RequestFriendList();
+}
+
+void TZelAppClient::TakeServerUserId(const QString& known) {
+    // The server accepts an ID in any letter case; from now on the user is
+    // who the server knows, so paths on the file server, own-message checks
+    // and every later frame use its spelling. An answer naming another
+    // account is not taken: the ID also names the user's own folders.
+    const QString id = known.trimmed();
+    if (id.isEmpty() || id == MeInfo.UserId)
+        return;
+    if (id.compare(MeInfo.UserId.trimmed(), Qt::CaseInsensitive) != 0) {
+        qCWarning(lcProtocol) << "login answer names another account; the typed ID is kept";
+        return;
+    }
+    MeInfo.UserId = id;
 }
 
 void TZelAppClient::ReceiveConnect(const TJsonObject& d) {

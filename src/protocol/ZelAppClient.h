@@ -233,6 +233,7 @@ private:
     }
     void Dispatch(int protocol, const QString& data);
     void ReceiveLoginAnswer(const QString& data);
+    void TakeServerUserId(const QString& known);
     void ReceiveConnect(const TJsonObject& d);
     void ReceiveRoomList(const TJsonObject& d);
     void ReceiveCreateRoom(const TJsonObject& d);

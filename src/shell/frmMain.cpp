@@ -1232,7 +1232,7 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& item) {
         if (auto* talk = qobject_cast<TfrmTalk*>(ShowTalkForm(party)))
             talk->AddMessage(shown);
     }
-    if (item.FromUser != me) {
+    if (!IsOwnTalkMessage(item, me)) {
         FDesktop->Notify({TNotifyKind::OneToOneMessage,
                           item.FromUser,
                           item.FromNickName,

@@ -66,8 +66,10 @@ TEST_F(EndToEndTest, LoginOutcomes) {
     for (const Case& c : cases) {
         TProbeClient& client = Client(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         EXPECT_EQ(client.Login(), c.errorid) << c.user << " / " << c.password;
+        // A successful login leaves the client with the account's stored
+        // spelling (the demo's IDs are lower case).
         if (c.errorid == 0) {
-            EXPECT_EQ(client.Client.MeInfo.UserId.toLower(), QString::fromUtf8(c.user).toLower());
+            EXPECT_EQ(client.Client.MeInfo.UserId, QString::fromUtf8(c.user).toLower());
         }
     }
     // The login answer points at the FTP and web roots of the configuration.

@@ -36,7 +36,7 @@ protected:
         PathInfo().SetDataDir(FDir.path());
         PathInfo().SetProgramDir(FDir.path());
         QString error;
-        FServer = TServerProcess::StartDemo(FDir.path(), &error);
+        FServer = TServerProcess::StartDemo(FDir.path(), &error, ServerArguments());
         ASSERT_TRUE(FServer) << error.toStdString();
         ASSERT_TRUE(FServer->WriteClientOptions());
 
@@ -57,6 +57,9 @@ protected:
 
     // Derived fixtures release what refers to the window or the server.
     virtual void ReleasePeers() {}
+    // What the server is started with beyond the demo database (servers the
+    // derived fixture started before calling SetUp, for instance).
+    virtual QStringList ServerArguments() const { return {}; }
 
     void TearDown() override {
         ReleasePeers();

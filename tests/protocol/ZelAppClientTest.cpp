@@ -181,17 +181,73 @@ TEST_F(TAppClientFixture, LoginAnswerFillsMeAndAlwaysAsksForTheContactList) {
     EXPECT_EQ(TJsonDocument(request.data).Root().S("userid"), QStringLiteral("zhang"));
 }
 
-TEST_F(TAppClientFixture, SecondLoginAnswerAppendsFourMoreServicePages) {
+// A refused login answer carries no pages; the next one's pages are the
+// ones in use, at their places.
+TEST_F(TAppClientFixture, EachLoginAnswerReplacesTheServicePages) {
     client->OnLogin = [](TZelAppClient*, int) {};
+    TJsonWriter refused;
+    refused.AddInt("errorid", 5);
     TJsonWriter first;
-    first.AddString("Quotation", QStringLiteral("q1"));
+    first.AddString("Quotation", QStringLiteral("q1"))
+        .AddString("Research", QStringLiteral("r1"))
+        .AddString("Knowledge", QStringLiteral("k1"))
+        .AddString("Activities", QStringLiteral("a1"));
     TJsonWriter second;
-    second.AddString("Quotation", QStringLiteral("q2"));
+    second.AddString("Quotation", QStringLiteral("q2")).AddString("Knowledge", QStringLiteral("k2"));
+    Receive(Frame(10018, refused));
+    EXPECT_EQ(client->MeInfo.ServiceList, (QStringList{"", "", "", ""}));
     Receive(Frame(10018, first));
+    EXPECT_EQ(client->MeInfo.ServiceList, (QStringList{"q1", "r1", "k1", "a1"}));
     Receive(Frame(10018, second));
-    ASSERT_EQ(client->MeInfo.ServiceList.size(), 8);
-    EXPECT_EQ(client->MeInfo.ServiceList[0], QStringLiteral("q1"));
-    EXPECT_EQ(client->MeInfo.ServiceList[4], QStringLiteral("q2"));
+    EXPECT_EQ(client->MeInfo.ServiceList, (QStringList{"q2", "", "k2", ""}));
+}
+
+// The server knows the account by its own spelling; a successful login
+// makes it the client's, anything else leaves the typed ID.
+TEST_F(TAppClientFixture, SuccessfulLoginTakesTheServersSpellingOfTheSameAccount) {
+    client->OnLogin = [](TZelAppClient*, int) {};
+    struct TCase {
+        const char* typed;
+        const char* answered; // nullptr: the answer has no "userid"
+        int errorId;
+        const char* kept;
+    };
+    const TCase cases[] = {
+        {"Customer02", "customer02", 0, "customer02"},
+        {"CUSTOMER02", "Customer02", 0, "Customer02"},
+        {"Customer02", nullptr, 0, "Customer02"},     // an answer without the key
+        {"Customer02", "  customer02 ", 0, "customer02"},
+        {"Customer02", "", 0, "Customer02"},
+        {"Customer02", "customer02", 5, "Customer02"}, // refused: nothing is known
+        {"Customer02", "expert01", 0, "Customer02"},   // another account: not taken
+        {"Customer02", "../customer02", 0, "Customer02"},
+    };
+    for (const TCase& c : cases) {
+        client->MeInfo.UserId = QString::fromLatin1(c.typed);
+        TJsonWriter w;
+        if (c.answered)
+            w.AddString("userid", QString::fromLatin1(c.answered));
+        w.AddInt("errorid", c.errorId);
+        Receive(Frame(10018, w));
+        EXPECT_EQ(client->MeInfo.UserId, QString::fromLatin1(c.kept))
+            << c.typed << " / " << (c.answered ? c.answered : "(none)") << " / " << c.errorId;
+    }
+}
+
+TEST_F(TAppClientFixture, FramesAfterTheLoginAnswerNameTheUserAsTheServerDoes) {
+    client->OnLogin = [](TZelAppClient*, int) {};
+    client->MeInfo.UserId = QStringLiteral("Zhang");
+    TJsonWriter ok;
+    ok.AddString("userid", QStringLiteral("zhang")).AddInt("errorid", 0);
+    peer.Clear();
+    client->Login();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Frames().size() == 1; }));
+    peer.Clear();
+    Receive(Frame(10018, ok));
+    ASSERT_TRUE(WaitUntil([&] { return !peer.Frames().isEmpty(); }));
+    const TSent request = Decode(peer.Frames().last());
+    EXPECT_EQ(request.protocol, 10021);
+    EXPECT_EQ(TJsonDocument(request.data).Root().S("userid"), QStringLiteral("zhang"));
 }
 
 TEST_F(TAppClientFixture, UnassignedLoginStillStartsHeartbeatAndAsksForContacts) {
