@@ -73,6 +73,10 @@ void TDesktopNotifier::Show(const TNotification& notification) {
     Send(notification);
 }
 
+bool TDesktopNotifier::IsShown(const QString& key) const {
+    return FIdByKey.contains(key) || FInFlight.contains(key);
+}
+
 void TDesktopNotifier::Send(const TNotification& n) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));

@@ -29,6 +29,9 @@ public:
     explicit TDesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
 
     void Show(const TNotification& notification);
+    // Whether the notification of this key is on the desktop (or on its way
+    // there): shown and not yet closed by the user or the service.
+    bool IsShown(const QString& key) const;
     // Whether the last word from the service was good: a reply, or its name
     // appearing on the bus.
     bool Available() const { return FAvailable; }

@@ -123,12 +123,16 @@ QString TNotification::MarkupBody() const {
     return TNotificationPolicy::EscapeMarkup(Body);
 }
 
-std::optional<TNotification> TNotificationPolicy::Decide(const TNotifyEvent& event,
-                                                         bool windowActive,
-                                                         const TNotificationSettings& settings) {
-    if (windowActive || !settings.Enabled)
+std::optional<TNotification>
+TNotificationPolicy::Decide(const TNotifyEvent& event, bool windowActive,
+                            const TNotificationSettings& settings,
+                            const std::function<bool(const QString& key)>& onScreen) {
+    if (!settings.Enabled)
         return std::nullopt;
-    return Compose(event, settings);
+    TNotification n = Compose(event, settings);
+    if (windowActive && !(onScreen && onScreen(n.Key)))
+        return std::nullopt;
+    return n;
 }
 
 TNotification TNotificationPolicy::Compose(const TNotifyEvent& event,

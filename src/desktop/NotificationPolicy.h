@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 // What arrived.
@@ -49,8 +50,10 @@ struct TNotifyTarget {
 };
 
 // Decides whether an event becomes a desktop notification and what it says.
-// Nothing is shown while the program's window is active (the user sees the
-// message there) or when the user turned notifications off. Received text is
+// Nothing new is shown while the program's window is active (the user sees
+// the message there) or when the user turned notifications off; but a
+// conversation whose notification is still on the desktop has it updated,
+// or it would go on showing an older message than the window. Received text is
 // reduced to plain text: a nickname or message cannot add markup, links or
 // pictures to the notification, and a private room's text never leaves the
 // program.
@@ -59,8 +62,10 @@ public:
     static constexpr int MaxBodyChars = 200;
     static constexpr int MaxNameChars = 40;
 
-    static std::optional<TNotification> Decide(const TNotifyEvent& event, bool windowActive,
-                                               const TNotificationSettings& settings);
+    // onScreen tells whether the notification of a key is still shown.
+    static std::optional<TNotification>
+    Decide(const TNotifyEvent& event, bool windowActive, const TNotificationSettings& settings,
+           const std::function<bool(const QString& key)>& onScreen = {});
     // The notification an event makes, regardless of window and setting.
     static TNotification Compose(const TNotifyEvent& event, const TNotificationSettings& settings);
 

@@ -27,7 +27,8 @@ TDesktopIntegration::TDesktopIntegration(QWidget* window, const QDBusConnection&
 bool TDesktopIntegration::Notify(const TNotifyEvent& event) {
     const bool active = FIsActive();
     FUnread->Arrived(active);
-    const auto notification = TNotificationPolicy::Decide(event, active, FSettings);
+    const auto notification = TNotificationPolicy::Decide(
+        event, active, FSettings, [this](const QString& key) { return FNotifier->IsShown(key); });
     if (!notification)
         return false;
     FNotifier->Show(*notification);

@@ -219,6 +219,41 @@ TEST(NotificationPolicy, DecidesPerKindWindowSettingAndPrivateRoom) {
     }
 }
 
+// While the program is in use nothing new appears, but a conversation whose
+// notification is still on the desktop gets its newest message there, not
+// the one the user has long read in the window.
+TEST(NotificationPolicy, ANotificationStillShownFollowsItsConversationWhileTheWindowIsActive) {
+    const QString wang = TNotificationPolicy::Compose(Message(), Settings(true)).Key;
+    const auto shownOnly = [](const QString& shown) {
+        return [shown](const QString& key) { return key == shown; };
+    };
+    struct Case {
+        const char* Name;
+        bool Active;
+        bool Enabled;
+        std::function<bool(const QString&)> OnScreen;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {"active, this conversation on screen", true, true, shownOnly(wang), true},
+        {"active, another conversation on screen", true, true,
+         shownOnly(TNotificationPolicy::KeyOf(TNotifyKind::OneToOneMessage, QStringLiteral("li"))),
+         false},
+        {"active, nothing on screen", true, true, shownOnly(QString()), false},
+        {"active, nobody asked", true, true, {}, false},
+        {"turned off, this conversation on screen", true, false, shownOnly(wang), false},
+        {"away, nothing on screen", false, true, shownOnly(QString()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto n =
+            TNotificationPolicy::Decide(Message(), c.Active, Settings(c.Enabled), c.OnScreen);
+        ASSERT_EQ(n.has_value(), c.Shown);
+        if (n)
+            EXPECT_EQ(n->Key, wang);
+    }
+}
+
 TEST(NotificationPolicy, NamedRoomsAreCalledByTheirName) {
     TNotifyEvent e = LeftRoom();
     e.RoomName = QStringLiteral("黄金早盘");

@@ -8,6 +8,7 @@
 #include "ProbeClient.h"
 
 #include <QAction>
+#include <QTest>
 #include <frmTalk.h>
 
 namespace {
@@ -85,6 +86,54 @@ TEST_F(MainWindowDesktopTest, MessageWhileAwayIsNotifiedTheSettingStopsItAClickO
     PeerSays(QStringLiteral("收盘前平仓"));
     ASSERT_TRUE(WaitUntil([&] { return Shown(QStringLiteral("收盘前平仓")); }, LongWait));
     QCoreApplication::processEvents();
+    EXPECT_EQ(FService->Calls.size(), before);
+}
+
+// A burst from one contact: the first message brings the talk window to
+// the front and the user is in the program from then on, yet the
+// notification still on the desktop must not go on showing the first text.
+TEST_F(MainWindowDesktopTest, ABurstOfMessagesLeavesTheNewestInTheConversationsNotification) {
+    LogInWindow(QStringLiteral("customer01"));
+    FPeer = std::make_unique<TProbeClient>(QStringLiteral("expert01"), DemoPassword);
+    ASSERT_EQ(FPeer->Login(), 0);
+
+    PeerSays(QStringLiteral("第一条：开盘"));
+    ASSERT_TRUE(WaitUntil([&] { return FService->Calls.size() == 1; }, LongWait));
+    const TNotifyCall first = FService->Calls.front();
+    EXPECT_TRUE(first.Body.contains(QStringLiteral("第一条"))) << first.Body.toStdString();
+    TfrmTalk* talk = FMain->FindTalkWindow(QStringLiteral("expert01"));
+    ASSERT_NE(talk, nullptr);
+    // The window that popped up has the keyboard (as a window manager gives
+    // it to a new window).
+    talk->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() != nullptr; }, LongWait));
+
+    for (const QString& text : {QStringLiteral("第二条：加仓"), QStringLiteral("第三条：止损")}) {
+        QTest::qWait(1000);
+        PeerSays(text);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(text); }, LongWait));
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !FService->Calls.empty() &&
+                   FService->Calls.back().Body.contains(QStringLiteral("第三条"));
+        },
+        LongWait))
+        << FService->Calls.back().Body.toStdString();
+    // Always the one notification of this conversation, replaced.
+    for (size_t i = 1; i < FService->Calls.size(); ++i) {
+        EXPECT_EQ(FService->Calls[i].ReplacesId, first.Id) << i;
+        EXPECT_EQ(FService->Calls[i].Id, first.Id) << i;
+    }
+
+    // Once the user has closed it, a message while he is in the program
+    // makes no new one.
+    FService->EmitClosed(first.Id, 2);
+    QTest::qWait(200);
+    const size_t before = FService->Calls.size();
+    PeerSays(QStringLiteral("第四条：收盘"));
+    ASSERT_TRUE(WaitUntil([&] { return Shown(QStringLiteral("第四条")); }, LongWait));
+    QTest::qWait(300);
     EXPECT_EQ(FService->Calls.size(), before);
 }
 
