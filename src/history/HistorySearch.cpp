@@ -215,8 +215,12 @@ THistoryFilter THistorySearch::FamilyOf(const THistoryHit& hit, const QString& u
 }
 
 QString THistorySearch::PlaceOf(const THistoryHit& hit, const QString& userId) {
-    const QString room = QStringLiteral(" 房间%1").arg(hit.RoomID);
-    switch (hit.Type) {
+    return PlaceOf(FamilyOf(hit, userId));
+}
+
+QString THistorySearch::PlaceOf(const THistoryFilter& family) {
+    const QString room = QStringLiteral(" 房间%1").arg(family.RoomID);
+    switch (family.HistoryType) {
     case HT_PubMes:
         return QStringLiteral("公共交流区") + room;
     case HT_AloneMes:
@@ -226,7 +230,6 @@ QString THistorySearch::PlaceOf(const THistoryHit& hit, const QString& userId) {
     case HT_ImMes:
         break;
     }
-    const THistoryFilter family = FamilyOf(hit, userId);
     return QStringLiteral("与 %1 的对话").arg(family.ToUser);
 }
 

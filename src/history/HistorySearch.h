@@ -63,6 +63,8 @@ public:
     static THistoryFilter FamilyOf(const THistoryHit& hit, const QString& userId);
     // A short caption of that conversation ("公共交流区 房间12", "与 c 的对话").
     static QString PlaceOf(const THistoryHit& hit, const QString& userId);
+    // The same caption for the conversation a filter selects.
+    static QString PlaceOf(const THistoryFilter& family);
 
     // The part of text around the first match of query, as HTML: the text
     // escaped, every match inside it marked, "…" where it was cut.

@@ -7,6 +7,8 @@
 #include "MessageHtml.h"
 #include "MessagePane.h"
 
+#include <MessageBoxService.h>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -127,7 +130,14 @@ void TfrmViewHistory::ShowImHistory(TDataManage& store, const QString& userId,
         viewer.exec();
 }
 
+QString TfrmViewHistory::ConversationName() const {
+    return THistorySearch::PlaceOf(FFilter);
+}
+
 bool TfrmViewHistory::Recount() {
+    // A hit opened from the search replaces the conversation: the caption
+    // always says which one is shown (and will be cleared).
+    setWindowTitle(QStringLiteral("浏览历史记录 - ") + ConversationName());
     FPager.SetFilter(FFilter);
     const bool ok = FPager.Refresh();
     CbbPage->clear();
@@ -279,9 +289,29 @@ bool TfrmViewHistory::OpenHit(int index) {
 }
 
 void TfrmViewHistory::ClearHistory() {
-    FPager.SetFilter(FFilter);
-    if (!FPager.Clear()) {
-        ReportError(FPager.LastError());
+    // What is cleared is the conversation named in the question, even if
+    // another one were shown by the time the user answers.
+    const THistoryFilter family = FFilter;
+    const QString question =
+        QStringLiteral("确定要清空“%1”的全部%2条记录吗？清空后无法恢复！")
+            .arg(ConversationName())
+            .arg(FPager.DataCount());
+    QPointer<TfrmViewHistory> self(this);
+    TMessageBoxService::Open(
+        this,
+        TMessageBoxRequest{QStringLiteral("询问"), question, QMessageBox::Question,
+                           QMessageBox::Ok | QMessageBox::Cancel},
+        [self, family](QMessageBox::StandardButton answer) {
+            if (self && answer == QMessageBox::Ok)
+                self->ClearFamily(family);
+        });
+}
+
+void TfrmViewHistory::ClearFamily(const THistoryFilter& family) {
+    THistoryPager clearing(FStore);
+    clearing.SetFilter(family);
+    if (!clearing.Clear()) {
+        ReportError(clearing.LastError());
         return;
     }
     ShowDataInfo();
@@ -293,6 +323,7 @@ void TfrmViewHistory::ClearHistory() {
 void TfrmViewHistory::UpdateButtons() {
     BtnPrior->setEnabled(FCurrentPage > 1);
     BtnNext->setEnabled(FCurrentPage > 0 && FCurrentPage < FPager.PageCount());
+    btnClr->setEnabled(FPager.DataCount() > 0);
 }
 
 bool TfrmViewHistory::eventFilter(QObject* watched, QEvent* event) {

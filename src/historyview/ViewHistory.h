@@ -25,7 +25,8 @@ class TMessagePane;
 // (THistorySearch, on THistorySearcher's thread, a moment after the last
 // key or at once on Enter) and lists the hits newest first with the match
 // marked. Activating a hit switches the viewer to that hit's conversation
-// and page, with the match selected and scrolled into view.
+// and page, with the match selected and scrolled into view; the caption
+// names the conversation shown, and "清空记录" asks before it deletes it.
 class TfrmViewHistory : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +65,10 @@ public:
     // Shows page pageIndex (1-based). False on a database error (reported).
     bool LoadData(int pageIndex);
 
+    // The conversation shown, as the caption and the clearing question name
+    // it ("公共交流区 房间12", "与 c 的对话").
+    QString ConversationName() const;
+
     // Searches for the box's text now (Enter does the same).
     void SearchNow();
     // A search was started whose hits are not listed yet.
@@ -93,7 +98,9 @@ protected:
     virtual void ReportError(const QString& text);
 
 private:
+    // "清空记录": asks, naming the conversation, then clears it.
     void ClearHistory();
+    void ClearFamily(const THistoryFilter& family);
     void UpdateButtons();
     // Counts the family and fills the page box and the count text.
     bool Recount();

@@ -4,6 +4,8 @@
 #include "HistoryHitDelegate.h"
 #include "MessagePane.h"
 
+#include <MessageBoxService.h>
+
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -101,7 +103,8 @@ protected:
 TEST_F(ViewHistoryTest, OpensOnTheNewestPageWithCountAndPageBox) {
     AddPublic(25);
     OpenPublic();
-    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录");
+    // The caption names the conversation shown.
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录 - 公共交流区 房间1");
     EXPECT_EQ(FViewer->LbInfo->text(), "共有25条数据.");
     EXPECT_EQ(PageItems(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(FViewer->CbbPage->currentIndex(), 0);
@@ -194,11 +197,21 @@ TEST_F(ViewHistoryTest, ClearingEmptiesTheFamilyAndKeepsTheRoomsOtherHistory) {
     ASSERT_TRUE(FViewer->ShowDataInfo());
     EXPECT_EQ(Shown(), (QList<int>{50, 51}));
 
+    QList<TMessageBoxRequest> asked;
+    TMessageBoxService::SetPresenter([&](QWidget*, const TMessageBoxRequest& r) {
+        asked << r;
+        return QMessageBox::Ok;
+    });
     QTest::mouseClick(FViewer->btnClr, Qt::LeftButton);
+    TMessageBoxService::SetPresenter({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Text, "确定要清空“一对一互动区 房间1”的全部2条记录吗？清空后无法恢复！");
     EXPECT_EQ(FViewer->LbInfo->text(), "共有0条数据.");
     EXPECT_EQ(PageItems(), QStringList{});
     EXPECT_EQ(Shown(), QList<int>{});
     EXPECT_TRUE(FViewer->Errors.isEmpty());
+    // Nothing left to clear.
+    EXPECT_FALSE(FViewer->btnClr->isEnabled());
 
     TTestViewer pub(*FStore);
     pub.SetDeptID("d1");
@@ -284,23 +297,26 @@ TEST_F(ViewHistoryTest, EntryPointsShowTheirFamilyModally) {
         const char* Name;
         std::function<void()> Open;
         const char* Text;
+        const char* Title; // the conversation the caption names
     } cases[] = {
         {"公共交流区", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "", HT_PubMes); },
-         "共有3条数据."},
+         "共有3条数据.", "公共交流区 房间1"},
         {"一对一互动区",
          [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "u", HT_AloneMes); },
-         "共有1条数据."},
+         "共有1条数据.", "一对一互动区 房间1"},
         {"交易指导", [&] { TfrmViewHistory::ShowRoomHistory(*FStore, "d1", 1, "t", HT_ZhiLin); },
-         "共有1条数据."},
+         "共有1条数据.", "交易指导 房间1"},
         {"查看聊天记录", [&] { TfrmViewHistory::ShowImHistory(*FStore, "u", "c"); },
-         "共有1条数据."},
+         "共有1条数据.", "与 c 的对话"},
     };
     for (const auto& c : cases) {
         TModalSeen seen;
         CloseModalsInto(seen);
         c.Open();
         EXPECT_EQ(seen.Windows, QStringList{"viewer"}) << c.Name;
-        EXPECT_EQ(seen.Texts, QStringList{QString::fromUtf8(c.Text) + " 浏览历史记录"}) << c.Name;
+        EXPECT_EQ(seen.Texts, QStringList{QString::fromUtf8(c.Text) + " 浏览历史记录 - " +
+                                          QString::fromUtf8(c.Title)})
+            << c.Name;
     }
 }
 
@@ -483,4 +499,58 @@ TEST_F(ViewHistorySearchTest, AHitDeletedMeanwhileIsSaidSo) {
     EXPECT_EQ(FViewer->LbSearchInfo->text(), "这条记录已被删除");
     EXPECT_EQ(Shown(), Range(1, 2));
     EXPECT_TRUE(FViewer->Errors.isEmpty());
+}
+
+// Opened on a room's instructions, the user follows a hit into his
+// conversation with a contact: the caption says so, and "清空记录" asks
+// about that conversation before deleting it; only a yes deletes, and only
+// it.
+TEST_F(ViewHistorySearchTest, ClearingAfterOpeningAHitNamesTheConversationAndAsksFirst) {
+    FStore->SaveRoomOrder(Order("t", Time(1), Row(1)));
+    FStore->SaveRoomOrder(Order("t", Time(2), Row(2)));
+    FStore->SaveIMMessage(Message("u", "c", Time(3), Row(3), 0, ""));
+    FStore->SaveIMMessage(Message("c", "u", Time(4), Row(4), 0, ""));
+    FViewer->SetDeptID("d1");
+    FViewer->SetRoomID(1);
+    FViewer->SetFromUser("t");
+    FViewer->SetHistoryType(HT_ZhiLin);
+    ASSERT_TRUE(FViewer->ShowDataInfo());
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录 - 交易指导 房间1");
+
+    TypeSearch("row-4-end");
+    ASSERT_EQ(ListedRows(), QList<int>{4});
+    ASSERT_TRUE(FViewer->OpenHit(0));
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录 - 与 c 的对话");
+    EXPECT_EQ(Shown(), (QList<int>{3, 4}));
+
+    QList<TMessageBoxRequest> asked;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    TMessageBoxService::SetPresenter([&](QWidget*, const TMessageBoxRequest& r) {
+        asked << r;
+        return answer;
+    });
+    QTest::mouseClick(FViewer->btnClr, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Title, "询问");
+    EXPECT_EQ(asked[0].Icon, QMessageBox::Question);
+    EXPECT_EQ(asked[0].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(asked[0].Text, "确定要清空“与 c 的对话”的全部2条记录吗？清空后无法恢复！");
+    // Cancelled: everything stays.
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有2条数据.");
+    EXPECT_EQ(Shown(), (QList<int>{3, 4}));
+
+    answer = QMessageBox::Ok;
+    QTest::mouseClick(FViewer->btnClr, Qt::LeftButton);
+    TMessageBoxService::SetPresenter({});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(FViewer->LbInfo->text(), "共有0条数据.");
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录 - 与 c 的对话");
+    EXPECT_TRUE(FViewer->Errors.isEmpty());
+
+    TTestViewer orders(*FStore);
+    orders.SetDeptID("d1");
+    orders.SetRoomID(1);
+    orders.SetHistoryType(HT_ZhiLin);
+    ASSERT_TRUE(orders.ShowDataInfo());
+    EXPECT_EQ(orders.LbInfo->text(), "共有2条数据.");
 }
