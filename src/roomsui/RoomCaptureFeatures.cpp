@@ -5,9 +5,20 @@
 #include <frmCutScreen.h>
 #include <frmFace.h>
 
+std::shared_ptr<TScreenCaptures>
+TRoomCaptureFeatures::MakeCaptures(std::shared_ptr<IScreenGrabber> grabber) {
+    return std::make_shared<TScreenCaptures>(
+        [](QWidget* window, const QString& text) { TMessageBoxService::OpenInfo(window, text); },
+        std::move(grabber));
+}
+
+TRoomCaptureFeatures::TRoomCaptureFeatures(QWidget* mainWindow,
+                                           std::shared_ptr<TScreenCaptures> captures)
+    : FMainWindow(mainWindow), FCaptures(std::move(captures)) {}
+
 TRoomCaptureFeatures::TRoomCaptureFeatures(QWidget* mainWindow,
                                            std::shared_ptr<IScreenGrabber> grabber)
-    : FMainWindow(mainWindow), FGrabber(std::move(grabber)) {}
+    : TRoomCaptureFeatures(mainWindow, MakeCaptures(std::move(grabber))) {}
 
 void TRoomCaptureFeatures::Install(TRoomChatFeatures& features) {
     features.EmoticonPicker = this;
@@ -19,24 +30,11 @@ void TRoomCaptureFeatures::PickEmoticon(QWidget* anchor, QTextEdit* editor) {
 }
 
 void TRoomCaptureFeatures::Capture(bool hideMainWindow, IRoomPictureSource::TPicked picked) {
-    if (FRunning)
-        return; // one overlay at a time
     QWidget* parent = FMainWindow ? FMainWindow.data() : QApplication::activeWindow();
-    auto* overlay = new TfrmCutScreen(FGrabber);
-    FRunning = overlay;
-    if (!FCaptureFolder.isEmpty())
-        overlay->SetCaptureFolder(FCaptureFolder);
-    if (FHandOverDelayMs >= 0)
-        overlay->SetHandOverDelay(FHandOverDelayMs);
-    overlay->SetNowParentWindow(parent);
-    overlay->SetHideMainForm(hideMainWindow);
-    overlay->SetOnAddImageEvent(
+    FCaptures->Start(
+        parent, hideMainWindow,
         [picked = std::move(picked)](QObject*, const std::optional<TImageItem>& item, bool) {
             if (item)
                 picked(TPendingPicture{item->ImgFile, item->Md5});
         });
-    QPointer<QWidget> box(parent);
-    overlay->SetOnCannotCapture(
-        [box](const QString& text) { TMessageBoxService::OpenInfo(box, text); });
-    overlay->Start();
 }

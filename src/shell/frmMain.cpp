@@ -893,7 +893,7 @@ TfrmChatMain* TfrmMain::ShowRoomListPage() {
     if (!FRoomCapture) {
         FRoomPictureUploader = std::make_unique<TRoomPictureUploader>(PictureUploads());
         FRoomPictureSource = std::make_unique<TRoomPictureSource>();
-        FRoomCapture = std::make_unique<TRoomCaptureFeatures>(this);
+        FRoomCapture = std::make_unique<TRoomCaptureFeatures>(this, ScreenCaptures());
     }
     TRoomChatFeatures features;
     features.PictureUploader = FRoomPictureUploader.get();
@@ -1185,12 +1185,23 @@ TTalkFeatures TfrmMain::ProgramTalkFeatures() {
     features.PickEmoticon = [](QWidget* button, QTextEdit* input) {
         TfrmFace::Open(button, input);
     };
-    features.Capture = [](QWidget* parent, bool hide, TTalkFeatures::TCaptured done) {
-        TfrmCutScreen::StartCapture(parent, hide,
-                                    [done](QObject*, const std::optional<TImageItem>& item,
-                                           bool hidden) { done(item, hidden); });
+    features.Capture = [captures = ScreenCaptures()](QWidget* parent, bool hide,
+                                                     TTalkFeatures::TCaptured done) {
+        captures->Start(parent, hide,
+                        [done](QObject*, const std::optional<TImageItem>& item, bool hidden) {
+                            done(item, hidden);
+                        });
     };
     return features;
+}
+
+std::shared_ptr<TScreenCaptures> TfrmMain::ScreenCaptures() {
+    if (!FScreenCaptures)
+        FScreenCaptures =
+            std::make_shared<TScreenCaptures>([](QWidget* window, const QString& text) {
+                TMessageBoxService::OpenInfo(window, text);
+            });
+    return FScreenCaptures;
 }
 
 TPictureUploads* TfrmMain::PictureUploads() {

@@ -34,6 +34,7 @@ class TDataManage;
 class TfrmChatMain;
 class TPictureUploads;
 class TRoomCaptureFeatures;
+class TScreenCaptures;
 class TRoomPictureSource;
 class TRoomPictureUploader;
 class TfrmTalk;
@@ -146,6 +147,9 @@ public:
     // The program's own pieces for the talk windows: picture uploads,
     // the emoticon picker and screen capture.
     TTalkFeatures ProgramTalkFeatures();
+    // The screen captures of the talk windows and the room windows: one at
+    // a time, and a desktop without a screen picture is explained.
+    std::shared_ptr<TScreenCaptures> ScreenCaptures();
     // The file-share windows of the program (contact menu and "管理我的共享文件").
     void UseFileShareWindows();
     // Starts a picture upload; when the picture is in place the server is
@@ -301,6 +305,7 @@ private:
     std::unique_ptr<TRoomPictureUploader> FRoomPictureUploader;
     std::unique_ptr<TRoomPictureSource> FRoomPictureSource;
     std::unique_ptr<TRoomCaptureFeatures> FRoomCapture;
+    std::shared_ptr<TScreenCaptures> FScreenCaptures;
     std::unique_ptr<TTradeFeatures> FTrade; // composer, assistants, terminal driver
     QPointer<QWidget> FHistoryViewer;
     // The CRM: the connection opener of its commands and the customer window

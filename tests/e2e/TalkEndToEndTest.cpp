@@ -16,17 +16,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <TestSupport.h>
 #include <ZelAppClient.h>
 #include <frmHintNotice.h>
 #include <frmLogin.h>
 #include <frmMain.h>
+#include <ScreenCaptures.h>
+#include <frmCutScreen.h>
 #include <frmTalk.h>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -278,4 +285,83 @@ TEST_F(TalkEndToEndTest, AWindowOpenWhileTheContactListIsRebuiltStillSends) {
     ASSERT_TRUE(WaitUntil([&] { return !FPeerMessages.isEmpty(); }, LongWait));
     EXPECT_EQ(FPeerMessages.first().ToUser, QStringLiteral("expert01"));
     EXPECT_EQ(FPeerMessages.first().Content, QStringLiteral("换了名单还能发"));
+}
+
+namespace {
+
+// The capture overlays that are open and not yet ended.
+QList<TfrmCutScreen*> OpenOverlays() {
+    QList<TfrmCutScreen*> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* overlay = qobject_cast<TfrmCutScreen*>(w); overlay && overlay->isVisible())
+            open << overlay;
+    return open;
+}
+
+// A desktop that does not let the program copy the screen.
+class TNoPictureGrabber : public IScreenGrabber {
+public:
+    void Grab(QScreen*, TDone done) override {
+        TScreenPicture none;
+        none.Error = CannotCaptureText(QStringLiteral("桌面不允许复制屏幕画面"));
+        done(none);
+    }
+};
+
+} // namespace
+
+// "屏幕截图" in talk windows, with the program's own capture: while one
+// capture runs (from any window) another starts nothing, and a desktop that
+// gives no picture of the screen is explained.
+TEST_F(TalkEndToEndTest, ScreenCaptureRunsOneAtATimeAndExplainsAMissingPicture) {
+    LogInWindow(QStringLiteral("customer01"));
+    TTalkFeatures features = FMain->ProgramTalkFeatures();
+    features.Upload = [this](const QString& to, const TTalkUpload& u) {
+        FUploads << to + QLatin1Char(':') + u.SaveName;
+    };
+    FMain->UseTalkWindows(features);
+    auto* talk = qobject_cast<TfrmTalk*>(FMain->ShowTalkForm(QStringLiteral("expert01")));
+    ASSERT_NE(talk, nullptr);
+    auto* other = qobject_cast<TfrmTalk*>(FMain->ShowTalkForm(QStringLiteral("expert02")));
+    ASSERT_NE(other, nullptr);
+    QToolButton* capture = talk->Button(QStringLiteral("屏幕截图"));
+    ASSERT_NE(capture, nullptr);
+    ASSERT_TRUE(capture->isEnabled());
+
+    capture->click();
+    ASSERT_TRUE(WaitUntil([&] { return OpenOverlays().size() == 1; }, LongWait));
+    other->Button(QStringLiteral("屏幕截图"))->click();
+    capture->click();
+    QTest::qWait(400); // past the wait before the screen is copied
+    EXPECT_EQ(OpenOverlays().size(), 1);
+    EXPECT_TRUE(FBoxes.isEmpty());
+
+    // Escape ends it; the next capture starts again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(OpenOverlays().front(), &escape);
+    EXPECT_TRUE(OpenOverlays().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    other->Button(QStringLiteral("屏幕截图"))->click();
+    ASSERT_TRUE(WaitUntil([&] { return OpenOverlays().size() == 1; }, LongWait));
+    QApplication::sendEvent(OpenOverlays().front(), &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A desktop without a copy of the screen: the user is told why.
+    FMain->ScreenCaptures()->SetGrabber(std::make_shared<TNoPictureGrabber>());
+    capture->click();
+    ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }, LongWait));
+    EXPECT_EQ(FBoxes.first().Title, QStringLiteral("提示"));
+    EXPECT_EQ(FBoxes.first().Text, CannotCaptureText(QStringLiteral("桌面不允许复制屏幕画面")));
+    EXPECT_TRUE(OpenOverlays().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // ... and can capture again once the desktop allows it.
+    FMain->ScreenCaptures()->SetGrabber(MakeScreenGrabber());
+    capture->click();
+    ASSERT_TRUE(WaitUntil([&] { return OpenOverlays().size() == 1; }, LongWait));
+    QApplication::sendEvent(OpenOverlays().front(), &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(talk->Input()->toPlainText().isEmpty());
+    EXPECT_TRUE(other->Input()->toPlainText().isEmpty());
+    EXPECT_TRUE(FUploads.isEmpty());
 }
