@@ -76,7 +76,9 @@ protected:
             std::cerr << "server log:\n" << FServer->Log().toStdString();
     }
 
-    QString Folder(const char* name) const { return QDir(FDir.path()).filePath(QLatin1String(name)); }
+    QString Folder(const char* name) const {
+        return QDir(FDir.path()).filePath(QLatin1String(name));
+    }
 
     // program with its arguments, standard input closed after `input`; the
     // data folder the CLI would read by default is an empty one.
@@ -128,7 +130,8 @@ TEST_F(CliTlsTest, TheReadmeExampleRunsAgainstTheTlsDemo) {
     const QString example = ReadmeCliExample();
     ASSERT_TRUE(example.contains(QStringLiteral("build/bin/lumora-cli"))) << example.toStdString();
     const QDir tree(Folder("tree"));
-    ASSERT_TRUE(tree.mkpath(QStringLiteral("build/bin")) && tree.mkpath(QStringLiteral("build/demo")));
+    ASSERT_TRUE(tree.mkpath(QStringLiteral("build/bin")) &&
+                tree.mkpath(QStringLiteral("build/demo")));
     ASSERT_TRUE(QFile::link(QStringLiteral(LUMORA_CLI_PATH),
                             tree.filePath(QStringLiteral("build/bin/lumora-cli"))));
     ASSERT_TRUE(QFile::link(Folder("client"), tree.filePath(QStringLiteral("build/demo/client"))));
@@ -139,8 +142,8 @@ TEST_F(CliTlsTest, TheReadmeExampleRunsAgainstTheTlsDemo) {
     env.insert(QStringLiteral("LUMORA_DATA_DIR"), Folder("empty"));
     shell.setProcessEnvironment(env);
     shell.setWorkingDirectory(tree.path());
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), example});
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"),
+                                         QStringLiteral("-c"), example});
     ASSERT_TRUE(shell.waitForFinished(30000));
     TCliResult result;
     result.ExitCode = shell.exitCode();
@@ -150,18 +153,21 @@ TEST_F(CliTlsTest, TheReadmeExampleRunsAgainstTheTlsDemo) {
     result.Errors = QString::fromUtf8(shell.readAllStandardError());
 
     EXPECT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
-    EXPECT_TRUE(result.Has("OnLogin", "errorid", QStringLiteral("0"))) << result.Errors.toStdString();
+    EXPECT_TRUE(result.Has("OnLogin", "errorid", QStringLiteral("0")))
+        << result.Errors.toStdString();
     // The server relays the room message to its sender too.
     EXPECT_TRUE(result.Has("OnRecMes", "content", QStringLiteral("早上好")))
         << result.Errors.toStdString();
 }
 
 TEST_F(CliTlsTest, LinkOptionsDecideWhatIsAccepted) {
-    const TTestCertificate other = TTestCertificate::SelfSigned(FDir.path(), QStringLiteral("other"));
+    const TTestCertificate other =
+        TTestCertificate::SelfSigned(FDir.path(), QStringLiteral("other"));
     ASSERT_TRUE(other.Ok()) << other.Error.toStdString();
     QString colonSha; // as openssl prints it: upper case, colons
     for (int i = 0; i < FCertificate.Sha256().size(); i += 2)
-        colonSha += (i ? QStringLiteral(":") : QString()) + FCertificate.Sha256().mid(i, 2).toUpper();
+        colonSha +=
+            (i ? QStringLiteral(":") : QString()) + FCertificate.Sha256().mid(i, 2).toUpper();
     const QString port = QString::number(FServer->Port());
     const QString refused = QStringLiteral("服务器证书验证失败，连接已断开。");
     struct Case {
@@ -173,8 +179,8 @@ TEST_F(CliTlsTest, LinkOptionsDecideWhatIsAccepted) {
     const QList<Case> cases = {
         {"the demo client's settings", {QStringLiteral("--data-dir"), Folder("client")}, 0, {}},
         {"pinned certificate",
-         {QStringLiteral("--port"), port, QStringLiteral("--tls"), QStringLiteral("--pin-certificate"),
-          FCertificate.CertFile},
+         {QStringLiteral("--port"), port, QStringLiteral("--tls"),
+          QStringLiteral("--pin-certificate"), FCertificate.CertFile},
          0,
          {}},
         {"pinned fingerprint without --tls",
@@ -182,7 +188,8 @@ TEST_F(CliTlsTest, LinkOptionsDecideWhatIsAccepted) {
          0,
          {}},
         {"the command line's pin replaces the file's",
-         {QStringLiteral("--data-dir"), Folder("client"), QStringLiteral("--pin-sha256"), other.Sha256()},
+         {QStringLiteral("--data-dir"), Folder("client"), QStringLiteral("--pin-sha256"),
+          other.Sha256()},
          3,
          refused},
         {"self-signed without a pin",
@@ -211,7 +218,8 @@ TEST_F(CliTlsTest, LinkOptionsDecideWhatIsAccepted) {
         const TCliResult r = RunCli(c.arguments);
         EXPECT_EQ(r.ExitCode, c.exitCode) << c.name << "\n" << r.Errors.toStdString();
         EXPECT_EQ(r.Has("OnLogin", "errorid", QStringLiteral("0")), c.exitCode == 0)
-            << c.name << "\n" << r.Errors.toStdString();
+            << c.name << "\n"
+            << r.Errors.toStdString();
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(r.Errors.contains(c.error)) << c.name << "\n" << r.Errors.toStdString();
         }

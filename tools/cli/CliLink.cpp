@@ -33,7 +33,8 @@ TCliLink ResolveCliLink(const TCliLinkOptions& options, const QString& optionFil
     if (!options.PinCertificate.isEmpty()) {
         const QFileInfo file(options.PinCertificate);
         if (!file.isFile() || !file.isReadable()) {
-            link.Error = QStringLiteral("--pin-certificate: cannot read %1").arg(options.PinCertificate);
+            link.Error =
+                QStringLiteral("--pin-certificate: cannot read %1").arg(options.PinCertificate);
             return link;
         }
         link.Security.PinnedCertificateFile = file.absoluteFilePath();

@@ -5,6 +5,7 @@
 #include "CliLink.h"
 #include "StdinLineReader.h"
 
+#include <PathInfo.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
-#include <PathInfo.h>
 #include <UserNotice.h>
 #include <ZelAppClient.h>
 #include <cstdio>
@@ -150,12 +150,11 @@ int main(int argc, char** argv) {
         // The code page and the frame limit come from the same file.
         PathInfo().SetDataDir(QFileInfo(dir).absoluteFilePath());
     }
-    const TCliLink link = ResolveCliLink({parser.value(QStringLiteral("host")),
-                                          parser.value(QStringLiteral("port")),
-                                          parser.isSet(QStringLiteral("tls")),
-                                          parser.value(QStringLiteral("pin-certificate")),
-                                          parser.value(QStringLiteral("pin-sha256"))},
-                                         PathInfo().LMOptionFile());
+    const TCliLink link = ResolveCliLink(
+        {parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")),
+         parser.isSet(QStringLiteral("tls")), parser.value(QStringLiteral("pin-certificate")),
+         parser.value(QStringLiteral("pin-sha256"))},
+        PathInfo().LMOptionFile());
     if (!link.Error.isEmpty()) {
         std::fprintf(stderr, "lumora-cli: %s\n", link.Error.toUtf8().constData());
         return ExitUsage;
