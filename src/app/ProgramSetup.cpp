@@ -5,6 +5,38 @@
 #include <QLoggingCategory>
 #include <QTranslator>
 
+namespace {
+
+// Qt's Chinese catalogue lacks the file kinds its file dialog shows in the
+// "类型" column ("Folder"); these are the texts the catalogue uses for the
+// same words elsewhere.
+class TFileKindTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char*,
+                      int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* chinese;
+        } kinds[] = {
+            {"Folder", "文件夹"},     {"File Folder", "文件夹"}, {"Drive", "驱动器"},
+            {"Shortcut", "快捷方式"}, {"Alias", "替身"},         {"File", "文件"},
+            {"Unknown", "未知"},
+        };
+        for (const auto& k : kinds)
+            if (qstrcmp(sourceText, k.source) == 0)
+                return QString::fromUtf8(k.chinese);
+        return {};
+    }
+};
+
+} // namespace
+
 namespace ProgramSetup {
 
 QByteArray QuietChromiumFlags(const QByteArray& userFlags) {
@@ -59,6 +91,7 @@ bool SetUpApplication(QApplication& app) {
             delete translator;
         }
     }
+    QApplication::installTranslator(new TFileKindTranslator(&app));
     return found;
 }
 

@@ -30,9 +30,10 @@ QByteArray QuickBackend(const QByteArray& userValue);
 void QuietDiagnostics();
 
 // Right after the application object exists: names and Qt's own Chinese
-// texts for its standard buttons and dialogs. No application display name:
-// Qt would append it to every window title. Returns whether the Chinese
-// translation was found.
+// texts for its standard buttons and dialogs (whatever the system's
+// language), with the file kinds Qt's catalogue lacks. No application
+// display name: Qt would append it to every window title. Returns whether
+// the Chinese translation was found.
 bool SetUpApplication(QApplication& app);
 
 } // namespace ProgramSetup

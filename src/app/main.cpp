@@ -12,6 +12,7 @@
 
 #include <CodePage.h>
 #include <LMOption.h>
+#include <ProgramLocale.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -46,6 +47,10 @@ struct TFirstPaintProbe : QObject {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Chinese dates and times whatever the machine's locale, in the
+    // program's own texts and in Qt's dialogs. First of all: Qt settles its
+    // system locale the first time anything asks (logging rules do).
+    const bool chinese = ProgramLocale::Use();
     // Options first: --help and mistakes need no display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", ProgramSetup::QuickBackend(qgetenv("QT_QUICK_BACKEND")));
     ProgramSetup::QuietDiagnostics();
     QApplication app(argc, argv);
+    if (!chinese)
+        std::fprintf(stderr, "lumora: Qt's dialogs keep the system's date format\n");
     ProgramSetup::SetUpApplication(app);
     parser.process(app);
 

@@ -4,9 +4,9 @@
 
 #include <Log.h>
 #include <MessageHtml.h>
+#include <ProgramLocale.h>
 #include <QDateTime>
 #include <QLineEdit>
-#include <QLocale>
 #include <TradeInstruction.h>
 #include <frmHintNotice.h>
 
@@ -28,9 +28,7 @@ TfrmTrade* TTradeAssistantLauncher::NewWindow() {
 }
 
 QString TTradeAssistantLauncher::NowText() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           now.time().toString(QStringLiteral("hh:mm:ss"));
+    return ProgramLocale::DateTimeText(QDateTime::currentDateTime());
 }
 
 int TTradeAssistantLauncher::OpenInstructionWindows() const {
@@ -57,7 +55,7 @@ void TTradeAssistantLauncher::TellHeldBack(const TReceivedInstruction& in, const
 
 TfrmTrade* TTradeAssistantLauncher::ShowTradeWindow() {
     TfrmTrade* w = NewWindow();
-    w->setWindowTitle(w->windowTitle() + NowText());
+    w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + NowText());
     w->show();
     w->raise();
     w->activateWindow();
@@ -84,7 +82,7 @@ TfrmTrade* TTradeAssistantLauncher::ShowCmdStr(const QString& cmdStr, const QStr
     TfrmTrade* w = NewWindow();
     FInstructionWindows.append(w);
     w->setWindowTitle(w->windowTitle() + QStringLiteral("  来自【") + cmdFrom.left(100) +
-                      QStringLiteral("】的交易指令") + NowText());
+                      QStringLiteral("】的交易指令 ") + NowText());
     if (in.GoodsCode)
         w->dblcGoods->SetCode(*in.GoodsCode);
     if (in.Unit)

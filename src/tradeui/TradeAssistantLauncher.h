@@ -41,7 +41,7 @@ public:
 
     static constexpr int kMaxInstructionWindows = 8;
 
-    // The caption's date and time (short date, long time).
+    // The caption's date and time, "2026-12-18 08:12:31", after a blank.
     static QString NowText();
 
     // The hint about instructions held back by the cap, while it is up.

@@ -5,6 +5,7 @@
 #include <ListMembership.h>
 #include <MessageBoxService.h>
 #include <PathInfo.h>
+#include <ProgramLocale.h>
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -69,7 +70,7 @@ TfrmTrade::TfrmTrade(const TTradeEnvironment& environment, QWidget* parent)
     const auto dictionary = TGoodsDictionary::Open(FEnvironment.DictionaryFile, &error);
     dblcGoods->SetDictionary(dictionary);
     LoadSettings();
-    lblClock->setText(FNow().toString(QStringLiteral("hh:mm:ss")));
+    lblClock->setText(ProgramLocale::LongTimeText(FNow()));
     FClock = new QTimer(this);
     FClock->setInterval(1000);
     connect(FClock, &QTimer::timeout, this, &TfrmTrade::ClockTick);
@@ -308,7 +309,7 @@ void TfrmTrade::btnClearClick() {
 
 void TfrmTrade::ClockTick() {
     const QTime now = FNow();
-    lblClock->setText(now.toString(QStringLiteral("hh:mm:ss")));
+    lblClock->setText(ProgramLocale::LongTimeText(now));
     if (!IsTimeExitDue(edQuitTime->text(), edGoTime->text(), now, FTimePrompt))
         return;
     // Counted before the box shows: a window reminds once in its life, and
