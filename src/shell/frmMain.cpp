@@ -56,6 +56,7 @@
 #include <RoomMusic.h>
 #include <RoomPictures.h>
 #include <RoomTexts.h>
+#include <ScreenFit.h>
 #include <SignInValues.h>
 #include <SoundPlayer.h>
 #include <StatusTexts.h>
@@ -126,6 +127,8 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
       FFileShareFormList(&TfrmMain::ToUserIDOf) {
     SignIn().AppVersion = QString::fromUtf8(kAppVersionText);
     setWindowTitle(QString::fromUtf8(kAppTitle));
+    // Every window the program opens fits the screen it opens on.
+    TScreenFit::Install(qApp);
     FEndProgram = [](int code) { QCoreApplication::exit(code); };
     FPlayImSound = [this](const QString& file) {
         if (!FSounds)
