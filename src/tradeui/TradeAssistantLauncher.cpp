@@ -7,6 +7,7 @@
 #include <ProgramLocale.h>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QScreen>
 #include <TradeInstruction.h>
 #include <frmHintNotice.h>
 
@@ -19,9 +20,40 @@ TTradeAssistantLauncher::~TTradeAssistantLauncher() {
         delete w.data();
 }
 
+TfrmTrade* TTradeAssistantLauncher::NewestOpen() const {
+    for (auto it = FWindows.crbegin(); it != FWindows.crend(); ++it)
+        if (*it && (*it)->isVisible())
+            return it->data();
+    return nullptr;
+}
+
+QPoint TTradeAssistantLauncher::CascadeFrom(const QRect& previous, const QSize& frame,
+                                            const QRect& available) {
+    // About one title bar.
+    constexpr int kStep = 28;
+    QPoint at = previous.topLeft() + QPoint(kStep, kStep);
+    const auto fitsAcross = [&](const QPoint& p) {
+        return p.x() + frame.width() <= available.left() + available.width();
+    };
+    if (at.y() + frame.height() > available.top() + available.height())
+        at.setY(available.top());
+    if (!fitsAcross(at))
+        at.setX(available.left());
+    return at;
+}
+
 TfrmTrade* TTradeAssistantLauncher::NewWindow() {
     FWindows.removeAll(QPointer<TfrmTrade>());
+    TfrmTrade* previous = NewestOpen();
     auto* w = new TfrmTrade(FEnvironment());
+    // Each new window a step below and right of the newest open one, not
+    // exactly over it; the first at the top-left of the screen.
+    if (previous) {
+        const QRect frame = previous->frameGeometry();
+        const QSize margins = frame.size() - previous->size();
+        if (QScreen* s = previous->screen())
+            w->move(CascadeFrom(frame, w->size() + margins, s->availableGeometry()));
+    }
     FWindows.append(w);
     FLast = w;
     return w;

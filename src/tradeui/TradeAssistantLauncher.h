@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <TradeInstruction.h>
 #include <functional>
 
@@ -44,11 +46,19 @@ public:
     // The caption's date and time, "2026-12-18 08:12:31", after a blank.
     static QString NowText();
 
+    // Where a new window's frame goes when previous is the frame of the
+    // newest open one: a title bar lower and to the right, so each window's
+    // caption stays in sight; back to the top (then to the left) of the
+    // free area where the next step would leave it.
+    static QPoint CascadeFrom(const QRect& previous, const QSize& frame, const QRect& available);
+
     // The hint about instructions held back by the cap, while it is up.
     QWidget* HeldBackHint() const { return FHeldBackHint; }
 
 private:
     TfrmTrade* NewWindow();
+    // The newest window still open.
+    TfrmTrade* NewestOpen() const;
     void TellHeldBack(const TReceivedInstruction& in, const QString& cmdFrom);
 
     std::function<TTradeEnvironment()> FEnvironment;

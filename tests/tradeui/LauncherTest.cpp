@@ -3,6 +3,7 @@
 #include <GoodsLookup.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <TradeAssistantLauncher.h>
 #include <frmHintNotice.h>
 
@@ -171,6 +172,50 @@ TEST_F(LauncherTest, TheMenuOpensAnEmptyWindowCaptionedWithTheTime) {
     EXPECT_EQ(w->edGo->text(), QString());
     EXPECT_EQ(w->edOrder->text(), QString());
     EXPECT_EQ(w->edCapital->text(), QStringLiteral("100000"));
+}
+
+// A new window never hides the previous one exactly: each opens a title bar
+// below and right of the newest open window, on the screen.
+TEST_F(LauncherTest, EachNewWindowOpensBelowAndRightOfTheNewest) {
+    TfrmTrade* first = FLauncher->ShowTradeWindow();
+    TfrmTrade* second = FLauncher->ShowCmdStr(
+        QStringLiteral("交易品种代码=cu,进场点=1,止损点=2"), QStringLiteral("房间"));
+    TfrmTrade* third = FLauncher->ShowTradeWindow();
+    ASSERT_TRUE(first && second && third);
+    const QRect area = first->screen()->availableGeometry();
+    EXPECT_EQ(first->frameGeometry().topLeft(), area.topLeft());
+    const QList<TfrmTrade*> windows = {first, second, third};
+    for (int i = 1; i < windows.size(); ++i) {
+        const QPoint step =
+            windows[i]->frameGeometry().topLeft() - windows[i - 1]->frameGeometry().topLeft();
+        EXPECT_GT(step.x(), 0) << i;
+        EXPECT_GT(step.y(), 0) << i;
+    }
+    // Closing the newest: the next one follows the newest still open.
+    const QPoint thirdAt = third->frameGeometry().topLeft();
+    third->close();
+    TfrmTrade* fourth = FLauncher->ShowTradeWindow();
+    EXPECT_EQ(fourth->frameGeometry().topLeft(), thirdAt);
+}
+
+TEST(LauncherCascade, StepsDownAndWrapsWithinTheFreeArea) {
+    const QRect area(0, 20, 800, 580);
+    const QSize frame(400, 300);
+    struct Case {
+        const char* What;
+        QPoint Previous, Next;
+    };
+    const Case cases[] = {
+        {"a step down and right", {0, 20}, {28, 48}},
+        {"the bottom reached: back to the top, still to the right", {100, 290}, {128, 20}},
+        {"the right edge reached: back to the left", {390, 100}, {0, 128}},
+        {"both: back to the top-left corner", {390, 290}, {0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(TTradeAssistantLauncher::CascadeFrom(QRect(c.Previous, frame), frame, area),
+                  c.Next);
+    }
 }
 
 TEST_F(LauncherTest, ItsWindowsGoWithTheLauncher) {

@@ -67,6 +67,12 @@ TEST_F(TradeShots, DISABLED_Shots) {
         QStringLiteral("王老师的互动区"));
     ASSERT_NE(w, nullptr);
     Shot(w, QStringLiteral("assistant"));
+    // Two more: each a title bar below and right of the one before.
+    TfrmTrade* second = launcher.ShowTradeWindow();
+    TfrmTrade* third = launcher.ShowTradeWindow();
+    Shot(third, QStringLiteral("assistant-third"));
+    for (const TfrmTrade* t : {w, second, third})
+        qInfo("assistant at %d,%d", t->frameGeometry().x(), t->frameGeometry().y());
 }
 
 } // namespace
