@@ -37,11 +37,14 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -295,12 +298,12 @@ void TfrmChat::BuildUi() {
     ListViewUser->setIconSize(QSize(16, 16));
     GbUserList = MakeGroup(QStringLiteral("在线人员列表"), ListViewUser, this);
     GbZhuanJiaZl = MakeGroup(QStringLiteral("专家资料"), WebZhuanJia, this);
-    auto* leftBottom = new QWidget(this);
-    auto* lbLayout = new QVBoxLayout(leftBottom);
+    FLeftBottom = new QWidget(this);
+    auto* lbLayout = new QVBoxLayout(FLeftBottom);
     lbLayout->setContentsMargins(0, 0, 0, 0);
     lbLayout->addWidget(GbUserList);
     lbLayout->addWidget(GbZhuanJiaZl);
-    leftBottom->setFixedWidth(132);
+    FLeftBottom->setFixedWidth(kUserColumnWidth);
 
     GbKehuNotice = MakeGroup(QStringLiteral("互动区最新公告"), WebNotice, this);
     MmRoomNotice = MakeEditor(this, MaxNoticeChars);
@@ -325,7 +328,7 @@ void TfrmChat::BuildUi() {
     FRightBottom = new QWidget(this);
     auto* rbLayout = new QHBoxLayout(FRightBottom);
     rbLayout->setContentsMargins(0, 0, 0, 0);
-    rbLayout->addWidget(leftBottom);
+    rbLayout->addWidget(FLeftBottom);
     rbLayout->addWidget(rightBottomRight, 1);
     FRightBottom->setFixedHeight(280);
 
@@ -820,6 +823,24 @@ void TfrmChat::UpdateUserCountCaption() {
     GbUserList->setTitle(MemberCountCaption(FMembers->Count()));
 }
 
+void TfrmChat::FitUserColumn(int rowWidth) {
+    // Rows read nickname[ID]: the column widens until they show whole, up
+    // to a bound, so that a peer's long nickname cannot squeeze the notice.
+    // It keeps its width while members leave, until the list is rebuilt.
+    FWidestUserRow = rowWidth < 0 ? 0 : std::max(FWidestUserRow, rowWidth);
+    int width = kUserColumnWidth;
+    if (FWidestUserRow > 0 && !GbUserList->isHidden()) {
+        const QMargins group = GbUserList->layout()->contentsMargins();
+        const int frame = GbUserList->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int chrome = 2 * ListViewUser->frameWidth() +
+                           ListViewUser->verticalScrollBar()->sizeHint().width() + group.left() +
+                           group.right() + 2 * frame;
+        width = std::clamp(FWidestUserRow + chrome, kUserColumnWidth, kUserColumnMaxWidth);
+    }
+    if (FLeftBottom->minimumWidth() != width)
+        FLeftBottom->setFixedWidth(width);
+}
+
 void TfrmChat::AddUserItem(const TMeInfo& user) {
     FMembers->SetAssistantList(FAssistantList);
     const auto result = FMembers->Add(user);
@@ -829,7 +850,9 @@ void TfrmChat::AddUserItem(const TMeInfo& user) {
         const int row = FMembers->Count() - 1;
         auto* item = new QListWidgetItem(FMembers->RowText(row));
         item->setIcon(QIcon(PathInfo().GetHeadFile(user.Sex, true)));
+        item->setToolTip(item->text());
         ListViewUser->addItem(item);
+        FitUserColumn(ListViewUser->sizeHintForIndex(ListViewUser->indexFromItem(item)).width());
         CbbUserList->addItem(FMembers->RecipientText(row));
         if (FMembers->ShowsCount())
             UpdateUserCountCaption();
@@ -860,6 +883,7 @@ void TfrmChat::SetUserInfoList(const QString& json) {
     FUserInfoList = json;
     FMembers->Clear();
     ListViewUser->clear();
+    FitUserColumn(-1);
     while (CbbUserList->count() > 1)
         CbbUserList->removeItem(CbbUserList->count() - 1);
     CbbUserList->setCurrentIndex(0);

@@ -180,6 +180,9 @@ private:
     void ApplyLayout();
     void ApplyLaterFeatures();
     void UpdateUserCountCaption();
+    // The user list's column after a row of rowWidth pixels was listed
+    // (-1: the list was emptied).
+    void FitUserColumn(int rowWidth);
     TRoomViewer Viewer() const;
     void SetEditorFont(QTextEdit* editor, const QFont& font, const QColor& color);
     void ShowHistory(int historyType);
@@ -218,6 +221,11 @@ private:
     QGroupBox* GbKehuNotice = nullptr;
     QGroupBox* GbInputNotice = nullptr;
     QWidget* FRightBottom = nullptr;
+    // The user list above the expert profile: 132 pixels, wider for names.
+    static constexpr int kUserColumnWidth = 132;
+    static constexpr int kUserColumnMaxWidth = 240;
+    QWidget* FLeftBottom = nullptr;
+    int FWidestUserRow = 0;
     QWidget* PanelSV = nullptr;
     // The plug-in draws into this native child of the strip; only it gets a
     // window of its own, the strip and its ancestors stay non-native.

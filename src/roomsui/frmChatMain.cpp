@@ -126,6 +126,13 @@ void TfrmChatMain::BuildUi() {
     const int timeWidth =
         FList->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     FList->setColumnWidth(timeColumn, qMax(columns[timeColumn].Width, timeWidth));
+    // The description takes what the other columns leave of the width.
+    FList->viewport()->installEventFilter(this);
+    connect(FList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column) {
+                if (column != FModel->columnCount() - 1)
+                    FitDescriptionColumn();
+            });
     // The selection stays visible while the list has no focus.
     QPalette palette = FList->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -765,7 +772,19 @@ QMenu* TfrmChatMain::PrepareInstructionMenu(int roomId) {
     return menu;
 }
 
+void TfrmChatMain::FitDescriptionColumn() {
+    const int last = FModel->columnCount() - 1;
+    int others = 0;
+    for (int i = 0; i < last; ++i)
+        others += FList->columnWidth(i);
+    const int width = qMax(RoomListColumns()[last].Width, FList->viewport()->width() - others);
+    if (FList->columnWidth(last) != width)
+        FList->setColumnWidth(last, width);
+}
+
 bool TfrmChatMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && FList && watched == FList->viewport())
+        FitDescriptionColumn();
     if (event->type() == QEvent::ContextMenu) {
         for (const QPointer<TfrmChat>& chat : std::as_const(FChatRoomList)) {
             if (!chat || !chat->InstructionPane() || chat->InstructionPane()->viewport() != watched)

@@ -159,6 +159,9 @@ private:
     void ApplyMenuRules();
     void CloseAllRoomForms();
     void OnCurrentTabChanged(int index);
+    // "描述" is as wide as the list leaves it, never narrower than its own
+    // width.
+    void FitDescriptionColumn();
     void HighlightTab(int roomId);
     void AlertTaskbar();
     void PlayRoomSound(int sound);

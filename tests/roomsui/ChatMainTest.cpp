@@ -41,7 +41,9 @@ TEST_F(ChatMainTest, SignsOnAndListsTheAnnouncedRooms) {
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(),
                   RoomListColumns()[c].Caption);
-        if (c == 6) // the creation time: at least its width, and the whole text
+        // the creation time: at least its width, and the whole text; the
+        // description: at least its width, and what the others leave
+        if (c == 6 || c == 7)
             EXPECT_GE(list->columnWidth(c), RoomListColumns()[c].Width);
         else
             EXPECT_EQ(list->columnWidth(c), RoomListColumns()[c].Width);
@@ -61,6 +63,33 @@ TEST_F(ChatMainTest, SignsOnAndListsTheAnnouncedRooms) {
     // a refused one changes nothing
     Receive(10001, QJsonObject{{"ok", false}});
     EXPECT_EQ(list->model()->rowCount(), 1);
+}
+
+// The description column fills what the other columns leave, so a long
+// description is not cut beside an empty half of the list; in a narrow
+// page it keeps its own width and the list scrolls.
+TEST_F(ChatMainTest, TheDescriptionTakesTheFreeWidth) {
+    TfrmChatMain& page = Page();
+    QTableView* list = page.ListViewChatList();
+    const int last = 7;
+    for (const int pageWidth : {1600, 1200, 700}) {
+        SCOPED_TRACE(pageWidth);
+        page.resize(pageWidth, 600);
+        QCoreApplication::processEvents();
+        const int right = list->columnViewportPosition(last) + list->columnWidth(last);
+        EXPECT_GE(list->columnWidth(last), RoomListColumns()[last].Width);
+        if (list->columnWidth(last) > RoomListColumns()[last].Width)
+            EXPECT_EQ(right, list->viewport()->width());
+        else
+            EXPECT_GE(right, list->viewport()->width());
+    }
+    page.resize(1600, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->columnWidth(last), RoomListColumns()[last].Width);
+    // A column the user widens takes its room from the description.
+    const int before = list->columnWidth(last);
+    list->setColumnWidth(2, list->columnWidth(2) + 50);
+    EXPECT_EQ(list->columnWidth(last), before - 50);
 }
 
 struct TMenuCase {

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +230,43 @@ TEST_F(ChatWindowFixture, MemberListRecipientsAndExpertState) {
     customer->SetUserInfoList(QStringLiteral("{\"userlist\":[{\"userid\":"));
     EXPECT_EQ(customer->OnlineUserCount(), 0);
     EXPECT_EQ(customer->RecipientBox()->count(), 1);
+}
+
+// Rows read nickname[ID] and show whole in the user list, at the room's
+// size on a large and on a 1024×768 screen; a peer's very long nickname
+// widens the column only up to a bound.
+TEST_F(ChatWindowFixture, TheUserListShowsNamesWhole) {
+    const QString members = QStringLiteral(
+        "{\"userlist\":[{\"userid\":\"expert01\",\"usertype\":2,\"sex\":0,"
+        "\"username\":\"王老师\"},{\"userid\":\"customer01\",\"usertype\":1,\"sex\":0,"
+        "\"username\":\"张三\"},{\"userid\":\"customer02\",\"usertype\":1,\"sex\":1,"
+        "\"username\":\"李小四\"}]}");
+    for (const QSize size : {QSize(1400, 880), QSize(830, 640)}) {
+        SCOPED_TRACE(size.width());
+        auto w = MakeWindow(2);
+        w->resize(size);
+        w->SetUserInfoList(members);
+        QCoreApplication::processEvents();
+        QListWidget* list = w->UserListView();
+        list->doItemsLayout();
+        ASSERT_EQ(list->count(), 3);
+        for (int row = 0; row < list->count(); ++row) {
+            SCOPED_TRACE(list->item(row)->text().toStdString());
+            EXPECT_LE(list->sizeHintForIndex(list->model()->index(row, 0)).width(),
+                      list->viewport()->width());
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    }
+
+    auto w = MakeWindow(2);
+    w->resize(830, 640);
+    w->SetUserInfoList(QStringLiteral("{\"userlist\":[{\"userid\":\"x\",\"usertype\":1,"
+                                      "\"sex\":0,\"username\":\"%1\"}]}")
+                           .arg(QString(200, QChar(0x957f))));
+    QCoreApplication::processEvents();
+    EXPECT_LE(Find<QGroupBox>(*w, "GbUserList")->width(), 240);
+    EXPECT_GE(Find<QGroupBox>(*w, "GbInputNotice")->width(), 200);
+    EXPECT_EQ(w->UserListView()->item(0)->toolTip(), w->UserListView()->item(0)->text());
 }
 
 TEST_F(ChatWindowFixture, UserMenuForSelection) {
