@@ -214,12 +214,16 @@ THistoryFilter THistorySearch::FamilyOf(const THistoryHit& hit, const QString& u
     return filter;
 }
 
-QString THistorySearch::PlaceOf(const THistoryHit& hit, const QString& userId) {
-    return PlaceOf(FamilyOf(hit, userId));
+QString THistorySearch::PlaceOf(const THistoryHit& hit, const QString& userId,
+                                const QString& roomName) {
+    return PlaceOf(FamilyOf(hit, userId), roomName);
 }
 
-QString THistorySearch::PlaceOf(const THistoryFilter& family) {
-    const QString room = QStringLiteral(" 房间%1").arg(family.RoomID);
+QString THistorySearch::PlaceOf(const THistoryFilter& family, const QString& roomName) {
+    // The history keeps room numbers only; the name comes from the room
+    // list when the room is listed there.
+    const QString room = roomName.isEmpty() ? QStringLiteral(" 房间%1").arg(family.RoomID)
+                                            : QLatin1Char(' ') + roomName;
     switch (family.HistoryType) {
     case HT_PubMes:
         return QStringLiteral("公共交流区") + room;

@@ -61,10 +61,12 @@ public:
     // The conversation of the history viewer that shows the hit, for the
     // user userId (the owner of the history file).
     static THistoryFilter FamilyOf(const THistoryHit& hit, const QString& userId);
-    // A short caption of that conversation ("公共交流区 房间12", "与 c 的对话").
-    static QString PlaceOf(const THistoryHit& hit, const QString& userId);
+    // A short caption of that conversation: "公共交流区 王老师的互动区" with the
+    // room's name, "公共交流区 房间12" without one, "与 c 的对话".
+    static QString PlaceOf(const THistoryHit& hit, const QString& userId,
+                           const QString& roomName = {});
     // The same caption for the conversation a filter selects.
-    static QString PlaceOf(const THistoryFilter& family);
+    static QString PlaceOf(const THistoryFilter& family, const QString& roomName = {});
 
     // The part of text around the first match of query, as HTML: the text
     // escaped, every match inside it marked, "…" where it was cut.

@@ -130,8 +130,12 @@ void TfrmViewHistory::ShowImHistory(TDataManage& store, const QString& userId,
         viewer.exec();
 }
 
+QString TfrmViewHistory::RoomName(int roomId) const {
+    return FRoomNames && roomId != 0 ? FRoomNames(roomId) : QString();
+}
+
 QString TfrmViewHistory::ConversationName() const {
-    return THistorySearch::PlaceOf(FFilter);
+    return THistorySearch::PlaceOf(FFilter, RoomName(FFilter.RoomID));
 }
 
 bool TfrmViewHistory::Recount() {
@@ -241,7 +245,7 @@ void TfrmViewHistory::ShowHits(const THistorySearchResult& result) {
     const QString user = FStore.UserID();
     for (const THistoryHit& hit : FHits) {
         auto* item = new QListWidgetItem(LstSearchResult);
-        const QString place = THistorySearch::PlaceOf(hit, user);
+        const QString place = THistorySearch::PlaceOf(hit, user, RoomName(hit.RoomID));
         item->setText(place + u' ' + hit.FromNickName + u' ' + hit.CreateTime + u'\n' + hit.Text);
         item->setData(THistoryHitDelegate::HtmlRole,
                       QStringLiteral(

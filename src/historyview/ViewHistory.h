@@ -5,6 +5,7 @@
 #include "HistoryType.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -66,8 +67,12 @@ public:
     bool LoadData(int pageIndex);
 
     // The conversation shown, as the caption and the clearing question name
-    // it ("公共交流区 房间12", "与 c 的对话").
+    // it ("公共交流区 王老师的互动区", "与 c 的对话").
     QString ConversationName() const;
+    // Where room names come from (the room list): rooms it does not name
+    // are called by their number ("房间12").
+    void SetRoomNames(std::function<QString(int roomId)> names) { FRoomNames = std::move(names); }
+    QString RoomName(int roomId) const;
 
     // Searches for the box's text now (Enter does the same).
     void SearchNow();
@@ -117,4 +122,5 @@ private:
     QTimer* FSearchTimer = nullptr;
     QList<THistoryHit> FHits;
     QString FHitQuery;
+    std::function<QString(int)> FRoomNames;
 };

@@ -1002,6 +1002,12 @@ void TfrmChat::ShowHistory(int historyType) {
     viewer->SetRoomID(FRoomID);
     viewer->SetFromUser(user);
     viewer->SetHistoryType(static_cast<THistoryType>(historyType));
+    // The viewer is this window's child: it never outlives it.
+    viewer->SetRoomNames([this](int roomId) {
+        if (roomId == FRoomID)
+            return FRoomName;
+        return FRoomNames ? FRoomNames(roomId) : QString();
+    });
     if (!viewer->ShowDataInfo()) {
         delete viewer;
         return;

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     QString Caption() const { return FRoomName; }
     void SetCaption(const QString& roomName);
     QString RoomName() const { return FRoomName; }
+    // Names of other rooms, for the history viewer's search hits (the room
+    // list's names).
+    void SetRoomNames(std::function<QString(int roomId)> names) { FRoomNames = std::move(names); }
     void SetRoomName(const QString& roomName) { SetCaption(roomName); }
 
     void IntWeb();
@@ -192,6 +196,7 @@ private:
 
     int FRoomID = 0;
     QString FRoomName;
+    std::function<QString(int)> FRoomNames;
     QString FRoomdeptid;
     QString FCreateUser;
     QString FNickName;

@@ -265,6 +265,7 @@ QWidget* TfrmChatMain::ShowNewChatRoom(const TRoomItem& room) {
     auto* chat = new TfrmChat(FClient, FHistory, tab);
     chat->SetFeatures(FFeatures);
     chat->SetCaption(room.RoomName);
+    chat->SetRoomNames([this](int id) { return RoomIDToRoomName(id); });
     chat->SetRoomID(room.RoomID);
     chat->SetRoomdeptid(room.Deptid);
     chat->SetCreateUser(room.CreateUser);

@@ -976,12 +976,18 @@ void TfrmMain::ShowImHistory(const QString& contactId) {
     viewer->SetFromUser(FClient->MeInfo.UserId);
     viewer->SetToUser(contactId);
     viewer->SetHistoryType(HT_ImMes);
+    // Search hits in rooms are named after the room list's rooms.
+    viewer->SetRoomNames([rooms = FChatMain](int roomId) {
+        return rooms ? rooms->RoomIDToRoomName(roomId) : QString();
+    });
     if (!viewer->ShowDataInfo()) {
         delete viewer; // the viewer has reported the database error
         return;
     }
     FHistoryViewer = viewer;
-    viewer->show();
+    // Modal over the main window, without a nested event loop: frames keep
+    // flowing while it is up.
+    viewer->open();
 }
 
 void TfrmMain::OpenNotifiedConversation(TNotifyKind kind, const QString& id) {

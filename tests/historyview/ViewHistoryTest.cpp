@@ -7,6 +7,7 @@
 #include <MessageBoxService.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
@@ -553,4 +555,84 @@ TEST_F(ViewHistorySearchTest, ClearingAfterOpeningAHitNamesTheConversationAndAsk
     orders.SetHistoryType(HT_ZhiLin);
     ASSERT_TRUE(orders.ShowDataInfo());
     EXPECT_EQ(orders.LbInfo->text(), "共有2条数据.");
+}
+
+// Hits and the caption name a room by the name the room list gives it; a
+// room the list does not know is called by its number.
+TEST_F(ViewHistorySearchTest, RoomsAreNamedAfterTheRoomList) {
+    FStore->SaveRoomMessage(Message("a", "", Time(1), Row(1), 1));
+    FStore->SaveRoomMessage(Message("a", "", Time(2), Row(2), 2));
+    FViewer->SetRoomNames([](int roomId) {
+        return roomId == 1 ? QStringLiteral("王老师的互动区") : QString();
+    });
+    OpenPublic();
+    EXPECT_EQ(FViewer->windowTitle(), "浏览历史记录 - 公共交流区 王老师的互动区");
+    TypeSearch("-end");
+    ASSERT_EQ(Listed().size(), 2);
+    EXPECT_TRUE(Listed()[0].startsWith("公共交流区 房间2")) << Listed()[0].toStdString();
+    EXPECT_TRUE(Listed()[1].startsWith("公共交流区 王老师的互动区")) << Listed()[1].toStdString();
+    const QString html =
+        FViewer->LstSearchResult->item(1)->data(THistoryHitDelegate::HtmlRole).toString();
+    EXPECT_TRUE(html.contains("王老师的互动区")) << html.toStdString();
+}
+
+// A selected hit reads on the selection colour: its place, sender, time and
+// text take the selection's text colour; the marked match keeps its
+// background and the ordinary text colour (white on yellow would not read).
+TEST_F(ViewHistorySearchTest, ASelectedHitTakesTheSelectionsTextColour) {
+    FStore->SaveRoomMessage(Message("a", "", Time(1), "行情 " + Row(1) + " 之后"));
+    OpenPublic();
+    TypeSearch("row-1");
+    ASSERT_EQ(Listed().size(), 1);
+    QListWidget* list = FViewer->LstSearchResult;
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.palette.setColor(QPalette::HighlightedText, Qt::white);
+    option.palette.setColor(QPalette::Text, QColor(0x20, 0x20, 0x20));
+    const QModelIndex index = list->model()->index(0, 0);
+    const auto colours = [&](bool selected) {
+        option.state = selected ? (option.state | QStyle::State_Selected)
+                                : (option.state & ~QStyle::State_Selected);
+        QTextDocument document;
+        THistoryHitDelegate::Layout(document, option, index);
+        QStringList seen; // "text=colour" of each piece, "*" marking the match
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                const bool marked = f.background().style() != Qt::NoBrush;
+                seen << (marked ? "*" : "") + f.foreground().color().name();
+            }
+        return seen;
+    };
+    const QStringList plain = colours(false);
+    EXPECT_TRUE(plain.contains("#666666")) << plain.join(' ').toStdString();
+    const QStringList selected = colours(true);
+    ASSERT_FALSE(selected.isEmpty());
+    for (const QString& piece : selected)
+        if (!piece.startsWith('*'))
+            EXPECT_EQ(piece, "#ffffff") << selected.join(' ').toStdString();
+    EXPECT_EQ(selected.filter("*"), QStringList{"*#202020"}) << selected.join(' ').toStdString();
+}
+
+// A picture of the viewer with a selected search hit, for looking at it
+// under a real X server (Xvfb and a window manager). Not part of the
+// suite's run:
+//   DISPLAY=:85 QT_QPA_PLATFORM=xcb LUMORA_SHOTS_DIR=/tmp/shots historyview_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Shots*'
+TEST_F(ViewHistorySearchTest, DISABLED_Shots) {
+    FStore->SaveRoomMessage(Message("a", "", Time(1), "铜今天偏强，注意5分钟线支撑", 1));
+    FStore->SaveRoomMessage(Message("b", "", Time(2), "谢谢老师，铜的止损放在哪里？", 2));
+    FStore->SaveIMMessage(Message("c", "u", Time(3), "私下请教一下铜的仓位", 0, ""));
+    FViewer->SetRoomNames([](int roomId) {
+        return roomId == 1 ? QStringLiteral("王老师的互动区") : QString();
+    });
+    OpenPublic();
+    TypeSearch("铜");
+    FViewer->LstSearchResult->setFocus();
+    FViewer->LstSearchResult->setCurrentRow(1);
+    WaitUntil([] { return false; }, 500);
+    const QString folder = qEnvironmentVariable("LUMORA_SHOTS_DIR", QStringLiteral("/tmp/shots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(FViewer->grab().save(QDir(folder).filePath("history-search.png")));
 }

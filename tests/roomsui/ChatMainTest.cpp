@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <ViewHistory.h>
 #include <QTest>
 #include <QToolButton>
 #include <RoomListModel.h>
@@ -682,6 +683,23 @@ TEST_F(ChatMainTest, PageGoneStopsListening) {
     EXPECT_FALSE(FClient->OnRecMes.Assigned());
     EXPECT_FALSE(FClient->OnEnterRoom.Assigned());
     Message(1, "cust02", 1, "李四", "无人接收");
+}
+
+// The history viewer of a room window names rooms as the room list does:
+// its own room and the others the list holds; rooms it does not hold by
+// number.
+TEST_F(ChatMainTest, TheRoomsHistoryViewerNamesRoomsAfterTheList) {
+    Page();
+    TfrmChat* chat = EnterAndJoin(1);
+    ASSERT_NE(chat, nullptr);
+    chat->findChild<QAction*>(QStringLiteral("mnPubHistory"))->trigger();
+    auto* viewer = chat->findChild<TfrmViewHistory*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->RoomName(1), "王老师的互动区");
+    EXPECT_EQ(viewer->RoomName(2), "VIP&会员");
+    EXPECT_EQ(viewer->RoomName(99), "");
+    EXPECT_EQ(viewer->windowTitle(), "浏览历史记录 - 公共交流区 王老师的互动区");
+    viewer->close();
 }
 
 } // namespace

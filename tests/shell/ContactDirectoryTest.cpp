@@ -352,6 +352,7 @@ TEST_F(TContactDirectoryTest, ChatHistoryOpensTheConversationWithThatContact) {
     auto* viewer = qobject_cast<TfrmViewHistory*>(FMain->HistoryViewer());
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isModal());
     EXPECT_EQ(viewer->FromUser(), QStringLiteral("zhang"));
     EXPECT_EQ(viewer->ToUser(), QStringLiteral("chen"));
     EXPECT_EQ(viewer->HistoryType(), HT_ImMes);
