@@ -38,6 +38,11 @@ QString Scale2TooLarge() {
 QString Saved() {
     return QStringLiteral("保存成功！");
 }
+
+QString NoAccount() {
+    return QStringLiteral("没有设置交易账号，无法下单！请在“基本设置区”的“交易账号”中填写"
+                          "您在交易终端登录的账号，点击“保存当前设置”后再下单。");
+}
 } // namespace TradeMessages
 
 namespace {

@@ -69,4 +69,6 @@ QString EnterDigits();
 QString ScaleTooLarge();
 QString Scale2TooLarge();
 QString Saved();
+// "下单" with no trading account set: what is missing and where to set it.
+QString NoAccount();
 } // namespace TradeMessages

@@ -331,6 +331,13 @@ void TfrmTrade::ClockTick() {
 void TfrmTrade::btnOrderClick() {
     FPrompt = false;
     const QString account = edAppNo->text().trimmed();
+    // The terminal is found by the account in its caption: without one no
+    // terminal can match.
+    if (account.isEmpty()) {
+        TMessageBoxService::OpenInfo(this, TradeMessages::NoAccount());
+        edAppNo->setFocus();
+        return;
+    }
     TTerminalDriver* terminal = FEnvironment.Terminal;
     if (!terminal) {
         TMessageBoxService::OpenInfo(this, QStringLiteral("没有找到交易终端，无法下单！"));

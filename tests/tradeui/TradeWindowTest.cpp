@@ -275,4 +275,31 @@ TEST_F(TradeWindowTest, OrderWithNoTerminalWindowSaysSo) {
               QStringList{QStringLiteral("提示|没有找到交易账号[880012]的交易终端，无法下单！")});
 }
 
+// Without a trading account no terminal can be found: the user is told
+// that the account is missing and where to set it, and no terminal is
+// searched for (blanks count as no account).
+TEST_F(TradeWindowTest, OrderWithoutAnAccountSaysWhereToSetIt) {
+    StandardSettings();
+    WriteSettings({{"AppNo", "  "}});
+    const QString helper = ScriptHelper(FDir, 2);
+    TWineTerminalDriver driver(QString(), QString(), helper);
+    TfrmTrade* w = Window(QStringLiteral("81"), &driver);
+    w->edGo->setText(QStringLiteral("3500"));
+    w->edGoQuit->setText(QStringLiteral("3480"));
+    w->btnOrder->click();
+    EXPECT_EQ(FBoxes, QStringList{QStringLiteral("提示|") + TradeMessages::NoAccount()});
+    EXPECT_TRUE(TradeMessages::NoAccount().contains(QStringLiteral("交易账号")));
+    EXPECT_TRUE(w->edAppNo->hasFocus());
+    WaitUntil([] { return false; }, 300);
+    EXPECT_FALSE(QFile::exists(helper + QStringLiteral(".args")));
+
+    // Once an account is typed, "下单" looks for its terminal.
+    FBoxes.clear();
+    w->edAppNo->setText(QStringLiteral("880012"));
+    w->btnOrder->click();
+    ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
+    EXPECT_EQ(FBoxes,
+              QStringList{QStringLiteral("提示|没有找到交易账号[880012]的交易终端，无法下单！")});
+}
+
 } // namespace
