@@ -45,9 +45,11 @@ trap 'exit 130' INT TERM
 echo "Demo accounts (password demo123): admin expert01 expert02 expert03 manager01 ib01"
 echo "  customer01 customer02 customer03; customer05 is barred; room 2's password is vip888."
 echo "FTP ftp://127.0.0.1:$ftp_port (user lumora), HTTP http://127.0.0.1:$http_port/, SMS log $demo/sms.log"
-echo "Web pages http://127.0.0.1:$web_port/; for the information pages the client's LMOption.ini"
-echo "  needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer defaults to :8822),"
-echo "  for the experts' profiles ExpertPageServer=http://127.0.0.1:$web_port."
+echo "Web pages http://127.0.0.1:$web_port/; for the information pages and the news the client's"
+echo "  LMOption.ini needs [Client] ExpertWebPort=$web_port and InfoWebPort=$web_port (GuideServer"
+echo "  defaults to :8822),"
+echo "  for the experts' profiles ExpertPageServer=http://127.0.0.1:$web_port, and for the links"
+echo "  of microblog posts [Weibo] WebSiteRoot=http://127.0.0.1:$web_port."
 "$SERVER" --host 127.0.0.1 --port "$server_port" --db "$demo/demo.db" --sms-log "$demo/sms.log" \
   --sms-inbox "$demo/sms-inbox.txt" \
   --share-dir "$demo/files" "$@" &

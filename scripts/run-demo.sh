@@ -44,10 +44,10 @@ mkdir -p "$demo"
 /usr/bin/python3 scripts/demo-web-server.py point "$demo/demo.db" "$web_port"
 
 # The client's own folder for the demo: its option file points at the demo
-# servers and web pages (the experts' profile pages too), at a stand-in for
-# the teaching plug-in and at the
-# demo database as the CRM's (SQLite: no password), and the user folders
-# stay inside the demo.
+# servers and web pages (the news, the experts' profile pages and the
+# service pages that microblog posts and the CRM's link pages lead to), at a
+# stand-in for the teaching plug-in and at the demo database as the CRM's
+# (SQLite: no password), and the user folders stay inside the demo.
 client="$demo/client"
 mkdir -p "$client"
 # Background music for the experts' rooms (our own synthesised pieces).
@@ -57,8 +57,8 @@ mkdir -p "$client"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
   -keyout "$demo/server.key" -out "$demo/server.pem" -days 30 -subj /CN=lumora-demo \
   -addext subjectAltName=IP:127.0.0.1 2>/dev/null
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\nTls=1\r\nTlsPinnedCertificate=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nExpertPageServer=http://127.0.0.1:%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\n' \
-  "$server_port" "$PWD/$demo/server.pem" "$web_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" >"$client/LMOption.ini"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\nTls=1\r\nTlsPinnedCertificate=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nExpertPageServer=http://127.0.0.1:%s\r\nTeachPluginProgram=%s\r\n\r\n[CRM]\r\nDriver=QSQLITE\r\nDatabase=%s\r\nExpertPageHost=127.0.0.1:%s\r\n' \
+  "$server_port" "$PWD/$demo/server.pem" "$web_port" "$web_port" "$web_port" "$web_port" "$PWD/scripts/demo-teach-plugin.sh" "$PWD/$demo/demo.db" "$web_port" >"$client/LMOption.ini"
 # The microblog: the demo's own OAuth 1.0a service on loopback.
 weibo="http://127.0.0.1:$weibo_port"
 printf '\r\n[Weibo]\r\nRequestTokenUrl=%s/request_token\r\nAuthorizeUrl=%s/authorize\r\nAccessTokenUrl=%s/access_token\r\nPostUrl=%s/post\r\nPostWithPictureUrl=%s/post_picture\r\nWebSiteRoot=http://127.0.0.1:%s\r\n' \

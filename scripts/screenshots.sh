@@ -27,8 +27,8 @@ mkdir -p "$out"
 # A private data folder: its own LMOption.ini pointing at this server and
 # the demo's web pages.
 mkdir -p "$work/data"
-printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nExpertPageServer=http://127.0.0.1:%s\r\n' \
-  "$port" "$web_port" "$web_port" "$web_port" "$web_port" > "$work/data/LMOption.ini"
+printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n\r\n[Client]\r\nGuideServer=http://127.0.0.1:%s\r\nExpertWebPort=%s\r\nInfoWebPort=%s\r\nExpertPageServer=http://127.0.0.1:%s\r\n\r\n[Weibo]\r\nWebSiteRoot=http://127.0.0.1:%s\r\n' \
+  "$port" "$web_port" "$web_port" "$web_port" "$web_port" "$web_port" > "$work/data/LMOption.ini"
 
 "$server" --host 127.0.0.1 --port "$port" --db "$work/demo.db" > "$work/server.log" 2>&1 &
 srv=$!
