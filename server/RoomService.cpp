@@ -269,7 +269,6 @@ void TRoomService::ChargeSubscribers(const TServerRoom& room, const QString& con
     const TUserAccount* expert = FContext.Directory().FindUser(room.CreateUser);
     if (!expert)
         return;
-    const TJsonWriter decrease;
     // An SMS carries text, not the instruction's markup.
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     const QString text = expert->NickName + QStringLiteral(": ") +
@@ -281,6 +280,10 @@ void TRoomService::ChargeSubscribers(const TServerRoom& room, const QString& con
             FContext.Store().RefundSms(*user, 1);
             continue;
         }
+        // The balance the store now holds: the client shows it rather than
+        // counting down its own copy, which misses top-ups made since login.
+        TJsonWriter decrease;
+        decrease.AddInt("smscount", user->PhoneMesCount);
         FContext.SendToUser(*user, PN_DecreaseCmsCount, decrease);
     }
 }

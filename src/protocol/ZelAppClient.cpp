@@ -11,6 +11,7 @@
 #include <LMOption.h>
 #include <QMutexLocker>
 #include <algorithm>
+#include <limits>
 
 TZelAppClient::TZelAppClient(QObject* parent)
     : QObject(parent), FZelClient(std::make_unique<TZelClient>()),
@@ -684,9 +685,17 @@ void TZelAppClient::Dispatch(int protocol, const QString& data) {
         ReceiveCmdCms(data);
         return;
     case PN_DecreaseCmsCount:
-        // No key is read; the balance changes only when someone listens.
+        // The balance changes only when someone listens. A server that names
+        // the new balance is followed (a top-up since login included);
+        // otherwise the balance is one less.
         if (OnDecreaseCmsCount.Assigned()) {
-            --MeInfo.PhoneMesCount;
+            const TJsonValue* named = ParseData(data) ? FData.Root().Find("smscount") : nullptr;
+            const qint64 balance = named && named->IsNumber() ? TJsonObject::ToInt(named) : -1;
+            if (balance >= 0)
+                MeInfo.PhoneMesCount =
+                    static_cast<int>(qMin<qint64>(balance, std::numeric_limits<int>::max()));
+            else
+                --MeInfo.PhoneMesCount;
             OnDecreaseCmsCount(this);
         }
         return;

@@ -1,14 +1,18 @@
 // SMS through the real main window against a real lumora-server: the
 // contact menu's request opens the composer with the contact, the server's
-// answer lowers the balance in the status bar, and a reply from the phone
-// opens its own window.
+// answer lowers the balance in the status bar, a reply from the phone opens
+// its own window, and an expert's instruction texted to a subscriber lowers
+// the subscriber's balance on screen.
 
 #include "MainWindowServerFixture.h"
+#include "ProbeClient.h"
 
 #include <ContactDirectory.h>
+#include <LimitedTextEdit.h>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <LimitedTextEdit.h>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <frmRecPhoneMes.h>
 #include <frmSendPhoneMes.h>
 
@@ -65,6 +69,38 @@ TEST_F(MainWindowSmsTest, SendLowersTheBalanceAndAReplyOpensItsWindow) {
     TfrmRecPhoneMes* reply = ReplyWindows().first();
     EXPECT_EQ(reply->ContentView()->toPlainText(), QStringLiteral("收到，明早回电"));
     EXPECT_EQ(reply->FromPhoneNum(), QStringLiteral("13800000003"));
+}
+
+// customer01 of the demo gets expert01's instructions by SMS: each costs
+// him one message, and his status bar shows the balance the server keeps,
+// a top-up made in the CRM since he logged in included.
+TEST_F(MainWindowSmsTest, AnInstructionTextedToASubscriberShowsTheServersBalance) {
+    LogInWindow(QStringLiteral("customer01"));
+    const int before = FMain->Client().MeInfo.PhoneMesCount;
+    ASSERT_EQ(FMain->StatusPanelText(5), QStringLiteral("短信余额：%1条").arg(before));
+    {
+        // The CRM writes the balance straight into the service's database.
+        QSqlDatabase crm = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                     QStringLiteral("MainWindowSmsTest.crm"));
+        crm.setDatabaseName(FServer->Database());
+        ASSERT_TRUE(crm.open());
+        QSqlQuery topUp(crm);
+        ASSERT_TRUE(topUp.exec(QStringLiteral(
+            "UPDATE t_operator SET SmsNum = SmsNum + 100 WHERE OperID = 'customer01'")));
+        ASSERT_EQ(topUp.numRowsAffected(), 1);
+        crm.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("MainWindowSmsTest.crm"));
+
+    TProbeClient expert(QStringLiteral("expert01"), DemoPassword);
+    ASSERT_EQ(expert.Login(), 0);
+    ASSERT_TRUE(expert.SignOn());
+    ASSERT_TRUE(expert.Enter(1));
+    expert.SendInstruction(1, QStringLiteral("rb2410 多 3600 止损 3500"));
+    const QString shown = QStringLiteral("短信余额：%1条").arg(before + 100 - 1);
+    EXPECT_TRUE(WaitUntil([&] { return FMain->StatusPanelText(5) == shown; }, LongWait))
+        << FMain->StatusPanelText(5).toStdString();
+    EXPECT_EQ(FMain->Client().MeInfo.PhoneMesCount, before + 99);
 }
 
 } // namespace
