@@ -1,11 +1,11 @@
 #include "WeiboCommands.h"
 
+#include "BrowserOpener.h"
 #include "MessageBoxService.h"
 #include "Weibo.h"
 #include "ZelAppClient.h"
 #include "frmWeiboAuthorize.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QWidget>
 
@@ -22,7 +22,17 @@ void ShowOutcome(QWidget* parent, bool ok, const QString& success, const QString
 TWeiboCommands::TWeiboCommands(TWeibo& weibo, TZelAppClient& client, QWidget* boxParent,
                                QObject* parent)
     : QObject(parent), FWeibo(weibo), FClient(client), FBoxParent(boxParent),
-      FOpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+      FOpenUrl([this](const QUrl& url, std::function<void(bool)> opened) {
+          BrowserOpener::Open(url, BrowserOpener::DesktopXdgOpen(), this, std::move(opened));
+      }) {}
+
+void TWeiboCommands::SetOpenUrl(std::function<bool(const QUrl&)> openUrl) {
+    FOpenUrl = [openUrl = std::move(openUrl)](const QUrl& url, std::function<void(bool)> opened) {
+        const bool ok = openUrl && openUrl(url);
+        if (opened)
+            opened(ok);
+    };
+}
 
 TWeiboCommands::~TWeiboCommands() {
     FWaiting.clear();
@@ -74,7 +84,7 @@ void TWeiboCommands::Authorize(TDone done) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     FWindow = window;
     connect(window, &TfrmWeiboAuthorize::OpenAgainRequested, this,
-            [this](const QUrl& url) { FOpenUrl(url); });
+            &TWeiboCommands::OpenAuthorizePage);
     connect(window, &TfrmWeiboAuthorize::CodeEntered, this, [this](const QString& code) {
         if (FWeibo.ContinueAuthorization(code) && FWindow)
             FWindow->CodeButton()->setEnabled(false);
@@ -85,9 +95,9 @@ void TWeiboCommands::Authorize(TDone done) {
     });
     const bool started = FWeibo.Authorization(
         [this](const QUrl& url) {
-            const bool opened = FOpenUrl && FOpenUrl(url);
             if (FWindow)
-                FWindow->SetAuthorizeUrl(url, opened);
+                FWindow->SetAuthorizeUrl(url);
+            OpenAuthorizePage(url);
         },
         [this](bool ok) { FinishAuthorization(ok); });
     if (!started) {
@@ -95,6 +105,21 @@ void TWeiboCommands::Authorize(TDone done) {
         return;
     }
     window->show();
+}
+
+void TWeiboCommands::OpenAuthorizePage(const QUrl& url) {
+    if (FWindow)
+        FWindow->SetBrowserState(TfrmWeiboAuthorize::TBrowserState::Opening);
+    const auto opened = [window = QPointer<TfrmWeiboAuthorize>(FWindow)](bool ok) {
+        // Only the window that asked: a later authorisation has its own.
+        if (window)
+            window->SetBrowserState(ok ? TfrmWeiboAuthorize::TBrowserState::Opened
+                                       : TfrmWeiboAuthorize::TBrowserState::Failed);
+    };
+    if (FOpenUrl)
+        FOpenUrl(url, opened);
+    else
+        opened(false);
 }
 
 void TWeiboCommands::FinishAuthorization(bool ok) {

@@ -20,7 +20,9 @@ class TWeiboCommands : public QObject {
     Q_OBJECT
 public:
     using TDone = std::function<void(bool ok)>;
-    using TOpenUrl = std::function<bool(const QUrl&)>;
+    // Asks the browser to open the address; opened gets the answer, at once
+    // or later.
+    using TOpenUrl = std::function<void(const QUrl&, std::function<void(bool opened)>)>;
 
     // boxParent: the window the boxes and the authorisation window belong to.
     TWeiboCommands(TWeibo& weibo, TZelAppClient& client, QWidget* boxParent,
@@ -28,8 +30,10 @@ public:
     ~TWeiboCommands() override;
 
     // How the authorise page reaches the user's browser; the desktop's
-    // browser unless a test puts its own.
+    // browser (BrowserOpener) unless a test puts its own.
     void SetOpenUrl(TOpenUrl openUrl) { FOpenUrl = std::move(openUrl); }
+    // The same for an opener that answers at once.
+    void SetOpenUrl(std::function<bool(const QUrl&)> openUrl);
 
     // The account list from the login answer the client holds now. A token
     // obtained in this run that the answer does not carry (its frame was
@@ -54,6 +58,7 @@ public:
     void CancelAll();
 
 private:
+    void OpenAuthorizePage(const QUrl& url);
     void FinishAuthorization(bool ok);
     void CloseWindow();
 

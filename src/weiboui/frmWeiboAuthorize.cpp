@@ -1,6 +1,8 @@
 #include "frmWeiboAuthorize.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +12,7 @@
 TfrmWeiboAuthorize::TfrmWeiboAuthorize(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("授权微博"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumWidth(540);
+    setMinimumWidth(620);
 
     FHint = new QLabel(QStringLiteral("正在连接微博服务……"), this);
     FHint->setWordWrap(true);
@@ -18,6 +20,13 @@ TfrmWeiboAuthorize::TfrmWeiboAuthorize(QWidget* parent) : QDialog(parent) {
     FAddress = new QLineEdit(this);
     FAddress->setReadOnly(true);
     FAddress->setObjectName(QStringLiteral("AuthorizeAddress"));
+    FCopy = new QPushButton(QStringLiteral("复制地址"), this);
+    FCopy->setAutoDefault(false);
+    FCopy->setEnabled(false);
+    connect(FCopy, &QPushButton::clicked, this, [this] {
+        if (FUrl.isValid())
+            QGuiApplication::clipboard()->setText(FUrl.toString(QUrl::FullyEncoded));
+    });
     FOpenAgain = new QPushButton(QStringLiteral("打开授权页面"), this);
     FOpenAgain->setAutoDefault(false);
     FOpenAgain->setEnabled(false);
@@ -49,7 +58,8 @@ TfrmWeiboAuthorize::TfrmWeiboAuthorize(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("授权地址："), this), 0, 0);
     grid->addWidget(FAddress, 0, 1);
-    grid->addWidget(FOpenAgain, 0, 2);
+    grid->addWidget(FCopy, 0, 2);
+    grid->addWidget(FOpenAgain, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("授权码："), this), 1, 0);
     grid->addWidget(FCode, 1, 1);
     grid->addWidget(FCodeButton, 1, 2);
@@ -64,17 +74,35 @@ TfrmWeiboAuthorize::TfrmWeiboAuthorize(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 }
 
-void TfrmWeiboAuthorize::SetAuthorizeUrl(const QUrl& url, bool browserOpened) {
+void TfrmWeiboAuthorize::SetAuthorizeUrl(const QUrl& url) {
     FUrl = url;
     FAddress->setText(url.toString());
     FAddress->setCursorPosition(0);
+    FCopy->setEnabled(url.isValid());
     FOpenAgain->setEnabled(url.isValid());
     FCodeButton->setEnabled(url.isValid() && !FCode->text().trimmed().isEmpty());
-    FHint->setText(browserOpened
-                       ? QStringLiteral("已在浏览器中打开微博授权页面，请登录微博并同意授权，"
-                                        "完成后会自动回到客户端。")
-                       : QStringLiteral("无法打开浏览器，请把下面的授权地址复制到浏览器中打开，"
-                                        "登录微博并同意授权。"));
+}
+
+void TfrmWeiboAuthorize::SetBrowserState(TBrowserState state) {
+    switch (state) {
+    case TBrowserState::Opening:
+        FHint->setText(QStringLiteral("正在打开浏览器……"));
+        break;
+    case TBrowserState::Opened:
+        FHint->setText(QStringLiteral("已在浏览器中打开微博授权页面，请登录微博并同意授权，"
+                                      "完成后会自动回到客户端。"));
+        break;
+    case TBrowserState::Failed:
+        FHint->setText(QStringLiteral("无法打开浏览器，请复制下面的授权地址，在浏览器中打开，"
+                                      "登录微博并同意授权。"));
+        FAddress->setFocus();
+        FAddress->selectAll();
+        break;
+    }
+}
+
+QString TfrmWeiboAuthorize::HintText() const {
+    return FHint->text();
 }
 
 void TfrmWeiboAuthorize::reject() {

@@ -15,11 +15,16 @@ class TfrmWeiboAuthorize : public QDialog {
 public:
     explicit TfrmWeiboAuthorize(QWidget* parent = nullptr);
 
-    // The service's authorise page; browserOpened says whether the desktop
-    // browser took it.
-    void SetAuthorizeUrl(const QUrl& url, bool browserOpened);
-    QUrl AuthorizeUrl() const { return FUrl; }
+    enum class TBrowserState { Opening, Opened, Failed };
 
+    // The service's authorise page, shown to be copied.
+    void SetAuthorizeUrl(const QUrl& url);
+    QUrl AuthorizeUrl() const { return FUrl; }
+    // Whether the desktop's browser took the page; the hint says so.
+    void SetBrowserState(TBrowserState state);
+    QString HintText() const;
+
+    QPushButton* CopyButton() const { return FCopy; }
     QLineEdit* CodeEdit() const { return FCode; }
     QPushButton* CodeButton() const { return FCodeButton; }
     QPushButton* CancelButton() const { return FCancel; }
@@ -37,6 +42,7 @@ private:
     QUrl FUrl;
     QLabel* FHint = nullptr;
     QLineEdit* FAddress = nullptr;
+    QPushButton* FCopy = nullptr;
     QPushButton* FOpenAgain = nullptr;
     QLineEdit* FCode = nullptr;
     QPushButton* FCodeButton = nullptr;

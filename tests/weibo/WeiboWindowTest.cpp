@@ -1,3 +1,4 @@
+#include "BrowserOpener.h"
 #include "LimitedTextEdit.h"
 #include "MessageBoxService.h"
 #include "OAuthService.h"
@@ -10,9 +11,11 @@
 #include "frmWeiboAuthorize.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
@@ -138,6 +141,62 @@ TEST_F(WeiboWindowTest, TypedCodeWhenNoBrowserOpens) {
     ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }, Patience));
     EXPECT_TRUE(*result);
     EXPECT_FALSE(Client.MeInfo.oauth_token.isEmpty());
+}
+
+// The desktop hands the page to xdg-open, which may find no browser: the
+// window says whether a browser took the page, and where none did the
+// address is offered to copy. Copied into a browser, it still authorises.
+TEST_F(WeiboWindowTest, WindowSaysWhetherTheBrowserTookThePage) {
+    ASSERT_TRUE(Dir.isValid());
+    const auto script = [&](const char* name, const char* body) {
+        const QString path = Dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray("#!/bin/sh\n") + body + '\n');
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString failed = QStringLiteral("无法打开浏览器，请复制下面的授权地址，在浏览器中打开，"
+                                          "登录微博并同意授权。");
+    const QString opened = QStringLiteral("已在浏览器中打开微博授权页面，请登录微博并同意授权，"
+                                          "完成后会自动回到客户端。");
+    const struct {
+        QString Program;
+        QString Hint;
+    } rows[] = {
+        {script("no-browser", "echo 'xdg-open: no method available' >&2; exit 3"), failed},
+        {Dir.filePath(QStringLiteral("missing")), failed},
+        {script("browser", "exit 0"), opened},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Program.toStdString());
+        Browser.Verifier.clear();
+        Commands.SetOpenUrl([&](const QUrl& url, std::function<void(bool)> done) {
+            BrowserOpener::Open(url, row.Program, &Main, std::move(done));
+        });
+        std::optional<bool> result;
+        Commands.Authorize([&](bool ok) { result = ok; });
+        TfrmWeiboAuthorize* window = nullptr;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                window = Commands.AuthorizeWindow();
+                return window && window->HintText() == row.Hint;
+            },
+            Patience))
+            << (window ? window->HintText().toStdString() : std::string("no window"));
+        ASSERT_TRUE(window->AuthorizeUrl().isValid());
+        EXPECT_TRUE(window->isVisible());
+
+        // The user copies the address into a browser of his own.
+        QGuiApplication::clipboard()->clear();
+        window->CopyButton()->click();
+        const QUrl copied(QGuiApplication::clipboard()->text());
+        EXPECT_EQ(copied, window->AuthorizeUrl());
+        Browser.Open(copied);
+        ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }, Patience));
+        EXPECT_TRUE(*result);
+    }
 }
 
 TEST_F(WeiboWindowTest, CancelInTheWindowEndsQuietly) {
