@@ -40,7 +40,7 @@ void TTrayIcon::SetConnectionState(TConnectionState state) {
     if (FState == state)
         return;
     FState = state;
-    Update();
+    UpdateSoon();
 }
 
 void TTrayIcon::SetUnreadCount(int count) {
@@ -48,14 +48,16 @@ void TTrayIcon::SetUnreadCount(int count) {
     if (FUnread == count)
         return;
     FUnread = count;
-    Update();
+    UpdateSoon();
 }
 
 QString TTrayIcon::ToolTip() const {
+    FinishUpdate();
     return FTray->toolTip();
 }
 
 QIcon TTrayIcon::Icon() const {
+    FinishUpdate();
     return FTray->icon();
 }
 
@@ -73,7 +75,24 @@ void TTrayIcon::ShowMessage(const TNotification& notification) {
     FTray->showMessage(notification.Summary, notification.Body, icon);
 }
 
-void TTrayIcon::Update() {
+void TTrayIcon::UpdateSoon() {
+    // A burst of messages draws the badge once, when the event loop turns,
+    // not once a message.
+    if (FUpdatePending)
+        return;
+    FUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { FinishUpdate(); }, Qt::QueuedConnection);
+}
+
+void TTrayIcon::FinishUpdate() const {
+    if (!FUpdatePending)
+        return;
+    FUpdatePending = false;
+    Update();
+}
+
+void TTrayIcon::Update() const {
     FTray->setToolTip(TTrayStatus::ToolTip(FState, FUnread));
     FTray->setIcon(BadgedIcon(FBase, FUnread));
 }

@@ -46,13 +46,17 @@ signals:
     void MessageClicked(const QString& key);
 
 private:
-    void Update();
+    void UpdateSoon();
+    // The pending redraw now (readers see the state they set).
+    void FinishUpdate() const;
+    void Update() const;
 
     QSystemTrayIcon* FTray = nullptr;
     QMenu* FMenu = nullptr;
     QIcon FBase;
     TConnectionState FState = TConnectionState::Disconnected;
     int FUnread = 0;
+    mutable bool FUpdatePending = false;
     QString FMessageKey;
 };
 

@@ -142,10 +142,6 @@ TfrmMain::TfrmMain(QWidget* parent, bool deferWidgets)
     FWeibo = std::make_unique<TWeibo>();
     FWeiboCommands = std::make_unique<TWeiboCommands>(*FWeibo, *FClient, this);
     FRoomMicroblog = std::make_unique<TRoomMicroblog>(*FWeiboCommands);
-    FDesktop = new TDesktopIntegration(this);
-    connect(FDesktop, &TDesktopIntegration::QuitRequested, this, &TfrmMain::close);
-    connect(FDesktop, &TDesktopIntegration::ConversationRequested, this,
-            &TfrmMain::OpenNotifiedConversation);
     WireClient();
     FReconnect.SendLogin = [this] { FClient->Login(); };
     FReconnect.DisConnect = [this] { FClient->DisConnect(); };
@@ -184,6 +180,11 @@ void TfrmMain::EnsureWidgets() {
     // The history store loads the database driver: after the first paint.
     if (!FDataManage)
         FDataManage = std::make_unique<TDataManage>();
+    // So do the tray icon (its pictures) and the session bus.
+    FDesktop = new TDesktopIntegration(this);
+    connect(FDesktop, &TDesktopIntegration::QuitRequested, this, &TfrmMain::close);
+    connect(FDesktop, &TDesktopIntegration::ConversationRequested, this,
+            &TfrmMain::OpenNotifiedConversation);
     BuildMenus();
     BuildToolbar();
     BuildCentre();
@@ -516,6 +517,15 @@ void TfrmMain::BuildStatusBar() {
         FStatus[i]->setFrameShape(QFrame::StyledPanel);
         statusBar()->addWidget(FStatus[i]);
     }
+    // The clock changes every second. At a fixed size its new text repaints
+    // the clock alone; otherwise each tick lays out and repaints the whole
+    // bar. Wide enough for the widest time.
+    QLabel* clock = FStatus[6];
+    clock->setText(StatusClockText(QDateTime(QDate(2000, 8, 28), QTime(20, 58, 58))));
+    const QSize fits = clock->sizeHint();
+    const int room = clock->fontMetrics().averageCharWidth();
+    clock->setFixedSize(qMax(StatusPanelWidths[6], fits.width() + room), fits.height());
+    clock->clear();
     FStatus[0]->setText(TReconnectSequence::ConnectedStatus());
 }
 
@@ -583,6 +593,7 @@ void TfrmMain::WireClient() {
         emit ImImageUploaded(from, to, md5);
     };
     c.OnPhoneSendMes = [this](TZelAppClient*, const TPhoneMesItem& m) {
+        EnsureWidgets();
         if (IsOpenImSound() && FPlayImSound)
             FPlayImSound(PathInfo().IMMessageSoundFile());
         TfrmRecPhoneMes::ShowReply(this, FClient.get(), m);
@@ -785,11 +796,11 @@ void TfrmMain::RefreshClock() {
 }
 
 void TfrmMain::SyncReconnectPanel() {
+    if (!FWidgetsBuilt)
+        return;
     FDesktop->SetConnectionState(FReconnect.LinkUp()        ? TConnectionState::Connected
                                  : FReconnect.TimerActive() ? TConnectionState::Reconnecting
                                                             : TConnectionState::Disconnected);
-    if (!FWidgetsBuilt)
-        return;
     FStatus[0]->setText(FReconnect.StatusText());
     FReconnectLabel->setText(FReconnect.PanelText());
     FReconnectButton->setVisible(FReconnect.ButtonVisible());
@@ -1123,9 +1134,29 @@ QWidget* TfrmMain::ShowTalkForm(const QString& userId) {
         connect(form, &QObject::destroyed, this, [this, form] { FTalkFormList.Remove(form); });
     }
     form->show();
-    form->raise();
-    form->activateWindow();
+    RaiseSoon(form);
     return form;
+}
+
+void TfrmMain::RaiseSoon(QWidget* window) {
+    FToRaise.removeAll(window);
+    FToRaise.append(window);
+    if (FRaisePending)
+        return;
+    FRaisePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FRaisePending = false;
+            const QList<QPointer<QWidget>> windows = std::exchange(FToRaise, {});
+            for (const QPointer<QWidget>& w : windows) {
+                if (!w || !w->isVisible())
+                    continue;
+                w->raise();
+                w->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& userId) {

@@ -301,6 +301,9 @@ private:
     QPointer<QObject> FShares;
     TPictureUploads* PictureUploads();
     void PlaceNewWindow(QWidget* window, int alreadyOpen) const;
+    // Brings the window to the front when the event loop turns next: a burst
+    // of messages for one conversation raises its window once.
+    void RaiseSoon(QWidget* window);
     std::unique_ptr<TPictureUploads> FPictureUploads;
     std::unique_ptr<TRoomPictureUploader> FRoomPictureUploader;
     std::unique_ptr<TRoomPictureSource> FRoomPictureSource;
@@ -314,6 +317,8 @@ private:
     QPointer<TfrmCustomer> FCustomerWindow;
     QPointer<TfrmExpert> FExpertWindow;
     std::unique_ptr<TFirstPaintHook> FFirstPaintHook;
+    QList<QPointer<QWidget>> FToRaise; // in the order asked, the last on top
+    bool FRaisePending = false;
     bool FLoggedInOnce = false;
     // The connection the room list last signed on over (0: none since the
     // last drop); see TZelClient::LinkNumber.

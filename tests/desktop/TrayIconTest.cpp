@@ -56,6 +56,19 @@ TEST(TrayIcon, UnreadItemsPutARedBadgeOnTheProgramsIcon) {
     EXPECT_EQ(tray.Icon().pixmap(QSize(32, 32)).toImage(), plain);
 }
 
+// A burst of counts is drawn once, when the event loop turns: the icon in
+// the tray then shows the last count, as does anybody asking before.
+TEST(TrayIcon, ABurstOfCountsEndsWithTheLastOneInTheTray) {
+    TTrayIcon tray;
+    for (int n = 1; n <= 50; ++n)
+        tray.SetUnreadCount(n);
+    tray.SetConnectionState(TConnectionState::Connected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray.Tray()->toolTip(), QStringLiteral("朗川 启航版\n状态：已连接\n未读消息：50"));
+    EXPECT_EQ(tray.Tray()->icon().pixmap(QSize(32, 32)).toImage(),
+              TTrayIcon::BadgedIcon(TTrayIcon::ProgramIcon(), 50).pixmap(QSize(32, 32)).toImage());
+}
+
 TEST(TrayIcon, AClickOrTheMenuAsksForTheWindowOrTheEnd) {
     TTrayIcon tray;
     QSignalSpy raise(&tray, &TTrayIcon::RaiseRequested);

@@ -13,12 +13,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +143,59 @@ TEST_F(TMainWindowTest, ShownMaximisedWithItsFrameOnTheScreen) {
     EXPECT_LT(FMain->normalGeometry().width(), work.width());
     EXPECT_GE(FMain->frameGeometry().top(), work.top());
     EXPECT_GE(FMain->frameGeometry().left(), work.left());
+}
+
+// The clock changes every second while the rest of the status bar stays:
+// a tick repaints the clock alone and lays nothing out again (an idle
+// program would otherwise redo the whole bar every second).
+TEST_F(TMainWindowTest, TheClocksTickRepaintsOnlyTheClock) {
+    LogIn();
+    FMain->ShowMaximizedOnScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    QStatusBar* bar = FMain->statusBar();
+    QLabel* clock = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->text() == FMain->StatusPanelText(6))
+            clock = label;
+    ASSERT_NE(clock, nullptr);
+    // One tick first: the window has settled after it.
+    const auto nextTick = [&] {
+        const QString shown = clock->text();
+        return WaitUntil([&] { return clock->text() != shown; }, 3000);
+    };
+    ASSERT_TRUE(nextTick());
+    QTest::qWait(50);
+
+    struct TWatch : QObject {
+        int Layouts = 0;
+        QRegion BarPainted;
+        bool ClockPainted = false;
+        QWidget* Bar = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == Bar && event->type() == QEvent::LayoutRequest)
+                ++Layouts;
+            if (event->type() == QEvent::Paint) {
+                if (watched == Bar)
+                    BarPainted += static_cast<QPaintEvent*>(event)->region();
+                else
+                    ClockPainted = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.Bar = bar;
+    bar->installEventFilter(&watch);
+    clock->installEventFilter(&watch);
+    ASSERT_TRUE(nextTick());
+    ASSERT_TRUE(WaitUntil([&] { return watch.ClockPainted; }));
+    QTest::qWait(50);
+    bar->removeEventFilter(&watch);
+    clock->removeEventFilter(&watch);
+    EXPECT_EQ(watch.Layouts, 0);
+    // The bar paints at most the background behind the clock.
+    EXPECT_TRUE(clock->geometry().contains(watch.BarPainted.boundingRect()))
+        << "bar painted " << watch.BarPainted.boundingRect().width() << " px wide, clock is "
+        << clock->width();
 }
 
 TEST_F(TMainWindowTest, ASuccessfulReconnectionEndsTheSequence) {
@@ -438,6 +493,44 @@ TEST_F(TMainWindowTest, TalkWindowsAreFoundIgnoringCaseAndReopenedAfterClosing) 
     QWidget* second = FMain->ShowTalkForm(QStringLiteral("wang"));
     EXPECT_EQ(created, 2);
     delete second;
+}
+
+// A burst of one-to-one messages from one contact shows every message in
+// its window but brings the window forward once, not once a message.
+TEST_F(TMainWindowTest, ABurstOfMessagesRaisesItsTalkWindowOnce) {
+    LogIn();
+    struct TRaises : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            Count += event->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    } raises;
+    QWidget* talk = nullptr;
+    FMain->SetTalkFormFactory([&](const QString&) {
+        talk = new QWidget;
+        talk->installEventFilter(&raises);
+        return talk;
+    });
+    constexpr int Burst = 30;
+    for (int i = 0; i < Burst; ++i) {
+        TJsonWriter m;
+        m.AddString("fromuser", QStringLiteral("wang"))
+            .AddString("touser", QStringLiteral("zhang"))
+            .AddInt("fromusertype", 2)
+            .AddString("fromnickname", QStringLiteral("王老师"))
+            .AddString("createdate", QStringLiteral("2026-05-06 10:11:12"))
+            .AddString("content", QStringLiteral("第%1条").arg(i))
+            .AddString("font", QString())
+            .AddString("imgdata", QStringLiteral("{\"imagelist\":[]}"));
+        FMain->Client().DoReceiveData(nullptr, MakeProtocolData(10019, m.Text()));
+    }
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(raises.Count, 0) << "raised while the burst was still being read";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raises.Count, 1);
+    EXPECT_TRUE(talk->isVisible());
+    delete talk;
 }
 
 TEST_F(TMainWindowTest, CollapsingTheFunctionAreaAndHidingTheLeftColumn) {
