@@ -115,9 +115,10 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME lumora)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the SQLite driver
-# (history, goods dictionary) and WAV playback.
+# (history, goods dictionary), WAV playback and libcurl (opened at the first
+# file transfer).
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, gstreamer1.0-plugins-good, gstreamer1.0-plugins-base")
+    "libqt6sql6-sqlite, gstreamer1.0-plugins-good, gstreamer1.0-plugins-base, libcurl4")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS
     "qt6-translations-l10n, fonts-wqy-zenhei | fonts-noto-cjk, gstreamer1.0-pulseaudio")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SUGGESTS

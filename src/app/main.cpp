@@ -75,9 +75,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The web pages come from a module loaded later; the browser engine
-    // needs this set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: set before the application object
+    // exists, it makes an OpenGL context (and starts the software renderer)
+    // before the login dialog. The web engine makes the shared context itself
+    // when its module is loaded with the first page.
     qputenv("QT_QUICK_BACKEND", ProgramSetup::QuickBackend(qgetenv("QT_QUICK_BACKEND")));
     ProgramSetup::QuietDiagnostics();
     QApplication app(argc, argv);

@@ -123,3 +123,24 @@ TEST_F(TAppSmokeTest, HelpNeedsNoDisplay) {
     for (const char* option : {"--user", "--autologin", "--quit-after"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
+
+// The login dialog is on the screen before anything only later work needs
+// is loaded: libcurl (file transfers) and its own libraries, and the browser
+// engine (the first web page). Each costs tens of milliseconds of every
+// start. The dynamic loader names each library it loads.
+TEST_F(TAppSmokeTest, TheLoginDialogPaintsBeforeTransferAndWebLibrariesLoad) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LUMORA_DATA_DIR"), FDir.path());
+    env.insert(QStringLiteral("LUMORA_EXIT_ON_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(LUMORA_PROGRAM), QStringList());
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString loaded = QString::fromLocal8Bit(process.readAllStandardError());
+    ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << "no loader report";
+    for (const char* library : {"libcurl", "libQt6WebEngine", "libssh2", "libldap"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+}

@@ -130,7 +130,7 @@ class Packages(unittest.TestCase):
         # are named by hand.
         client = self.field("lumora", "Depends")
         for needed in ("libqt6core6", "libqt6widgets6", "libqt6webenginecore6",
-                       "libqt6sql6-sqlite", "gstreamer1.0-plugins-good"):
+                       "libqt6sql6-sqlite", "gstreamer1.0-plugins-good", "libcurl4"):
             self.assertIn(needed, client)
         server = self.field("lumora-server", "Depends")
         for needed in ("libqt6core6", "libqt6network6", "libqt6sql6-sqlite"):
