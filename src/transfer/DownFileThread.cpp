@@ -53,6 +53,11 @@ struct TDownFileThread::TTransfer {
                 t->Why = QStringLiteral("announced size over the limit");
                 return 0;
             }
+            // A download of announced size starts at 0 %.
+            if (t->Length > 0) {
+                t->LastPercent = 0;
+                emit t->Owner->DownProgres(0);
+            }
         }
         t->Received += static_cast<qint64>(n);
         if (t->Received > t->Limit) {

@@ -108,12 +108,17 @@ bool TFtpClientThread::Attempt(bool passive, QString* error) {
         curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS,
                          static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
 
-    // The transfer's size is known from the start; an empty file reports
-    // no progress at all.
+    // The transfer's size is known from the start: it starts at 0 %. An
+    // empty file reports no progress at all.
     FMaxProgres = file.size();
     FLastPercent = -1;
     FLastReportedBytes = 0;
     FLastReport.invalidate();
+    if (FMaxProgres > 0) {
+        FLastPercent = 0;
+        FLastReport.start();
+        emit UploadProgress(0);
+    }
     // Only the return code counts: libcurl may leave text in its error
     // buffer after a good active-mode upload.
     const CURLcode rc = curl_easy_perform(c);

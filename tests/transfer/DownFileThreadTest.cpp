@@ -99,6 +99,8 @@ TEST_P(HttpDownloadCases, SavesOnlyACompleteGoodAnswer) {
         << "a temporary file was left";
     if (c.LastProgress >= 0) {
         ASSERT_FALSE(d.Progress.isEmpty());
+        // From 0 % at the start of the body.
+        EXPECT_EQ(d.Progress.first(), 0);
         EXPECT_EQ(d.Progress.last(), c.LastProgress);
         EXPECT_LE(d.Progress.size(), 101);
         for (int i = 1; i < d.Progress.size(); ++i)

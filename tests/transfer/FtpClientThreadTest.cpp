@@ -266,7 +266,7 @@ TEST(FtpUploadFailures, WrongPasswordClosedPortSilentServerAndMissingFile) {
 }
 
 // An empty file reports no progress; a file of several MB reports rising
-// percentages ending at 100, each value once.
+// percentages from 0 at its start to 100, each value once.
 TEST(FtpUploadProgress, NoneForEmptyRisingToHundredForLarge) {
     QTemporaryDir root, local;
     TPyServer ftp;
@@ -286,6 +286,7 @@ TEST(FtpUploadProgress, NoneForEmptyRisingToHundredForLarge) {
     const TUploadLog log = RunUpload(large);
     ASSERT_EQ(log.Completions.size(), 1);
     ASSERT_FALSE(log.Progress.isEmpty());
+    EXPECT_EQ(log.Progress.first(), 0);
     EXPECT_EQ(log.Progress.last(), 100);
     EXPECT_LE(log.Progress.size(), 101);
     for (int i = 1; i < log.Progress.size(); ++i)
