@@ -2,10 +2,32 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 constexpr int kRowRole = Qt::UserRole + 1; // index into the dictionary, -1 for a foreign code
+}
+
+void TGoodsLookup::FitColumns() {
+    const QFontMetrics metrics = FTable->fontMetrics();
+    const int ch = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int margins =
+        2 * (FTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTable) + 1);
+    int total = 0;
+    for (int column = 0; column < int(std::size(kColumnChars)); ++column) {
+        // Never narrower than the listed width, and no value is cut (a unit
+        // of 1000 in a three-character column would read as "1…").
+        int width = kColumnChars[column] * ch;
+        for (int row = 0; row < FModel->rowCount(); ++row)
+            if (const QStandardItem* item = FModel->item(row, column))
+                width = std::max(width, metrics.horizontalAdvance(item->text()));
+        width += margins;
+        FTable->setColumnWidth(column, width);
+        total += width;
+    }
+    FTable->setMinimumWidth(total);
 }
 
 TGoodsLookup::TGoodsLookup(QWidget* parent)
@@ -24,14 +46,11 @@ TGoodsLookup::TGoodsLookup(QWidget* parent)
     FTable->setShowGrid(false);
     FTable->setWordWrap(false);
     setView(FTable);
-    // Widths in characters as the list shows them: 5, 10, 3 (a title wider),
-    // 30 for the exchange's name.
-    const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    FTable->setColumnWidth(0, 6 * ch);
-    FTable->setColumnWidth(1, 11 * ch);
-    FTable->setColumnWidth(2, 8 * ch);
-    FTable->setColumnWidth(3, 18 * ch);
-    FTable->setMinimumWidth(46 * ch);
+    // Widths in characters (a Chinese character counts two): 5, 10, 3 and
+    // 30, each with the cell's margins. The unit's title is wider than its
+    // column: its tool tip holds it whole.
+    FitColumns();
+    FModel->setHeaderData(2, Qt::Horizontal, QStringLiteral("交易单位"), Qt::ToolTipRole);
     // A scrolling list of 16 rows under the box, not a menu the height of
     // the screen over it.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
@@ -61,6 +80,7 @@ void TGoodsLookup::SetDictionary(std::shared_ptr<const TGoodsDictionary> diction
             FModel->setItem(i, 3, new QStandardItem(r.Belong));
         }
     }
+    FitColumns();
     SetCode(code);
 }
 

@@ -27,6 +27,9 @@ public:
     const TGoodsRow* Row() const;
 
     QTableView* Table() const { return FTable; }
+    // The drop-down's column widths in characters (code, name, unit,
+    // exchange); a column is wider where a value needs it.
+    static constexpr int kColumnChars[] = {5, 10, 3, 30};
 
     void showPopup() override;
 
@@ -35,6 +38,9 @@ signals:
     void GoodsChosen(const TGoodsRow& row);
 
 private:
+    // The columns at their listed widths, widened where a value needs more.
+    void FitColumns();
+
     std::shared_ptr<const TGoodsDictionary> FDictionary;
     QStandardItemModel* FModel;
     QTableView* FTable;

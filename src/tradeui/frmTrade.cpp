@@ -162,7 +162,7 @@ void TfrmTrade::BuildWindow() {
     tradeColumn->addLayout(tradeGrid);
 
     edOrder = Edit(this, "edOrder", true);
-    edOrder->setPlaceholderText(QStringLiteral("您的交易指令"));
+    edOrder->setToolTip(QStringLiteral("您的交易指令"));
     QFont orderFont = edOrder->font();
     orderFont.setBold(true);
     edOrder->setFont(orderFont);

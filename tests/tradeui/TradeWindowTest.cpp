@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <WineTerminalDriver.h>
 
@@ -300,6 +302,43 @@ TEST_F(TradeWindowTest, OrderWithoutAnAccountSaysWhereToSetIt) {
     ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
     EXPECT_EQ(FBoxes,
               QStringList{QStringLiteral("提示|没有找到交易账号[880012]的交易终端，无法下单！")});
+}
+
+// The order text's field names itself in its tool tip and stays empty
+// until "执行" writes the order; the goods list's columns are 5, 10, 3 and
+// 30 characters wide, wider only where a value would be cut.
+TEST_F(TradeWindowTest, OrderFieldHintAndGoodsColumns) {
+    TfrmTrade* w = Window();
+    EXPECT_EQ(w->edOrder->toolTip(), QStringLiteral("您的交易指令"));
+    EXPECT_TRUE(w->edOrder->placeholderText().isEmpty());
+
+    QTableView* table = w->dblcGoods->Table();
+    const QFontMetrics metrics = table->fontMetrics();
+    const int ch = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int margins =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int chars[] = {5, 10, 3, 30};
+    QAbstractItemModel* model = table->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        int widest = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = qMax(widest,
+                          metrics.horizontalAdvance(model->index(row, column).data().toString()));
+        const int width = table->columnWidth(column);
+        // No value is cut; the last column stretches over what the list
+        // leaves.
+        EXPECT_GE(width, widest + margins);
+        if (column < 3)
+            EXPECT_EQ(width, qMax(chars[column] * ch, widest) + margins);
+    }
+    // The dictionary's codes and units fit their listed widths; the unit's
+    // title does not, and its tool tip holds it.
+    EXPECT_EQ(table->columnWidth(0), 5 * ch + margins);
+    EXPECT_EQ(table->columnWidth(2), 3 * ch + margins);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("交易单位"));
 }
 
 } // namespace
