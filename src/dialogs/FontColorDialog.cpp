@@ -48,6 +48,7 @@ TFontColorDialog::TFontColorDialog(const QFont& font, const QColor& color, QWidg
     auto* layout = new QVBoxLayout(this);
     // Qt's own font chooser as a part of this dialog: its lists, sample and
     // effects, without its buttons.
+    FFont = font;
     FFontChooser = new QFontDialog(font, this);
     FFontChooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     FFontChooser->setWindowFlags(Qt::Widget);
@@ -73,17 +74,30 @@ TFontColorDialog::TFontColorDialog(const QFont& font, const QColor& color, QWidg
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    connect(FFontChooser, &QFontDialog::currentFontChanged, this, &TFontColorDialog::UpdatePreview);
+    connect(FFontChooser, &QFontDialog::currentFontChanged, this, &TFontColorDialog::FontPicked);
     connect(FColorList, &QComboBox::currentIndexChanged, this, &TFontColorDialog::ColorRowChosen);
     SetSelectedColor(color.isValid() ? color : QColor(Qt::black));
 }
 
 QFont TFontColorDialog::SelectedFont() const {
-    return FFontChooser->currentFont();
+    return FFont;
 }
 
 void TFontColorDialog::SetSelectedFont(const QFont& font) {
+    // The chooser shows the nearest font it offers; until the user picks in
+    // it, the font stays the one given (a family the machine lacks, such as
+    // 宋体, keeps its name, size and bold).
+    FFont = font;
+    FSettingFont = true;
     FFontChooser->setCurrentFont(font);
+    FSettingFont = false;
+    UpdatePreview();
+}
+
+void TFontColorDialog::FontPicked(const QFont& font) {
+    if (FSettingFont)
+        return;
+    FFont = font;
     UpdatePreview();
 }
 

@@ -38,6 +38,7 @@ signals:
 
 private:
     void ColorRowChosen(int row);
+    void FontPicked(const QFont& font);
     void SelectColorRow(const QColor& color);
     void UpdatePreview();
 
@@ -45,5 +46,7 @@ private:
     QComboBox* FColorList = nullptr;
     QLabel* FPreview = nullptr;
     QColor FColor;
+    QFont FFont;
     bool FSelecting = false;
+    bool FSettingFont = false;
 };

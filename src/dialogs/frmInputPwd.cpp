@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,7 +25,6 @@ TfrmInputPwd::TfrmInputPwd(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BtnOk);
     buttons->addWidget(BtnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请输入密码："), this));
     layout->addWidget(EdtPwd);
     layout->addLayout(buttons);
 

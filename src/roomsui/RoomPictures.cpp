@@ -1,6 +1,7 @@
 #include "RoomPictures.h"
 
 #include "FileDigest.h"
+#include "PictureFileFilters.h"
 #include "PictureUploads.h"
 
 #include <QFileDialog>
@@ -11,17 +12,7 @@ void TRoomPictureUploader::StartUpload(int roomId, const TPictureUpload& upload)
 }
 
 QStringList TRoomPictureSource::PictureFilters() {
-    return {QStringLiteral("All (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf)"),
-            QStringLiteral("Portable Network Graphics (*.png)"),
-            QStringLiteral("GIF Image (*.gif)"),
-            QStringLiteral("JPEG Image File (*.jpg)"),
-            QStringLiteral("JPEG Image File (*.jpeg)"),
-            QStringLiteral("Bitmaps (*.bmp)"),
-            QStringLiteral("TIFF Images (*.tif)"),
-            QStringLiteral("TIFF Images (*.tiff)"),
-            QStringLiteral("Icons (*.ico)"),
-            QStringLiteral("Enhanced Metafiles (*.emf)"),
-            QStringLiteral("Metafiles (*.wmf)")};
+    return PictureFileFilters();
 }
 
 void TRoomPictureSource::PickPicture(QWidget* anchor, TPicked picked) {

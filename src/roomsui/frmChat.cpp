@@ -4,9 +4,11 @@
 #include "CodePage.h"
 #include "DataManage.h"
 #include "ExternalPrograms.h"
+#include "FontColorDialog.h"
 #include "HistoryType.h"
 #include "LaterFeature.h"
 #include "ListMembership.h"
+#include "Log.h"
 #include "MessageBoxService.h"
 #include "MessageHtml.h"
 #include "MessagePane.h"
@@ -22,11 +24,9 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,18 +73,15 @@ TFontDescriptor Descriptor(const QFont& font, const QColor& color) {
     return d;
 }
 
-// A stored font over the editor's design-time style: styles stored as true
-// are added, a style stored as false does not clear the design-time one.
+// A stored font as the user left it: his styles, a bold turned off
+// included (an instruction font stored without bold stays plain).
 QFont FontFromSetting(const TFontSetting& s, const QFont& designFont) {
     QFont f = designFont;
     f.setFamily(s.Name);
     f.setPointSize(s.Size > 0 ? s.Size : 12);
-    if (s.Bold)
-        f.setBold(true);
-    if (s.Italic)
-        f.setItalic(true);
-    if (s.Underline)
-        f.setUnderline(true);
+    f.setBold(s.Bold);
+    f.setItalic(s.Italic);
+    f.setUnderline(s.Underline);
     return f;
 }
 
@@ -688,13 +685,14 @@ void TfrmChat::StartTeachPlugin() {
                     return;
                 PanelSV->setVisible(false);
                 process->deleteLater();
-                // Where the plug-in is to be configured, in the same box.
+                // The user gets the fixed text; where the plug-in is to be
+                // configured goes to the log.
                 const TExternalProgram plugin{QStringLiteral("语音屏幕教学插件"),
                                               QStringLiteral("TeachPluginProgram"), configured};
-                TMessageBoxService::OpenError(
-                    this, QStringLiteral("调用语音屏幕教学插件失败！\n\n") +
-                              (!resolved.isEmpty() ? ProgramFailedText(plugin)
-                                                   : ProgramNotFoundText(plugin)));
+                WriteLog(QStringLiteral("rooms"),
+                         !resolved.isEmpty() ? ProgramFailedText(plugin)
+                                             : ProgramNotFoundText(plugin));
+                TMessageBoxService::OpenError(this, QStringLiteral("调用语音屏幕教学插件失败！"));
                 emit TeachPluginFailed();
             });
     process->start(program, args);
@@ -754,7 +752,7 @@ void TfrmChat::EnableAllControl(bool enabled) {
     FControlsEnabled = enabled;
     PlWait->setVisible(!enabled);
     if (!enabled) {
-        PlWait->move((width() - PlWait->width()) / 2, (height() - PlWait->height()) / 2);
+        CentreWaitPanel();
         PlWait->raise();
     }
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -771,6 +769,16 @@ void TfrmChat::EnableAllControl(bool enabled) {
         IntWeb();
         ShowZhuanJiaWeb();
     }
+}
+
+void TfrmChat::CentreWaitPanel() {
+    PlWait->move((width() - PlWait->width()) / 2, (height() - PlWait->height()) / 2);
+}
+
+void TfrmChat::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The waiting panel floats over the layout: it follows the middle.
+    CentreWaitPanel();
 }
 
 void TfrmChat::IntWeb() {
@@ -1129,23 +1137,15 @@ void TfrmChat::SetMessageFont(const QFont& font, const QColor& color) {
 }
 
 void TfrmChat::ChooseFont(QTextEdit* editor) {
-    // Open, not exec: the window may be closed by a frame (kick, delete)
-    // while the dialog is up; the dialog is a child and goes with it.
-    auto* dlg = new QFontDialog(editor->font(), this);
+    // The font-and-colour dialog of the talk window. Open, not exec: the
+    // window may be closed by a frame (kick, delete) while the dialog is
+    // up; the dialog is a child and goes with it.
+    auto* dlg = new TFontColorDialog(editor->font(), EditorColor(editor), this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QTextEdit> target(editor);
-    connect(dlg, &QFontDialog::fontSelected, this, [this, target](const QFont& font) {
-        if (!target)
-            return;
-        const QColor old = EditorColor(target);
-        SetEditorFont(target, font, old);
-        auto* colors = new QColorDialog(old, this);
-        colors->setAttribute(Qt::WA_DeleteOnClose);
-        connect(colors, &QColorDialog::colorSelected, this, [this, target](const QColor& c) {
-            if (target)
-                SetEditorFont(target, target->font(), c);
-        });
-        colors->open();
+    connect(dlg, &QDialog::accepted, this, [this, target, dlg] {
+        if (target)
+            SetEditorFont(target, dlg->SelectedFont(), dlg->SelectedColor());
     });
     dlg->open();
 }
@@ -1165,17 +1165,12 @@ void TfrmChat::LoadRoomConfig() {
     const struct {
         QTextEdit* Editor;
         TRoomFontKind Kind;
-        bool DesignBold;
-    } editors[] = {{MmoMesContent, TRoomFontKind::Mes, false},
-                   {MmoZhiLin, TRoomFontKind::Cmd, true},
-                   {MmRoomNotice, TRoomFontKind::Notice, false}};
+    } editors[] = {{MmoMesContent, TRoomFontKind::Mes},
+                   {MmoZhiLin, TRoomFontKind::Cmd},
+                   {MmRoomNotice, TRoomFontKind::Notice}};
     for (const auto& e : editors) {
         const TFontSetting s = option.RoomFont(FRoomID, e.Kind);
-        QFont design = e.Editor->font();
-        design.setBold(e.DesignBold);
-        design.setItalic(false);
-        design.setUnderline(false);
-        SetEditorFont(e.Editor, FontFromSetting(s, design), ColorFromRef(s.Color));
+        SetEditorFont(e.Editor, FontFromSetting(s, e.Editor->font()), ColorFromRef(s.Color));
     }
 }
 

@@ -165,6 +165,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildUi();
@@ -184,6 +185,7 @@ private:
     void ApplyLayout();
     void ApplyLaterFeatures();
     void UpdateUserCountCaption();
+    void CentreWaitPanel();
     // The user list's column after a row of rowWidth pixels was listed
     // (-1: the list was emptied).
     void FitUserColumn(int rowWidth);

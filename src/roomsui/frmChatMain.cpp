@@ -1,5 +1,6 @@
 #include "frmChatMain.h"
 
+#include "LeftTabStyle.h"
 #include "RoomDialogs.h"
 #include "RoomListIcons.h"
 #include "frmChat.h"
@@ -17,6 +18,7 @@
 #include <QIdentityProxyModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -77,6 +79,10 @@ void TfrmChatMain::BuildUi() {
     FPages->setUsesScrollButtons(true);
     FPages->tabBar()->setElideMode(Qt::ElideRight);
     FPages->setStyleSheet(QStringLiteral("QTabBar::tab { height: 22px; width: 150px; }"));
+    // Captions start at the tab's left edge.
+    auto* tabStyle = new TLeftTabStyle();
+    tabStyle->setParent(FPages);
+    FPages->tabBar()->setStyle(tabStyle);
 
     // The drop-down button that lists the tabs.
     FTabListButton = new QToolButton(FPages);
@@ -120,19 +126,21 @@ void TfrmChatMain::BuildUi() {
     const auto& columns = RoomListColumns();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i)
         FList->setColumnWidth(i, columns[i].Width);
-    // The creation time is shown whole: the width is the listed one or what
-    // a full date and time takes in this font, whichever is larger.
+    // The creation time is shown whole: the listed width, unless a full date
+    // and time with the cell's margins needs more in this font.
     const int timeColumn = 6; // "创建时间"
+    const int cellMargin =
+        FList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FList) + 1;
     const int timeWidth =
-        FList->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+        FList->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+        2 * cellMargin + 1; // and the grid line
     FList->setColumnWidth(timeColumn, qMax(columns[timeColumn].Width, timeWidth));
     // The description takes what the other columns leave of the width.
     FList->viewport()->installEventFilter(this);
-    connect(FList->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column) {
-                if (column != FModel->columnCount() - 1)
-                    FitDescriptionColumn();
-            });
+    connect(FList->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != FModel->columnCount() - 1)
+            FitDescriptionColumn();
+    });
     // The selection stays visible while the list has no focus.
     QPalette palette = FList->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,

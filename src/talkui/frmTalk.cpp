@@ -6,6 +6,7 @@
 #include <MessageHtml.h>
 #include <MessagePane.h>
 #include <PathInfo.h>
+#include <PictureFileFilters.h>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -39,14 +40,6 @@ TFontDescriptor Descriptor(const QFont& font, const QColor& color) {
     d.Italic = font.italic();
     d.Underline = font.underline();
     return d;
-}
-
-QString PictureFilter() {
-    return QStringLiteral(
-        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf);;"
-        "Portable Network Graphics (*.png);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-        "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;TIFF Images (*.tif);;TIFF Images (*.tiff);;"
-        "Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
 }
 
 } // namespace
@@ -293,7 +286,8 @@ void TfrmTalk::InsertPicture(const TImageItem& item) {
 }
 
 void TfrmTalk::PickPictureFile() {
-    auto* dlg = new QFileDialog(this, QString(), QString(), PictureFilter());
+    auto* dlg = new QFileDialog(this, QString(), QString(),
+                                PictureFileFilters().join(QStringLiteral(";;")));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setFileMode(QFileDialog::ExistingFile);
     connect(dlg, &QFileDialog::fileSelected, this, [this](const QString& file) {

@@ -120,4 +120,25 @@ TEST(FontColorDialog, CancelIsRejected) {
     EXPECT_EQ(rejected.count(), 1);
 }
 
+// A font the machine lacks (宋体 on most Linux desktops) is shown as the
+// chooser's nearest one, but OK without a pick gives it back as it was: the
+// bold instruction font does not turn into a plain other one.
+TEST(FontColorDialog, AFontTheMachineLacksStaysUntilTheUserPicks) {
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPixelSize(16);
+    songti.setBold(true);
+    TFontColorDialog dialog(songti, QColor(Qt::red));
+    EXPECT_EQ(dialog.SelectedFont(), songti);
+    dialog.accept();
+    EXPECT_EQ(dialog.SelectedFont(), songti);
+
+    const QString family = FamilyWithBold();
+    ASSERT_FALSE(family.isEmpty());
+    TFontColorDialog picked(songti, QColor(Qt::red));
+    const QFont other(family, 14);
+    picked.FontChooser()->setCurrentFont(other);
+    EXPECT_EQ(picked.SelectedFont().family(), family);
+    EXPECT_EQ(picked.SelectedFont().pointSize(), 14);
+}
+
 } // namespace

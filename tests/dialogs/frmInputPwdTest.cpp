@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -74,6 +75,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputPwdTypedTest,
                                          TTyped{"SpacesKept", " a b ", true},
                                          TTyped{"Chinese", "密码1", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// "输入密码": one field and the two buttons, nothing else.
+TEST_F(InputPwdTest, OneFieldAndTwoButtons) {
+    TfrmInputPwd dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("输入密码"));
+    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 1);
+    QStringList buttons;
+    for (const QPushButton* b : dialog.findChildren<QPushButton*>())
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
+    EXPECT_TRUE(dialog.findChildren<QLabel*>().isEmpty());
+}
 
 TEST_F(InputPwdTest, CancelAndTheCloseBoxBothSayNo) {
     for (int way = 0; way < 2; ++way) {

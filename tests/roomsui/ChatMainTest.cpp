@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,8 +50,13 @@ TEST_F(ChatMainTest, SignsOnAndListsTheAnnouncedRooms) {
         else
             EXPECT_EQ(list->columnWidth(c), RoomListColumns()[c].Width);
     }
-    EXPECT_GE(list->columnWidth(6),
-              list->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-01 09:00:00")));
+    // "创建时间" is 130 wide unless the whole time needs more in this font.
+    const int cellMargin =
+        list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int wholeTime =
+        list->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-01 09:00:00")) +
+        2 * cellMargin + 1;
+    EXPECT_EQ(list->columnWidth(6), qMax(130, wholeTime));
     EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
     EXPECT_EQ(list->model()->index(1, 2).data().toString(), "VIP&会员");
     EXPECT_EQ(list->model()->index(1, 1).data().toString(), "是");
@@ -64,6 +70,29 @@ TEST_F(ChatMainTest, SignsOnAndListsTheAnnouncedRooms) {
     // a refused one changes nothing
     Receive(10001, QJsonObject{{"ok", false}});
     EXPECT_EQ(list->model()->rowCount(), 1);
+}
+
+// Tab captions start at the tab's left edge (the tabs are 150 wide).
+TEST_F(ChatMainTest, TabCaptionsAreLeftAligned) {
+    TfrmChatMain& page = Page();
+    ASSERT_NE(EnterAndJoin(1), nullptr);
+    QTabBar* bar = page.PageControlChat()->tabBar();
+    QCoreApplication::processEvents();
+    const QImage image = bar->grab().toImage();
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        SCOPED_TRACE(bar->tabText(tab).toStdString());
+        const QRect r = bar->tabRect(tab);
+        // The first dark column of the caption, left of the tab's middle.
+        int first = -1;
+        for (int x = r.left() + 2; x < r.right() - 2 && first < 0; ++x)
+            for (int y = r.top() + 4; y < r.bottom() - 3; ++y)
+                if (qGray(image.pixel(x, y)) < 110) {
+                    first = x;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_LT(first - r.left(), 16) << "caption starts " << first - r.left() << " in";
+    }
 }
 
 // The description column fills what the other columns leave, so a long

@@ -3,6 +3,7 @@
 
 #include <CodePage.h>
 #include <DataManage.h>
+#include <FontColorDialog.h>
 #include <HistorySchema.h>
 #include <HistoryType.h>
 #include <JsonObject.h>
@@ -194,6 +195,19 @@ TEST_F(ChatWindowFixture, WaitingPanelUntilEntryConfirmed) {
     EXPECT_TRUE(Find<QPushButton>(*w, "BtnSendMes")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>(*w, "BtnMesFace")->isEnabled());
     EXPECT_TRUE(w->PublicPane()->toPlainText().contains(QStringLiteral("【互动区使用指南】")));
+}
+
+// The waiting panel stays in the middle of the window when it is resized.
+TEST_F(ChatWindowFixture, WaitingPanelStaysCentred) {
+    auto w = MakeWindow(1);
+    w->EnableAllControl(false);
+    auto* wait = Find<QLabel>(*w, "PlWait");
+    for (const QSize size : {QSize(1400, 900), QSize(830, 640), QSize(1200, 800)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_LE((wait->geometry().center() - w->rect().center()).manhattanLength(), 2)
+            << size.width();
+    }
 }
 
 TEST_F(ChatWindowFixture, MemberListRecipientsAndExpertState) {
@@ -412,6 +426,17 @@ TEST_F(ChatWindowFixture, RoomSettingsRoundTripThroughUserDb) {
     EXPECT_EQ(again->MessageColor(), QColor(0x12, 0x34, 0x56));
     EXPECT_TRUE(again->InstructionFont().bold());
 
+    // An instruction font stored without bold stays plain; stored styles
+    // come back as they were left.
+    {
+        TUserOption stored(QStringLiteral("me"));
+        TFontSetting cmd = stored.RoomFont(12, TRoomFontKind::Cmd);
+        ASSERT_TRUE(cmd.Bold); // the instruction editor's default
+        cmd.Bold = false;
+        stored.SetRoomFont(12, TRoomFontKind::Cmd, cmd);
+    }
+    EXPECT_FALSE(MakeWindow(2)->InstructionFont().bold());
+
     // Another room keeps its defaults.
     auto other = std::make_unique<TfrmChat>(client.get(), nullptr);
     other->SetRoomID(13);
@@ -537,9 +562,10 @@ TEST_F(TeachPluginFixture, NoCourseNoPluginAndAFailedStartIsReported) {
     ASSERT_TRUE(WaitUntil([&] { return failed.count() == 1; }));
     EXPECT_FALSE(Find<QWidget>(*broken, "PanelSV")->isVisible());
     ASSERT_FALSE(boxes.isEmpty());
-    // The fixed text, then where the plug-in is configured.
-    EXPECT_TRUE(boxes.back().Text.startsWith(QStringLiteral("调用语音屏幕教学插件失败！")));
-    EXPECT_TRUE(boxes.back().Text.contains(QStringLiteral("TeachPluginProgram")));
+    // The fixed text and nothing else; where the plug-in is configured goes
+    // to the log.
+    EXPECT_EQ(boxes.back().Text, QStringLiteral("调用语音屏幕教学插件失败！"));
+    EXPECT_EQ(boxes.back().Title, QStringLiteral("提示"));
     EXPECT_EQ(boxes.back().Icon, QMessageBox::Critical);
 }
 
@@ -815,36 +841,48 @@ namespace {
 
 // The font and colour dialogs are opened, not run in a loop of their own:
 // a room closed meanwhile (kick, delete, drop) takes them along.
+// Each font button opens the font-and-colour dialog of the talk window,
+// preset with its editor's font and colour; the choice goes to that editor.
 TEST_F(ChatWindowFixture, FontDialogsSetTheEditorAndCloseWithTheRoom) {
     auto w = MakeWindow(2);
     Find<QToolButton>(*w, "BtnMesFont")->click();
-    auto* fonts = w->findChild<QFontDialog*>();
-    ASSERT_NE(fonts, nullptr);
-    EXPECT_TRUE(fonts->isVisible());
+    auto* dialog = w->findChild<TFontColorDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(w->findChildren<QColorDialog*>().size(), 0);
+    EXPECT_EQ(dialog->SelectedColor(), w->MessageColor());
     QFont chosen = w->MessageFont();
     chosen.setPointSize(20);
-    fonts->setCurrentFont(chosen);
-    QSignalSpy selected(fonts, &QFontDialog::fontSelected);
-    fonts->accept();
-    ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(w->MessageFont(), selected[0][0].value<QFont>());
+    dialog->SetSelectedFont(chosen);
+    dialog->SetSelectedColor(QColor(0, 128, 0));
+    dialog->accept();
     EXPECT_EQ(w->MessageFont().pointSize(), 20);
-    auto* colors = w->findChild<QColorDialog*>();
-    ASSERT_NE(colors, nullptr);
-    colors->setCurrentColor(QColor(0, 128, 0));
-    colors->accept();
     EXPECT_EQ(w->MessageColor(), QColor(0, 128, 0));
     EXPECT_EQ(Find<QToolButton>(*w, "BtnMesFont")->palette().color(QPalette::ButtonText),
               QColor(0, 128, 0));
 
+    // The instruction composer's button: one dialog, for the instruction
+    // editor only.
+    const QFont message = w->MessageFont();
+    Find<QPushButton>(*w, "BtnZhiLinFont")->click();
+    QList<TFontColorDialog*> open = w->findChildren<TFontColorDialog*>();
+    ASSERT_FALSE(open.isEmpty());
+    TFontColorDialog* cmd = open.back();
+    EXPECT_EQ(cmd->SelectedFont().bold(), w->InstructionFont().bold());
+    cmd->SetSelectedColor(QColor(0, 0, 255));
+    cmd->accept();
+    EXPECT_EQ(Find<QTextEdit>(*w, "MmoZhiLin")->palette().color(QPalette::Text),
+              QColor(0, 0, 255));
+    EXPECT_EQ(w->MessageFont(), message);
+
     // A dialog still open when the room goes.
     Find<QPushButton>(*w, "BtnNoticeFont")->click();
-    QPointer<QFontDialog> open = w->findChild<QFontDialog*>();
-    ASSERT_TRUE(open);
+    QPointer<TFontColorDialog> still = w->findChildren<TFontColorDialog*>().value(0);
+    ASSERT_TRUE(still);
     w->close();
-    EXPECT_FALSE(open && open->isVisible());
+    EXPECT_FALSE(still && still->isVisible());
     w.reset();
-    EXPECT_TRUE(open.isNull());
+    EXPECT_TRUE(still.isNull());
 }
 
 } // namespace
