@@ -7,7 +7,8 @@
 #include <QSystemTrayIcon>
 
 TTrayIcon::TTrayIcon(QObject* parent)
-    : QObject(parent), FTray(new QSystemTrayIcon(this)), FMenu(new QMenu()), FBase(ProgramIcon()) {
+    : QObject(parent), FTray(new QSystemTrayIcon(this)), FMenu(new QMenu()), FBase(ProgramIcon()),
+      FOffline(OfflineIcon(FBase)) {
     FMenu->addAction(QStringLiteral("显示主窗口"), this, &TTrayIcon::RaiseRequested);
     FMenu->addSeparator();
     FMenu->addAction(QStringLiteral("退出系统"), this, &TTrayIcon::QuitRequested);
@@ -94,7 +95,10 @@ void TTrayIcon::FinishUpdate() const {
 
 void TTrayIcon::Update() const {
     FTray->setToolTip(TTrayStatus::ToolTip(FState, FUnread));
-    FTray->setIcon(BadgedIcon(FBase, FUnread));
+    // The link shows on the icon itself: in colour while connected, in greys
+    // otherwise.
+    FTray->setIcon(
+        BadgedIcon(FState == TConnectionState::Connected ? FBase : FOffline, FUnread));
 }
 
 QIcon TTrayIcon::ProgramIcon() {
@@ -102,6 +106,23 @@ QIcon TTrayIcon::ProgramIcon() {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/lumora/icon/%1.png").arg(size), QSize(size, size));
     return icon;
+}
+
+QIcon TTrayIcon::OfflineIcon(const QIcon& base) {
+    QIcon grey;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QImage image =
+            base.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGray(line[x]);
+                line[x] = qRgba(g, g, g, qAlpha(line[x]));
+            }
+        }
+        grey.addPixmap(QPixmap::fromImage(image));
+    }
+    return grey;
 }
 
 QIcon TTrayIcon::BadgedIcon(const QIcon& base, int count) {

@@ -9,8 +9,8 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The program's icon in the desktop's tray: the connection state and the
-// unread count in its tooltip, a red badge with the count on the icon while
-// something is unread, a click to bring the window back and a menu with
+// unread count in its tooltip, the icon in greys while not connected, a red
+// badge with the count on the icon while something is unread, a click to bring the window back and a menu with
 // "显示主窗口" and "退出系统". Where the desktop has no tray (no tray host,
 // offscreen) the object still keeps its state and simply shows nothing.
 class TTrayIcon : public QObject {
@@ -37,6 +37,8 @@ public:
 
     // The program's icon in every size it ships.
     static QIcon ProgramIcon();
+    // The icon in greys, for while the link is down.
+    static QIcon OfflineIcon(const QIcon& base);
     // The icon with a red badge holding the count in its upper right corner.
     static QIcon BadgedIcon(const QIcon& base, int count);
 
@@ -54,6 +56,7 @@ private:
     QSystemTrayIcon* FTray = nullptr;
     QMenu* FMenu = nullptr;
     QIcon FBase;
+    QIcon FOffline;
     TConnectionState FState = TConnectionState::Disconnected;
     int FUnread = 0;
     mutable bool FUpdatePending = false;

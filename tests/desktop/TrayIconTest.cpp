@@ -6,6 +6,8 @@
 #include <IniFile.h>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -37,6 +39,7 @@ QColor UpperRight(const QIcon& icon) {
 
 TEST(TrayIcon, UnreadItemsPutARedBadgeOnTheProgramsIcon) {
     TTrayIcon tray;
+    tray.SetConnectionState(TConnectionState::Connected);
     const QImage plain = TTrayIcon::ProgramIcon().pixmap(QSize(32, 32)).toImage();
     ASSERT_FALSE(plain.isNull()); // the program's icon is built in
     EXPECT_EQ(tray.Icon().pixmap(QSize(32, 32)).toImage(), plain);
@@ -54,6 +57,86 @@ TEST(TrayIcon, UnreadItemsPutARedBadgeOnTheProgramsIcon) {
 
     tray.SetUnreadCount(0);
     EXPECT_EQ(tray.Icon().pixmap(QSize(32, 32)).toImage(), plain);
+}
+
+// How much of a picture is saturated red, and how much has colour at all.
+struct TColours {
+    int Red = 0;
+    int Coloured = 0;
+};
+TColours ColoursOf(const QImage& image) {
+    TColours c;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.alpha() < 128)
+                continue;
+            c.Red += p.red() > 150 && p.green() < 110 && p.blue() < 110 ? 1 : 0;
+            c.Coloured += p.saturation() > 60 ? 1 : 0;
+        }
+    return c;
+}
+
+// At the tray's sizes the icon has nothing red across it (a red line read as
+// a strike-through), and the link shows on it: in colour while connected,
+// in greys while connecting again or not connected.
+TEST(TrayIcon, TheIconReadsAtTraySizesAndShowsTheLink) {
+    TTrayIcon tray;
+    for (const int size : {16, 22, 24}) {
+        SCOPED_TRACE(size);
+        const QImage program = TTrayIcon::ProgramIcon().pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(program.size(), QSize(size, size));
+        EXPECT_EQ(ColoursOf(program).Red, 0);
+
+        for (const TConnectionState state :
+             {TConnectionState::Disconnected, TConnectionState::Reconnecting}) {
+            tray.SetConnectionState(state);
+            EXPECT_EQ(ColoursOf(tray.Icon().pixmap(QSize(size, size)).toImage()).Coloured, 0);
+        }
+        tray.SetConnectionState(TConnectionState::Connected);
+        const QImage connected = tray.Icon().pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(connected, program);
+        EXPECT_GT(ColoursOf(connected).Coloured, size * size / 3);
+    }
+    // The badge is drawn on either.
+    tray.SetConnectionState(TConnectionState::Disconnected);
+    tray.SetUnreadCount(2);
+    EXPECT_GT(UpperRight(tray.Icon()).red(), 180);
+}
+
+// A picture of the tray icon at 16, 22 and 24 pixels (connected, not
+// connected, with a badge), on a light and a dark panel, four times
+// enlarged. Not part of the suite's run:
+//   LUMORA_SHOTS_DIR=/tmp/shots desktop_tests --gtest_also_run_disabled_tests
+//     --gtest_filter='*DISABLED_Shots*'
+TEST(TrayIcon, DISABLED_Shots) {
+    TTrayIcon tray;
+    QImage sheet(3 * 270, 2 * 4 * 32, QImage::Format_ARGB32);
+    QPainter painter(&sheet);
+    painter.fillRect(0, 0, sheet.width(), sheet.height() / 2, QColor(0xe8, 0xe8, 0xe8));
+    painter.fillRect(0, sheet.height() / 2, sheet.width(), sheet.height() / 2,
+                     QColor(0x30, 0x30, 0x30));
+    const struct {
+        TConnectionState State;
+        int Unread;
+    } looks[] = {{TConnectionState::Connected, 0},
+                 {TConnectionState::Disconnected, 0},
+                 {TConnectionState::Connected, 3}};
+    for (int row = 0; row < 2; ++row)
+        for (int look = 0; look < 3; ++look) {
+            tray.SetConnectionState(looks[look].State);
+            tray.SetUnreadCount(looks[look].Unread);
+            int x = look * 270 + 8;
+            for (const int size : {16, 22, 24}) {
+                const QPixmap icon = tray.Icon().pixmap(QSize(size, size));
+                painter.drawPixmap(QRect(x, row * 4 * 32 + 16, 4 * size, 4 * size), icon);
+                x += 4 * size + 4;
+            }
+        }
+    painter.end();
+    const QString folder = qEnvironmentVariable("LUMORA_SHOTS_DIR", QStringLiteral("/tmp/shots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(sheet.save(QDir(folder).filePath(QStringLiteral("tray.png"))));
 }
 
 // A burst of counts is drawn once, when the event loop turns: the icon in
