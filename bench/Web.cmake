@@ -7,6 +7,11 @@ target_link_libraries(web_paint_probe PRIVATE Lumora::Web)
 add_executable(web_paint_probe_bare WebPaintProbe.cpp)
 target_link_libraries(web_paint_probe_bare PRIVATE Qt6::Widgets)
 
+# The anchor of bench/IdleCpu.sh: a bare web view with the guide page.
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+add_executable(idle_web_anchor IdleWebAnchor.cpp)
+target_link_libraries(idle_web_anchor PRIVATE Qt6::WebEngineWidgets)
+
 add_executable(web_bench WebBench.cpp)
 target_compile_definitions(web_bench PRIVATE WEB_PROBE_DIR="$<TARGET_FILE_DIR:web_paint_probe>")
 target_link_libraries(web_bench PRIVATE Qt6::Core benchmark::benchmark)
