@@ -1237,10 +1237,7 @@ TTalkFeatures TfrmMain::ProgramTalkFeatures() {
 
 std::shared_ptr<TScreenCaptures> TfrmMain::ScreenCaptures() {
     if (!FScreenCaptures)
-        FScreenCaptures =
-            std::make_shared<TScreenCaptures>([](QWidget* window, const QString& text) {
-                TMessageBoxService::OpenInfo(window, text);
-            });
+        FScreenCaptures = TRoomCaptureFeatures::MakeCaptures();
     return FScreenCaptures;
 }
 
