@@ -5,6 +5,7 @@
 
 #include "MainWindowServerFixture.h"
 #include "PythonServer.h"
+#include "TestFiles.h"
 
 #include <ProtocolData.h>
 #include <ProtocolNumbers.h>
@@ -24,11 +25,6 @@ QStringList Names(const TfrmFileShare* form) {
         names << form->FileList()->topLevelItem(i)->text(0);
     names.sort();
     return names;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int ProtocolOf(const QString& frame) {
@@ -160,8 +156,8 @@ TEST_F(MainWindowShareTest, RegistrationAnswersReachTheirUpload) {
     EXPECT_EQ(Names(mine), QStringList{QStringLiteral("second.txt")});
     EXPECT_EQ(mine->Record(0)->FileSize, 2000);
     EXPECT_EQ(
-        Bytes(FtpRoot() + QStringLiteral("/ShareFiles/expert01/") + mine->Record(0)->SaveName),
-        Bytes(second));
+        FileBytes(FtpRoot() + QStringLiteral("/ShareFiles/expert01/") + mine->Record(0)->SaveName),
+        FileBytes(second));
     EXPECT_TRUE(FBoxes.isEmpty()) << BoxTexts().join(u'\n').toStdString();
 
     // The main window may say more about the link itself; of the file
@@ -185,7 +181,7 @@ TEST_F(MainWindowShareTest, RegistrationAnswersReachTheirUpload) {
               (QStringList{QStringLiteral("second.txt"), QStringLiteral("third.txt")}));
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(
-            Bytes(FtpRoot() + QStringLiteral("/ShareFiles/expert01/") + mine->Record(row)->SaveName)
+            FileBytes(FtpRoot() + QStringLiteral("/ShareFiles/expert01/") + mine->Record(row)->SaveName)
                 .size(),
             mine->Record(row)->FileSize);
     EXPECT_EQ(BoxTexts().count(refused), 1);

@@ -3,6 +3,7 @@
 // downloads.
 
 #include "ShareFixture.h"
+#include "TestFiles.h"
 
 #include <BareFileName.h>
 #include <FileShareRules.h>
@@ -16,18 +17,6 @@
 #include <frmInputPwd.h>
 
 namespace {
-
-QStringList Names(const TfrmFileShare* form) {
-    QStringList names;
-    for (int i = 0; i < form->FileList()->topLevelItemCount(); ++i)
-        names << form->FileList()->topLevelItem(i)->text(0);
-    return names;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool Select(TfrmFileShare* form, const QString& name) {
     const QList<QTreeWidgetItem*> found = form->FileList()->findItems(name, Qt::MatchExactly, 0);
@@ -104,8 +93,8 @@ TEST_F(ShareTest, UploadListDownloadWithPassword) {
     theirs->DownloadSelected();
     ASSERT_TRUE(AnswerPassword(theirs, QStringLiteral("Ab3")));
     EXPECT_EQ(proposed, QStringList{QStringLiteral("周报 2024.Xls")});
-    ASSERT_TRUE(WaitUntil([&] { return Bytes(saved).size() == 716803; }, 20000));
-    EXPECT_EQ(Bytes(saved), Bytes(path));
+    ASSERT_TRUE(WaitUntil([&] { return FileBytes(saved).size() == 716803; }, 20000));
+    EXPECT_EQ(FileBytes(saved), FileBytes(path));
     EXPECT_TRUE(
         WaitUntil([&] { return theirs->StatusText() == QStringLiteral("下载进度：100%"); }));
 }

@@ -66,6 +66,14 @@ struct TShareUser {
     }
 };
 
+// The file names the window lists, top to bottom.
+inline QStringList Names(const TfrmFileShare* form) {
+    QStringList names;
+    for (int i = 0; i < form->FileList()->topLevelItemCount(); ++i)
+        names << form->FileList()->topLevelItem(i)->text(0);
+    return names;
+}
+
 // Whether the window waits for nothing and shows the rows.
 inline bool Settled(const TfrmFileShare* form) {
     return !form->IsLocked();

@@ -4,6 +4,7 @@
 // window closed while its download runs, and how soon a list shows.
 
 #include "ShareFixture.h"
+#include "TestFiles.h"
 
 #include <BareFileName.h>
 #include <ProtocolData.h>
@@ -18,18 +19,6 @@
 #include <frmHintNotice.h>
 
 namespace {
-
-QStringList Names(const TfrmFileShare* form) {
-    QStringList names;
-    for (int i = 0; i < form->FileList()->topLevelItemCount(); ++i)
-        names << form->FileList()->topLevelItem(i)->text(0);
-    return names;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QAction* MenuEntry(const TfrmFileShare* form, const QString& text) {
     for (QAction* a : form->ContextMenu()->actions())
@@ -118,7 +107,7 @@ TEST_F(ShareTest, AdministratorUploadsOnlyIntoHisOwnShare) {
     ASSERT_TRUE(WaitUntil([&] { return Settled(mine); }, 15000));
     EXPECT_FALSE(mine->UploadButton()->isHidden());
     ASSERT_TRUE(Upload(mine, path, QString(), QString()));
-    EXPECT_EQ(Bytes(Stored(QStringLiteral("manager01"), *mine->Record(0))), Bytes(path));
+    EXPECT_EQ(FileBytes(Stored(QStringLiteral("manager01"), *mine->Record(0))), FileBytes(path));
     theirs->Refresh();
     ASSERT_TRUE(WaitUntil([&] { return Settled(theirs); }, 15000));
     EXPECT_TRUE(Names(theirs).isEmpty());
@@ -233,7 +222,7 @@ TEST_F(ShareSlowHttpTest, ClosedWindowFinishesItsDownloadAndSaysWhere) {
     EXPECT_EQ(viewer.Shares->BackgroundDownloads(), 1);
 
     ASSERT_TRUE(WaitUntil([&] { return TfrmHintNotice::Current() != nullptr; }, 30000));
-    EXPECT_EQ(Bytes(saved), Bytes(path));
+    EXPECT_EQ(FileBytes(saved), FileBytes(path));
     EXPECT_EQ(TfrmHintNotice::Current()->Title(), QStringLiteral("文件下载完成"));
     EXPECT_TRUE(TfrmHintNotice::Current()->Content()->toPlainText().contains(saved));
     EXPECT_TRUE(WaitUntil([&] { return viewer.Shares->BackgroundDownloads() == 0; }, 5000));
